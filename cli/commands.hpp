@@ -1,0 +1,27 @@
+// Subcommands of the morlank tool.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace morlank {
+
+using Args = std::vector<std::string>;
+
+struct Command {
+    char const *name;
+    char const *summary;
+    char const *usage;  // shown by --help
+    int (*run)(Args const &args);
+};
+
+// Every subcommand, in the order --help lists them.
+std::vector<Command> const &commands();
+
+int doctor(Args const &args);
+
+// True when args hold --help or -h.
+bool wantsHelp(Args const &args);
+void printUsage(Command const &command);
+
+}  // namespace morlank

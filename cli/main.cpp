@@ -1,0 +1,71 @@
+// morlank: shows the library's dialogs from the command line and reports
+// what this machine offers it.
+#include "commands.hpp"
+
+#include "gulvex.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace morlank {
+
+std::vector<Command> const &commands() {
+    static std::vector<Command> const all = {
+        {"doctor", "show what this machine offers the library",
+         "morlank doctor\n  Prints every probe's answer, the graphic mode, the terminal prefix,\n"
+         "  the dialog program and the python names.",
+         doctor},
+    };
+    return all;
+}
+
+bool wantsHelp(Args const &args) {
+    for (std::string const &a : args)
+        if (a == "--help" || a == "-h") return true;
+    return false;
+}
+
+void printUsage(Command const &command) { std::printf("usage: %s\n", command.usage); }
+
+}  // namespace morlank
+
+namespace {
+
+void printHelp() {
+    std::printf("usage: morlank [--verbose] [--console] [--curses] COMMAND [ARGS]\n\ncommands:\n");
+    for (morlank::Command const &c : morlank::commands()) std::printf("  %-10s %s\n", c.name, c.summary);
+    std::printf("\n'morlank COMMAND --help' describes one command.\n");
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    int i = 1;
+    for (; i < argc && argv[i][0] == '-'; ++i) {
+        if (!std::strcmp(argv[i], "--verbose")) gulvex_verbose = 1;
+        else if (!std::strcmp(argv[i], "--console")) gulvex_forceConsole = 1;
+        else if (!std::strcmp(argv[i], "--curses")) gulvex_allowCursesDialogs = 1;
+        else if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            printHelp();
+            return 0;
+        } else {
+            std::fprintf(stderr, "morlank: unknown option %s\n", argv[i]);
+            return 64;
+        }
+    }
+    if (i >= argc) {
+        printHelp();
+        return 64;
+    }
+    for (morlank::Command const &c : morlank::commands()) {
+        if (std::strcmp(argv[i], c.name) != 0) continue;
+        morlank::Args args(argv + i + 1, argv + argc);
+        if (morlank::wantsHelp(args)) {
+            morlank::printUsage(c);
+            return 0;
+        }
+        return c.run(args);
+    }
+    std::fprintf(stderr, "morlank: unknown command %s (see morlank --help)\n", argv[i]);
+    return 64;
+}

@@ -1,0 +1,203 @@
+/*
+ * gulvex.h - dialog boxes through the dialog programs already on the machine.
+ *
+ * Every call finds an installed outside program (osascript, kdialog, zenity,
+ * yad, python tkinter, the xmessage family, Xdialog, dialog, whiptail, a
+ * prompt in a terminal window, or the process's own terminal), runs one shell
+ * command line for it and returns what the user chose.  Calls block until the
+ * outside program has ended and must not overlap: the library keeps
+ * process-wide state and takes no lock.
+ *
+ * Texts are zero-terminated byte strings, never converted.  A null text and
+ * the empty text mean "none" for titles, messages and paths.  A text holding a
+ * quote (or another sequence that could leave its quotes, see
+ * gvx_quoteDetected) is replaced by a fixed "INVALID ... WITH QUOTES" text
+ * before any command is built.
+ *
+ * Query mode: a call whose title is exactly "gulvex_query" shows nothing; it
+ * stores the word of the backend it would use in gulvex_response and returns
+ * 1 (for text dialogs: the marker pointer GULVEX_QUERY_MARKER, never to be
+ * read) for a graphic backend, 0 or NULL for a curses or console one.
+ */
+#ifndef GULVEX_H
+#define GULVEX_H
+
+#if defined(_WIN32)
+#define GULVEX_API
+#elif defined(GULVEX_BUILDING_LIBRARY)
+#define GULVEX_API __attribute__((visibility("default")))
+#else
+#define GULVEX_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The pointer value that text dialogs return in query mode (not a text). */
+#define GULVEX_QUERY_MARKER ((char *)1)
+
+/* ---- Settings (process-wide; read or write them directly or through the
+ *      accessors; the library itself changes only gulvex_response) ---- */
+
+/* "3.15.1": the library's version; read-only by convention. */
+GULVEX_API extern char gulvex_version[8];
+/* What the library needs on a Unix desktop, shown in the console warning. */
+GULVEX_API extern char const gulvex_needs[];
+/* Receives the backend word of a query-mode call; empty until the first one. */
+GULVEX_API extern char gulvex_response[1024];
+/* Nonzero: trace lines (each command, each probe) go to standard output. 0. */
+GULVEX_API extern int gulvex_verbose;
+/* Nonzero: the error output of the zenity family and yad is discarded. 1. */
+GULVEX_API extern int gulvex_silent;
+/* Nonzero: the curses programs dialog and whiptail may be used. 0. */
+GULVEX_API extern int gulvex_allowCursesDialogs;
+/* Nonzero: prefer a terminal over graphic programs whenever one is at hand. 0. */
+GULVEX_API extern int gulvex_forceConsole;
+/* Nonzero: assume a graphic display even when DISPLAY is unset. 0. */
+GULVEX_API extern int gulvex_assumeGraphicDisplay;
+
+/* Address of the named text setting ("gulvex_version", "gulvex_needs",
+ * "gulvex_response"), owned by the library for the life of the process;
+ * NULL for a null, empty or unknown name. */
+GULVEX_API char const *gulvex_getGlobalChar(char const *aCharVariableName);
+/* Value of the named int setting; -1 for a null, empty or unknown name. */
+GULVEX_API int gulvex_getGlobalInt(char const *aIntVariableName);
+/* Stores aValue in the named int setting and returns it; -1 (nothing stored)
+ * for a null, empty or unknown name. */
+GULVEX_API int gulvex_setGlobalInt(char const *aIntVariableName, int aValue);
+
+/* ---- Text helpers ---- */
+
+/* 1 when the text could leave the quotes it is put in (a quote, a grave
+ * accent, "$" before "(", "{", "_" or a letter, or a final backslash);
+ * 0 otherwise and for NULL. */
+GULVEX_API int gvx_quoteDetected(char const *aString);
+/* Writes into aoDestination (caller's storage, large enough) a copy of
+ * aSource with every aOldSubStr replaced by aNewSubStr (NULL: removed).
+ * NULL source: empty result; NULL or empty old text: plain copy. */
+GULVEX_API void gvx_replaceSubStr(char const *aSource, char const *aOldSubStr,
+                                  char const *aNewSubStr, char *aoDestination);
+
+/* ---- Probes (cached for the life of the process; the graphic ones answer
+ *      0 while no graphic display is usable) ---- */
+
+/* 1 on macOS, else 0. */
+GULVEX_API int gvx_isDarwin(void);
+/* 1 when dialog is usable and recent enough for its password box options. */
+GULVEX_API int isDialogVersionBetter09b(void);
+/* 1 when qarma is installed and usable now. */
+GULVEX_API int gvx_qarmaPresent(void);
+/* 1 when matedialog is installed and usable now. */
+GULVEX_API int gvx_matedialogPresent(void);
+/* Always 0: the shellementary backends are never chosen. */
+GULVEX_API int gvx_shellementaryPresent(void);
+/* 1 when xprop is installed and usable now. */
+GULVEX_API int gvx_xpropPresent(void);
+/* 1 when zenity is installed and usable now. */
+GULVEX_API int gvx_zenityPresent(void);
+/* zenity's version class: 0 unusable or older than 2.32, 2 for 2.32 and
+ * later 2.x, then 3, 4, 5 for 3.x with minor up to 9, 10 to 17, 18 and up. */
+GULVEX_API int gvx_zenity3Present(void);
+/* 1 when yad is installed and usable now. */
+GULVEX_API int gvx_yadPresent(void);
+/* kdialog level: 0 unusable (or passed over for zenity outside KDE and
+ * LXQt), 1 usable, 2 usable with --attach and --passivepopup. */
+GULVEX_API int gvx_kdialogPresent(void);
+
+/* ---- Dialogs ---- */
+
+/* Shows a notification popup.  aIconType: "info", "warning", "error".
+ * Returns 1 when the command could be started (or a query was answered),
+ * 0 when not; where no notification program is usable, an "ok" message box
+ * stands in and its result is returned. */
+GULVEX_API int gulvex_notifyPopup(char const *aTitle, char const *aMessage,
+                                  char const *aIconType);
+
+/* Shows a message box and waits for the user.
+ * aDialogType: "ok" "okcancel" "yesno" "yesnocancel";
+ * aIconType: "info" "warning" "error" "question";
+ * aDefaultButton: 0 Cancel/No, 1 Ok/Yes, 2 No in "yesnocancel".
+ * Returns 1 for Ok/Yes, 2 for No of "yesnocancel", 0 for Cancel, No of
+ * "yesno", a closed window or a failure. */
+GULVEX_API int gulvex_messageBox(char const *aTitle, char const *aMessage,
+                                 char const *aDialogType, char const *aIconType,
+                                 int aDefaultButton);
+
+/* Asks for one line of text; aDefaultInput NULL asks for a password.
+ * Returns the typed text in a library buffer valid until the next input box
+ * call, or NULL when cancelled.  All three arguments NULL: returns that buffer
+ * untouched (the previous raw answer) without showing anything. */
+GULVEX_API char *gulvex_inputBox(char const *aTitle, char const *aMessage,
+                                 char const *aDefaultInput);
+
+/* Asks for a file name to save to.  Returns the chosen path in a library
+ * buffer valid until the next call of this dialog, or NULL.  The file need
+ * not exist; its directory must. */
+GULVEX_API char *gulvex_saveFileDialog(char const *aTitle, char const *aDefaultPathAndFile,
+                                       int aNumOfFilterPatterns,
+                                       char const *const *aFilterPatterns,
+                                       char const *aSingleFilterDescription);
+
+/* Asks for one existing file or, with aAllowMultipleSelects, several, joined
+ * by "|".  Returns a heap block owned by the library, released at the start
+ * of the next call of this dialog, or NULL. */
+GULVEX_API char *gulvex_openFileDialog(char const *aTitle, char const *aDefaultPathAndFile,
+                                       int aNumOfFilterPatterns,
+                                       char const *const *aFilterPatterns,
+                                       char const *aSingleFilterDescription,
+                                       int aAllowMultipleSelects);
+
+/* Asks for an existing folder.  Returns its path in a library buffer valid
+ * until the next call of this dialog, or NULL. */
+GULVEX_API char *gulvex_selectFolderDialog(char const *aTitle, char const *aDefaultPath);
+
+/* Lets the user pick a colour, starting from aDefaultHexRGB ("#rrggbb", used
+ * when exactly 7 characters long) or else from aDefaultRGB (3 bytes).
+ * Returns "#rrggbb" in a 16-byte library buffer valid until the next call of
+ * this dialog, or NULL; aoResultRGB (may be NULL) receives the 3 bytes. */
+GULVEX_API char *gulvex_colorChooser(char const *aTitle, char const *aDefaultHexRGB,
+                                     unsigned char const aDefaultRGB[3],
+                                     unsigned char aoResultRGB[3]);
+
+/* Sounds one short beep through the first usable sound program. */
+GULVEX_API void gulvex_beep(void);
+
+/* ---- Entry points for bindings that pass every argument by address.
+ *      The text "NULL" stands for a null text.  The answer is copied into
+ *      the caller's buffer (which held the default), which must hold the
+ *      longest answer of the dialog and at least 5 bytes.  In query mode the
+ *      text entry points write the query word (from gulvex_response) into
+ *      the buffer, or "NULL" when the backend answers the query with NULL,
+ *      and return NULL: the marker is never copied. ---- */
+
+/* Message box; *aiDefaultButton is read and then receives the result. */
+GULVEX_API int gvx_messageBox(char const *aTitle, char const *aMessage,
+                              char const *aDialogType, char const *aIconType,
+                              int *aiDefaultButton);
+/* Input box; *aiDefaultInput == "NULL" asks for a password.  The answer (or
+ * "NULL") is written into *aiDefaultInput; returns that buffer or NULL. */
+GULVEX_API char *gvx_inputBox(char const *aTitle, char const *aMessage,
+                              char **aiDefaultInput);
+/* Save dialog; "NULL" as default path is an ordinary path. */
+GULVEX_API char *gvx_saveFileDialog(char const *aTitle, char **aiDefaultPathAndFile,
+                                    int *aiNumOfFilterPatterns,
+                                    char const *const *aFilterPatterns,
+                                    char const *aSingleFilterDescription);
+/* Open dialog; both ints are read through their pointers. */
+GULVEX_API char *gvx_openFileDialog(char const *aTitle, char **aiDefaultPathAndFile,
+                                    int *aiNumOfFilterPatterns,
+                                    char const *const *aFilterPatterns,
+                                    char const *aSingleFilterDescription,
+                                    int *aiAllowMultipleSelects);
+/* Select-folder dialog. */
+GULVEX_API char *gvx_selectFolderDialog(char const *aTitle, char **aiDefaultPath);
+/* Colour chooser starting from *aiDefaultHexRGB, or mid-grey when that text
+ * is not 7 characters long; the chosen "#rrggbb" replaces it. */
+GULVEX_API char *gvx_colorChooser(char const *aTitle, char **aiDefaultHexRGB);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* GULVEX_H */

@@ -1,0 +1,15 @@
+#include "core/frame.hpp"
+
+#include "core/text.hpp"
+
+#include <cstring>
+
+namespace gvx {
+
+int consoleWarningShown = 0;
+
+bool isQuery(char const *title) { return title != nullptr && std::strcmp(title, kQueryTitle) == 0; }
+
+void setResponse(char const *word) { copyCut(gulvex_response, sizeof gulvex_response, str(word)); }
+
+}  // namespace gvx

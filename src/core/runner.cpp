@@ -1,0 +1,91 @@
+#include "core/runner.hpp"
+
+#include "gulvex.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace gvx {
+
+Pipe::Pipe(std::string const &command) : file_(::popen(command.c_str(), "r")) {}
+
+Pipe::~Pipe() { close(); }
+
+bool Pipe::readLine(std::string &line, std::size_t size) {
+    if (!file_ || size < 2) return false;
+    std::vector<char> buffer(size);
+    if (!std::fgets(buffer.data(), static_cast<int>(size), file_)) return false;
+    line.assign(buffer.data());
+    return true;
+}
+
+int Pipe::close() {
+    if (!file_) return -1;
+    int const status = ::pclose(file_);
+    file_ = nullptr;
+    return status;
+}
+
+void traceCommand(std::string const &command) {
+    if (gulvex_verbose) {
+        std::printf("lDialogString: %s\n", command.c_str());
+        std::fflush(stdout);
+    }
+}
+
+LastLine runForLastLine(std::string const &command, std::size_t readSize) {
+    LastLine result;
+    traceCommand(command);
+    std::fflush(nullptr);
+    Pipe pipe(command);
+    if (!pipe.started()) return result;
+    result.started = true;
+    bool lineOpen = false;  // the previous read ended inside a line
+    for (std::string piece; pipe.readLine(piece, readSize);) {
+        result.cut = lineOpen;
+        lineOpen = piece.empty() || piece.back() != '\n';
+        result.text = piece;
+    }
+    pipe.close();
+    if (!result.text.empty() && result.text.back() == '\n') result.text.pop_back();
+    return result;
+}
+
+WholeOutput runForWholeOutput(std::string const &command, std::size_t limit) {
+    WholeOutput result;
+    traceCommand(command);
+    std::fflush(nullptr);
+    Pipe pipe(command);
+    if (!pipe.started()) return result;
+    result.started = true;
+    char chunk[4096];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, pipe.file())) > 0) {
+        std::size_t const room = limit - result.text.size();
+        if (n > room) {
+            result.text.append(chunk, room);
+            result.overflow = true;
+            break;  // closing the pipe makes the writer stop
+        }
+        result.text.append(chunk, n);
+    }
+    pipe.close();
+    return result;
+}
+
+bool runWithoutReading(std::string const &command) {
+    traceCommand(command);
+    std::fflush(nullptr);
+    Pipe pipe(command);
+    return pipe.started();
+}
+
+std::optional<std::string> firstLineOf(std::string const &command) {
+    std::fflush(nullptr);
+    Pipe pipe(command);
+    std::string line;
+    if (!pipe.readLine(line, 1024)) return std::nullopt;
+    return line;
+}
+
+}  // namespace gvx

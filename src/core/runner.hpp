@@ -1,0 +1,60 @@
+// Running one command line through the shell and reading what it prints.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace gvx {
+
+// A shell command whose standard output is piped back (popen mode "r").
+// Closing waits for the command to end; the destructor closes.
+class Pipe {
+public:
+    explicit Pipe(std::string const &command);
+    ~Pipe();
+    Pipe(Pipe const &) = delete;
+    Pipe &operator=(Pipe const &) = delete;
+
+    bool started() const { return file_ != nullptr; }
+    std::FILE *file() const { return file_; }
+    // Reads one line of at most size-1 bytes, as fgets does.
+    bool readLine(std::string &line, std::size_t size);
+    // Waits for the command; returns its wait status, -1 if never started.
+    int close();
+
+private:
+    std::FILE *file_;
+};
+
+// Prints "lDialogString: <command>" when gulvex_verbose is set.
+void traceCommand(std::string const &command);
+
+struct LastLine {
+    bool started = false;  // the shell could be started
+    std::string text;      // the last line printed, its final line feed removed
+    bool cut = false;      // that line was longer than one read and is only its tail
+};
+
+// Traces, runs, reads the output in reads of at most readSize-1 bytes (each
+// replacing the one before) until the end, closes.
+LastLine runForLastLine(std::string const &command, std::size_t readSize);
+
+struct WholeOutput {
+    bool started = false;
+    std::string text;       // everything printed, up to the limit
+    bool overflow = false;  // more than `limit` bytes were printed
+};
+
+// Traces, runs and keeps the whole output (at most `limit` bytes).
+WholeOutput runForWholeOutput(std::string const &command, std::size_t limit);
+
+// Traces, runs and closes at once without reading; true when it started.
+bool runWithoutReading(std::string const &command);
+
+// A probe's question: runs untraced and returns the first line printed
+// (at most 1023 bytes, final line feed kept), or nothing.
+std::optional<std::string> firstLineOf(std::string const &command);
+
+}  // namespace gvx

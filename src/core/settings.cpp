@@ -1,0 +1,121 @@
+// The exported settings, their accessors and the two exported text helpers.
+#include "gulvex.h"
+
+#include <cctype>
+#include <cstring>
+
+extern "C" {
+
+char gulvex_version[8] = "3.15.1";
+
+char const gulvex_needs[] =
+    " ___________\n"
+    "/           \\ \n"
+    "|  morlank  |\n"
+    "|  dialogs  |\n"
+    "\\_____  ____/\n"
+    "      \\|\n"
+    "morlank on UNIX needs:\n"
+    "   applescript or kdialog or yad or Xdialog\n"
+    "or zenity (or matedialog or shellementary or qarma)\n"
+    "or python (2 or 3) + tkinter + python-dbus (optional)\n"
+    "or dialog (opens console if needed) ** Disabled by default **\n"
+    "or xterm + bash (opens console for basic input)\n"
+    "or existing console for basic input.";
+
+char gulvex_response[1024];
+int gulvex_verbose = 0;
+int gulvex_silent = 1;
+int gulvex_allowCursesDialogs = 0;
+int gulvex_forceConsole = 0;
+int gulvex_assumeGraphicDisplay = 0;
+
+}  // extern "C"
+
+namespace {
+
+bool named(char const *name, char const *expected) { return std::strcmp(name, expected) == 0; }
+
+int *intSetting(char const *name) {
+    if (name == nullptr || *name == '\0') return nullptr;
+    if (named(name, "gulvex_verbose")) return &gulvex_verbose;
+    if (named(name, "gulvex_silent")) return &gulvex_silent;
+    if (named(name, "gulvex_allowCursesDialogs")) return &gulvex_allowCursesDialogs;
+    if (named(name, "gulvex_forceConsole")) return &gulvex_forceConsole;
+    if (named(name, "gulvex_assumeGraphicDisplay")) return &gulvex_assumeGraphicDisplay;
+    return nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+char const *gulvex_getGlobalChar(char const *aCharVariableName) {
+    if (aCharVariableName == nullptr || *aCharVariableName == '\0') return nullptr;
+    if (named(aCharVariableName, "gulvex_version")) return gulvex_version;
+    if (named(aCharVariableName, "gulvex_needs")) return gulvex_needs;
+    if (named(aCharVariableName, "gulvex_response")) return gulvex_response;
+    return nullptr;
+}
+
+int gulvex_getGlobalInt(char const *aIntVariableName) {
+    int const *setting = intSetting(aIntVariableName);
+    return setting ? *setting : -1;
+}
+
+int gulvex_setGlobalInt(char const *aIntVariableName, int aValue) {
+    int *setting = intSetting(aIntVariableName);
+    if (!setting) return -1;
+    *setting = aValue;
+    return aValue;
+}
+
+// Caller texts are put between shell double quotes, shell single quotes,
+// python and perl string literals inside a double-quoted script, and
+// AppleScript string literals.  A text is refused when it could end or leave
+// any of those quotes:
+//  - a quote of either kind or a grave accent ends or opens a quote;
+//  - "$(", "$name" and "$_" expand inside shell double quotes;
+//  - "${" can assign variables and, in bash (the terminal-window scripts, and
+//    /bin/sh on some systems), run a command through prompt expansion;
+//  - a final backslash escapes the closing quote that follows the text, in
+//    every one of those languages (a pair of them collapses to one inside
+//    shell double quotes before python or perl reads it).
+int gvx_quoteDetected(char const *aString) {
+    if (aString == nullptr) return 0;
+    if (std::strpbrk(aString, "'\"`")) return 1;
+    for (char const *p = std::strchr(aString, '$'); p; p = std::strchr(p + 1, '$')) {
+        unsigned char const next = static_cast<unsigned char>(p[1]);
+        if (next == '(' || next == '_' || next == '{' || std::isalpha(next)) return 1;
+    }
+    std::size_t const length = std::strlen(aString);
+    if (length > 0 && aString[length - 1] == '\\') return 1;
+    return 0;
+}
+
+void gvx_replaceSubStr(char const *aSource, char const *aOldSubStr, char const *aNewSubStr,
+                       char *aoDestination) {
+    if (aoDestination == nullptr) return;
+    if (aSource == nullptr) {
+        *aoDestination = '\0';
+        return;
+    }
+    if (aOldSubStr == nullptr || *aOldSubStr == '\0') {
+        std::memmove(aoDestination, aSource, std::strlen(aSource) + 1);
+        return;
+    }
+    std::size_t const oldLength = std::strlen(aOldSubStr);
+    std::size_t const newLength = aNewSubStr ? std::strlen(aNewSubStr) : 0;
+    char *out = aoDestination;
+    char const *rest = aSource;
+    for (char const *hit; (hit = std::strstr(rest, aOldSubStr)) != nullptr; rest = hit + oldLength) {
+        std::size_t const before = static_cast<std::size_t>(hit - rest);
+        std::memmove(out, rest, before);
+        out += before;
+        if (newLength) std::memcpy(out, aNewSubStr, newLength);
+        out += newLength;
+    }
+    std::memmove(out, rest, std::strlen(rest) + 1);
+}
+
+}  // extern "C"

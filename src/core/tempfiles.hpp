@@ -1,0 +1,22 @@
+// The two files that carry answers out of a terminal window or a redirected
+// error stream.  They live in a directory private to the process (mode 0700,
+// under TMPDIR or /tmp), created on first use and removed at exit.
+#pragma once
+
+#include <string>
+
+namespace gvx {
+
+// "<private dir>/gulvex.txt" and "<private dir>/gulvex0.txt".  The directory
+// name holds only characters that need no quoting in a command line.
+std::string const &answerFile();
+std::string const &answerFile0();
+
+// Overwrites a regular file with as many "A" as it holds bytes, then removes
+// it.  A link is removed without being followed; a missing file is left.
+void wipeAndRemove(std::string const &path);
+
+// Wipes and removes both answer files (gulvex.txt first).
+void wipeAnswerFiles();
+
+}  // namespace gvx

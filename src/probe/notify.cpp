@@ -1,0 +1,92 @@
+// Notification probes: python dbus, perl Net::DBus, notify-send, dunst.
+#include "probe/probes.hpp"
+
+#include "core/runner.hpp"
+#include "gulvex.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace gvx {
+
+char gPythonName[16];
+
+namespace {
+
+int pythonDbusCache = -1;
+int perlDbusCache = -1;
+int notifysendCache = -1;
+int dunstifyCache = -1;
+int dunstCache = -1;
+
+constexpr char kPythonDbusTest[] =
+    "-c \"try:\n\timport dbus;bus=dbus.SessionBus();"
+    "notif=bus.get_object('org.freedesktop.Notifications','/org/freedesktop/Notifications');"
+    "notify=dbus.Interface(notif,'org.freedesktop.Notifications');\nexcept:\n\tprint(0);\"";
+
+bool dbusWorksWith(char const *interpreter) {
+    std::snprintf(gPythonName, sizeof gPythonName, "%s", interpreter);
+    return !firstLineOf(std::string(gPythonName) + " " + kPythonDbusTest);
+}
+
+bool isSet(char const *variable) { return std::getenv(variable) != nullptr; }
+
+}  // namespace
+
+int pythonDbusPresent() {
+    if (pythonDbusCache < 0) {
+        pythonDbusCache = 0;
+        if (python2Present() && dbusWorksWith(gPython2Name)) pythonDbusCache = 1;
+        if (!pythonDbusCache && python3Present() && dbusWorksWith(gPython3Name)) pythonDbusCache = 1;
+        if (gulvex_verbose) {
+            std::printf("lPythonDbusPresent %d\n", pythonDbusCache);
+            std::printf("gPythonName %s\n", gPythonName);
+        }
+    }
+    if (!pythonDbusCache || !graphicMode()) return 0;
+    if (gvx_isDarwin() && isSet("SSH_TTY")) return 0;
+    return 1;
+}
+
+int perlDbusPresent() {
+    if (perlDbusCache < 0) {
+        perlDbusCache = detectPresence("perl");
+        if (perlDbusCache) {
+            if (!firstLineOf("perl -MNet::DBus -e \"Net::DBus->session->get_service("
+                             "'org.freedesktop.Notifications')\" 2>&1"))
+                perlDbusCache = 2;
+            if (gulvex_verbose) std::printf("perl-dbus %d\n", perlDbusCache);
+        }
+    }
+    return graphicMode() ? perlDbusCache : 0;
+}
+
+int notifysendPresent() {
+    if (notifysendCache < 0) notifysendCache = detectPresence("notify-send");
+    return notifysendCache ? graphicMode() : 0;
+}
+
+int dunstifyPresent() {
+    if (dunstifyCache < 0) {
+        dunstifyCache = detectPresence("dunstify");
+        if (dunstifyCache) {
+            std::optional<std::string> line = firstLineOf("dunstify -s");
+            dunstifyCache = line && line->find("name:dunst\n") != std::string::npos;
+            if (gulvex_verbose) std::printf("lDunstifyPresent %d\n", dunstifyCache);
+        }
+    }
+    return dunstifyCache ? graphicMode() : 0;
+}
+
+int dunstPresent() {
+    if (dunstCache < 0) {
+        dunstCache = detectPresence("dunst");
+        if (dunstCache) {
+            dunstCache = firstLineOf("ps -e | grep dunst | grep -v grep") ? 1 : 0;
+            if (gulvex_verbose) std::printf("lDunstPresent %d\n", dunstCache);
+        }
+    }
+    return dunstCache ? graphicMode() : 0;
+}
+
+}  // namespace gvx

@@ -1,0 +1,92 @@
+// Presence probe, operating-system and terminal tests, and the graphic gate.
+#include "probe/probes.hpp"
+
+#include "core/frame.hpp"
+#include "core/runner.hpp"
+#include "core/text.hpp"
+#include "gulvex.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+namespace gvx {
+namespace {
+
+int darwinCache = -1;
+int terminalCache = -1;
+int osascriptCache = -1;
+int osx109Cache = -1;
+
+bool isSet(char const *variable) { return std::getenv(variable) != nullptr; }
+
+}  // namespace
+
+int detectPresence(char const *name) {
+    int present = 0;
+    std::optional<std::string> line = firstLineOf(std::string("command -v ") + name + " 2>/dev/null ");
+    if (line && line->find(':') == std::string::npos && line->compare(0, 3, "no ") != 0) {
+        chompOne(*line);
+        if (char *resolved = ::realpath(line->c_str(), nullptr)) {
+            present = std::strstr(resolved, name) != nullptr;
+            std::free(resolved);
+        }
+    }
+    if (gulvex_verbose) std::printf("detectPresence %s %d\n", name, present);
+    return present;
+}
+
+}  // namespace gvx
+
+extern "C" int gvx_isDarwin(void) {
+    if (gvx::darwinCache < 0) {
+        struct utsname name {};
+        gvx::darwinCache = ::uname(&name) == 0 && std::strcmp(name.sysname, "Darwin") == 0;
+    }
+    return gvx::darwinCache;
+}
+
+namespace gvx {
+
+int isTerminalRunning() {
+    if (terminalCache < 0) {
+        terminalCache = ::isatty(1) ? 1 : 0;
+        if (gulvex_verbose) std::printf("isTerminalRunning %d\n", terminalCache);
+    }
+    return terminalCache;
+}
+
+int graphicMode() {
+    if (gulvex_forceConsole && (isTerminalRunning() || terminalCommand())) return 0;
+    if (gulvex_assumeGraphicDisplay) return 1;
+    if (isSet("DISPLAY")) return 1;
+    if (!gvx_isDarwin()) return 0;
+    return isSet("SSH_TTY") ? 0 : 1;
+}
+
+int osascriptPresent() {
+    if (osascriptCache < 0) {
+        if (isSet("SSH_TTY")) consoleWarningShown = 1;
+        osascriptCache = detectPresence("osascript");
+    }
+    if (!osascriptCache || !graphicMode()) return 0;
+    return isSet("SSH_TTY") ? 0 : 1;
+}
+
+int isOsxVersionBetter109() {
+    if (osx109Cache < 0) {
+        osx109Cache = 0;
+        std::optional<std::string> line = firstLineOf("osascript -e 'set osver to system version of (system info)'");
+        int major = 0, minor = 0, value = 0;
+        if (line && std::sscanf(line->c_str(), "%d.%d", &major, &minor) == 2) {
+            value = major * 100 + minor;
+            if (value >= 1009) osx109Cache = 1;
+        }
+        if (gulvex_verbose) std::printf("Osx10 = %d, %d = %s\n", osx109Cache, value, line ? line->c_str() : "");
+    }
+    return osx109Cache;
+}
+
+}  // namespace gvx

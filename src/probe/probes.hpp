@@ -1,0 +1,57 @@
+// The environment probes.  Every probe fills a process-wide cache on its
+// first call (-1 not yet probed, 0 absent, 1 present, 2+ a richer level) and
+// keeps it for the life of the process; the probes of graphic programs apply
+// graphicMode() afresh on every call.
+#pragma once
+
+#include <string>
+
+namespace gvx {
+
+// --- presence and display context ---
+int detectPresence(char const *name);  // "command -v", resolved path must hold the name
+int isTerminalRunning();               // standard output is a terminal
+int graphicMode();                     // a graphic display is usable now (not cached)
+int osascriptPresent();
+int isOsxVersionBetter109();
+
+// --- terminal emulator and curses tools ---
+char const *terminalCommand();  // prefix that runs a quoted script in a new window, or null
+char const *dialogCommand();    // "dialog" / "/opt/local/bin/dialog", or null
+int whiptailPresent();
+// True when either curses program may be used and a terminal is at hand.
+bool terminalAtHand();
+
+// --- desktop dialog tools (0/1, gated) ---
+int xmessagePresent();
+int gxmessagePresent();
+int gmessagePresent();
+int gdialogPresent();
+int xdialogPresent();
+int python3Present();  // not gated
+int python2Present();  // not gated
+int tkinter3Present();
+int tkinter2Present();
+extern char gPython3Name[16];
+extern char gPython2Name[16];
+
+// --- notifications ---
+int pythonDbusPresent();
+int perlDbusPresent();  // 0, 1, or 2 when perl with Net::DBus works
+int notifysendPresent();
+int dunstifyPresent();
+int dunstPresent();
+extern char gPythonName[16];
+
+// --- version parsers, pure ---
+int zenityVersionClass(std::string const &versionLine);
+bool gnomeTerminalVersionUsable(std::string const &versionLine);
+bool dialogVersionBetter09b(std::string const &versionLine);
+
+// The option that attaches a dialog window to the active window, for
+// kdialog, zenity and qarma.  It expands to "--attach=<id>" only when xprop
+// reports a window id, and to nothing otherwise (no EWMH window manager).
+// zenity gets the delayed form, which waits a moment for its own window.
+std::string attachOption(bool delayed);
+
+}  // namespace gvx

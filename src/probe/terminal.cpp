@@ -1,0 +1,145 @@
+// Terminal emulator and curses tool discovery.
+#include "probe/probes.hpp"
+
+#include "core/runner.hpp"
+#include "gulvex.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace gvx {
+namespace {
+
+// '*' marks "not yet probed"; an empty text records "none".
+std::string terminalPrefix = "*";
+std::string dialogName = "*";
+int whiptailCache = -1;
+
+constexpr char kXtermOptions[] = " -fa 'DejaVu Sans Mono' -fs 10 -title morlank -e ";
+
+struct Emulator {
+    char const *program;
+    char const *options;
+};
+
+constexpr Emulator kEmulators[] = {
+    {"xterm", kXtermOptions},   {"terminator", " -x "},     {"lxterminal", " -e "},
+    {"konsole", " -e "},        {"kterm", " -e "},          {"tilix", " -e "},
+    {"xfce4-terminal", " -x "}, {"mate-terminal", " -x "},  {"Eterm", " -e "},
+    {"evilvte", " -e "},        {"pterm", " -e "},
+};
+
+// Up to three numbers after the first digit, separated by runs of " ,.-".
+void versionNumbers(std::string const &line, long numbers[3]) {
+    numbers[0] = numbers[1] = numbers[2] = 0;
+    std::size_t pos = line.find_first_of("0123456789");
+    for (int i = 0; i < 3 && pos != std::string::npos && pos < line.size(); ++i) {
+        numbers[i] = std::strtol(line.c_str() + pos, nullptr, 10);
+        pos = line.find_first_not_of("0123456789", pos);
+        if (pos == std::string::npos) break;
+        pos = line.find_first_not_of(" ,.-", pos);
+        if (pos == std::string::npos || !std::isdigit(static_cast<unsigned char>(line[pos]))) break;
+    }
+}
+
+char const *noneOr(std::string const &text) { return text.empty() ? nullptr : text.c_str(); }
+
+}  // namespace
+
+bool gnomeTerminalVersionUsable(std::string const &versionLine) {
+    long v[3];
+    versionNumbers(versionLine, v);
+    if (v[0] == 0 && v[1] == 0 && v[2] == 0) return false;
+    return v[0] < 3 || (v[0] == 3 && v[1] <= 6);
+}
+
+bool dialogVersionBetter09b(std::string const &versionLine) {
+    std::size_t const first = versionLine.find_first_of("0123456789");
+    if (first == std::string::npos) return false;
+    char const *text = versionLine.c_str() + first;
+    static constexpr char kSeparators[] = " ,.-";
+    static constexpr char kMinorSkip[] = " ,.-abcdefghijklmnopqrstuvxyz";
+
+    long const major = std::strtol(text, nullptr, 10);
+    long minor = 0, date = 0;
+    char letter = '\0';
+    if (char const *end = std::strpbrk(text, kSeparators)) {
+        char const *minorStart = end + 1 + std::strspn(end + 1, kMinorSkip);
+        std::size_t const minorLength = std::strcspn(minorStart, kMinorSkip);
+        minor = std::isdigit(static_cast<unsigned char>(*minorStart)) ? std::strtol(minorStart, nullptr, 10) : 0;
+        letter = minorStart[minorLength];
+        if (letter != '\0') {
+            char const *dateStart = minorStart + minorLength + 1;
+            dateStart += std::strspn(dateStart, kSeparators);
+            date = std::labs(std::strtol(dateStart, nullptr, 10));
+        }
+    }
+    if (major > 0) return true;
+    return minor == 9 && letter == 'b' && date > 20031125;
+}
+
+char const *dialogCommand() {
+    if (dialogName != "*") return noneOr(dialogName);
+    dialogName.clear();
+    if (!gulvex_allowCursesDialogs) return nullptr;
+    if (gvx_isDarwin() && detectPresence("/opt/local/bin/dialog")) {
+        dialogName = "/opt/local/bin/dialog";
+        return dialogName.c_str();
+    }
+    if (detectPresence("dialog")) {
+        dialogName = "dialog";
+        return dialogName.c_str();
+    }
+    return nullptr;
+}
+
+int whiptailPresent() {
+    if (!gulvex_allowCursesDialogs) return 0;
+    if (whiptailCache < 0) whiptailCache = detectPresence("whiptail");
+    return whiptailCache;
+}
+
+char const *terminalCommand() {
+    if (terminalPrefix != "*") return noneOr(terminalPrefix);
+    terminalPrefix.clear();
+    char const *shell = nullptr;
+    if (detectPresence("bash")) shell = "bash -c ";
+    else if (dialogCommand() || whiptailPresent()) shell = "sh -c ";
+    else return nullptr;
+
+    if (gvx_isDarwin()) {
+        if (detectPresence("/opt/X11/bin/xterm")) terminalPrefix = std::string("/opt/X11/bin/xterm") + kXtermOptions + shell;
+        return noneOr(terminalPrefix);
+    }
+    for (Emulator const &emulator : kEmulators) {
+        if (detectPresence(emulator.program)) {
+            terminalPrefix = std::string(emulator.program) + emulator.options + shell;
+            return terminalPrefix.c_str();
+        }
+    }
+    if (detectPresence("gnome-terminal")) {
+        std::optional<std::string> line = firstLineOf("gnome-terminal --version");
+        if (gnomeTerminalVersionUsable(line.value_or("")))
+            terminalPrefix = std::string("gnome-terminal --disable-factory -x ") + shell;
+    }
+    return noneOr(terminalPrefix);
+}
+
+bool terminalAtHand() { return isTerminalRunning() || terminalCommand() != nullptr; }
+
+}  // namespace gvx
+
+// The version of dialog does not change while the process runs, so the
+// answer is kept like the other probes'.
+extern "C" int isDialogVersionBetter09b(void) {
+    static int cache = -1;
+    char const *name = gvx::dialogCommand();
+    if (!name) return 0;
+    if (cache < 0) {
+        std::optional<std::string> line = gvx::firstLineOf(std::string(name) + " --version");
+        cache = line && gvx::dialogVersionBetter09b(*line) ? 1 : 0;
+    }
+    return cache;
+}

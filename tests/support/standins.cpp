@@ -1,0 +1,138 @@
+#include "support/standins.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace testkit {
+namespace {
+
+// What the shell commands of the library and the stand-ins need.
+constexpr char const *kBasics[] = {"sh",    "cat",   "rm",    "head",  "grep",    "stty",     "clear",
+                                   "sleep", "kill",  "cut",   "ps",    "test",    "echo",     "printf",
+                                   "env",   "tr",    "sed",   "ls",    "mkdir",   "touch",    "true",
+                                   "false", "tty",   "id",    "wc",    "dirname", "basename", "readlink"};
+
+std::string which(std::string const &program) {
+    char const *path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        std::string const candidate = dir + "/" + program;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    for (char const *dir : {"/usr/bin", "/bin", "/usr/sbin", "/sbin"}) {
+        std::string const candidate = std::string(dir) + "/" + program;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string Call::joined() const {
+    std::string out;
+    for (std::size_t i = 0; i < args.size(); ++i) out += (i ? " " : "") + args[i];
+    return out;
+}
+
+std::string readFile(std::string const &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(std::string const &path, std::string const &content, int mode) {
+    std::ofstream(path, std::ios::binary) << content;
+    ::chmod(path.c_str(), static_cast<mode_t>(mode));
+}
+
+bool fileExists(std::string const &path) {
+    struct stat s {};
+    return ::lstat(path.c_str(), &s) == 0;
+}
+
+StandIns::StandIns() {
+    char const *tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/standins-XXXXXX";
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
+    root_ = pattern;
+    ::mkdir((root_ + "/bin").c_str(), 0755);
+    ::mkdir((root_ + "/base").c_str(), 0755);
+    for (char const *basic : kBasics) {
+        std::string const target = which(basic);
+        if (!target.empty()) ::symlink(target.c_str(), (root_ + "/base/" + basic).c_str());
+    }
+}
+
+StandIns::~StandIns() {
+    std::string const command = "rm -rf '" + root_ + "'";
+    if (std::system(command.c_str()) != 0) {}
+}
+
+StandIns &StandIns::add(std::string const &program, std::vector<Reply> replies) {
+    std::ostringstream script;
+    script << "#!/bin/sh\n"
+           << "{ printf 'CALL\\0%s\\0' '" << program << "'; for a in \"$@\"; do printf '%s\\0' \"$a\"; done;"
+           << " printf 'END\\0'; } >> '" << root_ << "/calls.log'\n";
+    for (Reply const &reply : replies) {
+        std::string const base = root_ + "/reply" + std::to_string(++counter_);
+        writeFile(base + ".out", reply.out);
+        writeFile(base + ".err", reply.err);
+        std::string const body = reply.script + "\n/bin/cat '" + base + ".out'; /bin/cat '" + base + ".err' >&2; exit " +
+                                 std::to_string(reply.status) + "\n";
+        if (reply.whenFirst.empty()) {
+            script << body;
+            break;
+        }
+        writeFile(base + ".when", reply.whenFirst);
+        script << "if [ \"$1\" = \"$(/bin/cat '" << base << ".when')\" ]; then\n" << body << "fi\n";
+    }
+    script << "exit 0\n";
+    writeFile(root_ + "/bin/" + program, script.str(), 0755);
+    return *this;
+}
+
+StandIns &StandIns::real(std::string const &program) {
+    std::string const target = which(program);
+    if (target.empty()) throw std::runtime_error("not on this machine: " + program);
+    std::string const link = root_ + "/bin/" + program;
+    ::unlink(link.c_str());
+    ::symlink(target.c_str(), link.c_str());
+    return *this;
+}
+
+std::string StandIns::path() const { return root_ + "/bin:" + root_ + "/base"; }
+
+std::vector<Call> StandIns::calls() const {
+    std::string const log = readFile(root_ + "/calls.log");
+    std::vector<Call> calls;
+    std::size_t pos = 0;
+    auto next = [&](std::string &field) {
+        std::size_t const end = log.find('\0', pos);
+        if (end == std::string::npos) return false;
+        field = log.substr(pos, end - pos);
+        pos = end + 1;
+        return true;
+    };
+    for (std::string field; next(field);) {
+        if (field != "CALL") continue;
+        Call call;
+        next(call.program);
+        while (next(field) && field != "END") call.args.push_back(field);
+        calls.push_back(call);
+    }
+    return calls;
+}
+
+std::vector<Call> StandIns::callsOf(std::string const &program) const {
+    std::vector<Call> out;
+    for (Call const &c : calls())
+        if (c.program == program) out.push_back(c);
+    return out;
+}
+
+}  // namespace testkit

@@ -1,0 +1,56 @@
+// Stand-in programs on a restricted PATH.  Each stand-in records every
+// argument exactly as the shell handed it over, then answers with scripted
+// output and exit status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace testkit {
+
+struct Reply {
+    std::string out;        // written on standard output
+    int status = 0;         // exit status
+    std::string err;        // written on standard error
+    std::string whenFirst;  // answer only when the first argument equals this ("" = any)
+    std::string script;     // extra shell lines run before answering (may use $1...)
+};
+
+struct Call {
+    std::string program;
+    std::vector<std::string> args;
+    std::string joined() const;  // the arguments joined by single blanks
+};
+
+class StandIns {
+public:
+    StandIns();
+    ~StandIns();
+    StandIns(StandIns const &) = delete;
+    StandIns &operator=(StandIns const &) = delete;
+
+    // A stand-in named `program`; its replies are tried in order.
+    StandIns &add(std::string const &program, std::vector<Reply> replies = {Reply{}});
+    // A link to a real program of this machine (found on the test's PATH).
+    StandIns &real(std::string const &program);
+
+    // The PATH holding the stand-ins and the basic utilities only.
+    std::string path() const;
+    std::string const &root() const { return root_; }
+    // Every call recorded so far, in order.
+    std::vector<Call> calls() const;
+    std::vector<Call> callsOf(std::string const &program) const;
+    // A file of the stand-ins' scratch area.
+    std::string file(std::string const &name) const { return root_ + "/" + name; }
+
+private:
+    std::string root_;
+    int counter_ = 0;
+};
+
+// Reads a whole file ("" when missing).
+std::string readFile(std::string const &path);
+void writeFile(std::string const &path, std::string const &content, int mode = 0644);
+bool fileExists(std::string const &path);
+
+}  // namespace testkit
