@@ -15,6 +15,14 @@ std::vector<Command> const &commands() {
          "morlank doctor\n  Prints every probe's answer, the graphic mode, the terminal prefix,\n"
          "  the dialog program and the python names.",
          doctor},
+        {"input", "ask for one line of text (prints it; exit 1 when cancelled)",
+         "morlank input [TITLE [MESSAGE [DEFAULT]]]\n  Shows an input box and prints the answer. Exit 0 confirmed, 1 cancelled.\n"
+         "  With the title gulvex_query it prints the backend it would use.",
+         input},
+        {"password", "ask for a password (prints it; exit 1 when cancelled)",
+         "morlank password [TITLE [MESSAGE]]\n  Shows a password box (the typed text hidden where the program can)\n"
+         "  and prints the answer. Exit 0 confirmed, 1 cancelled.",
+         password},
     };
     return all;
 }
