@@ -340,15 +340,17 @@ TEST(DesktopTools, PythonAndTkinter) {
         std::string reply;  // what the probe script prints
         Env env;
         int expected;
+        int status = 0;  // the interpreter's exit status
     } const cases[] = {
         {"tkinter imports", "", {{"DISPLAY", ":2"}}, 1},
+        {"a launcher that cannot start python", "", {{"DISPLAY", ":2"}}, 0, 127},
         {"tkinter missing", "0\n", {{"DISPLAY", ":2"}}, 0},
         {"no display", "", {}, 0},
         {"macOS over ssh", "", {{"DISPLAY", ":2"}, {"SSH_TTY", "x"}, {"GVX_TEST_SYSNAME", "Darwin"}}, 0},
     };
     for (Case const &c : cases) {
         StandIns kit;
-        kit.add("python3", {Reply{c.reply}});
+        kit.add("python3", {Reply{c.reply, c.status}});
         auto out = runScenario(on(kit, c.env), [] {
             gulvex_verbose = 1;
             return n(gvx::tkinter3Present()) + gvx::gPython3Name;
@@ -357,7 +359,7 @@ TEST(DesktopTools, PythonAndTkinter) {
         ASSERT_EQ(kit.callsOf("python3").size(), 1u);
         EXPECT_EQ(kit.callsOf("python3")[0].joined(), "-S -c try:\n\timport tkinter;\nexcept:\n\tprint(0);");
         EXPECT_NE(out.output.find("lPython3Present 1\ngPython3Name python3\nlTkinter3Present " +
-                                  n(c.reply.empty() ? 1 : 0) + "\n"),
+                                  n(c.reply.empty() && !c.status ? 1 : 0) + "\n"),
                   std::string::npos)
             << out.output;
     }
@@ -377,19 +379,20 @@ TEST(DesktopTools, PythonAndTkinter) {
 TEST(NotificationProbes, PythonDbusTriesPython2First) {
     struct Case {
         char const *what;
-        std::vector<std::pair<char const *, char const *>> pythons;  // name, what its dbus test prints
+        std::vector<std::pair<char const *, Reply>> pythons;  // name, what its dbus test does
         std::string expected;
         std::size_t python3Calls;
     } const cases[] = {
-        {"python 2 works", {{"python2", ""}, {"python3", ""}}, "1python2", 0},
-        {"python 2 fails", {{"python2", "0\n"}, {"python3", ""}}, "1python3", 1},
-        {"only python 3", {{"python3", ""}}, "1python3", 1},
-        {"neither works", {{"python2", "0\n"}, {"python3", "0\n"}}, "0python3", 1},
+        {"python 2 works", {{"python2", {""}}, {"python3", {""}}}, "1python2", 0},
+        {"python 2 cannot start", {{"python2", {"", 127}}, {"python3", {""}}}, "1python3", 1},
+        {"python 2 fails", {{"python2", {"0\n"}}, {"python3", {""}}}, "1python3", 1},
+        {"only python 3", {{"python3", {""}}}, "1python3", 1},
+        {"neither works", {{"python2", {"0\n"}}, {"python3", {"0\n"}}}, "0python3", 1},
         {"no python", {}, "0", 0},
     };
     for (Case const &c : cases) {
         StandIns kit;
-        for (auto const &[name, reply] : c.pythons) kit.add(name, {Reply{reply}});
+        for (auto const &[name, reply] : c.pythons) kit.add(name, {reply});
         auto out = runScenario(on(kit, {{"DISPLAY", ":1"}}), [] { return n(gvx::pythonDbusPresent()) + gvx::gPythonName; });
         EXPECT_EQ(out.value, c.expected) << c.what;
         EXPECT_EQ(kit.callsOf("python3").size(), c.python3Calls) << c.what;
