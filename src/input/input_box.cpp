@@ -107,6 +107,9 @@ Row const kOrder[] = {
 bool runInto(std::string const &command) {
     // One byte more than the buffer, so that a line filling the buffer
     // exactly is read in one piece and a longer one is recognised.
+    // Wiped before as well: whatever stands at the answer paths (a link
+    // included) is removed, so the command creates its own files.
+    wipeAnswerFiles();
     LastLine const line = runForLastLine(command, kResultSize + 1);
     wipeAnswerFiles();
     if (!line.started) return false;
