@@ -43,9 +43,10 @@ struct Row {
 BoxPlace cursesPlace(BoxTool tool) {
     BoxPlace place;
     place.tool = tool;
-    if (!isTerminalRunning()) place.terminalPrefix = terminalCommand();
+    if (tool == BoxTool::Gdialog || tool == BoxTool::Xdialog) return place;
+    if (!isTerminalRunning()) place.terminalPrefix = str(terminalCommand());
     if (tool == BoxTool::Dialog) {
-        place.dialogName = dialogCommand();
+        place.dialogName = str(dialogCommand());
         place.insecure = isDialogVersionBetter09b() != 0;
     }
     return place;
