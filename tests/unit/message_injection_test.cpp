@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+// Replies and scenarios are written with their leading fields only.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 #include <functional>
 #include <unistd.h>
 

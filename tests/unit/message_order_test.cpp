@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+// Replies and scenarios are written with their leading fields only.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 #include <functional>
 #include <termios.h>
 #include <unistd.h>
