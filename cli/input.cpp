@@ -20,7 +20,8 @@ int misuse(char const *name) {
 
 int ask(char const *title, char const *message, char const *defaultInput) {
     char const *answer = gulvex_inputBox(title, message, defaultInput);
-    if (answer == GULVEX_QUERY_MARKER) answer = gulvex_response;
+    // A query names its backend, whether it answers the marker or null.
+    if (title && std::string(title) == "gulvex_query") answer = gulvex_response;
     if (!answer) return 1;
     std::printf("%s\n", answer);
     return 0;

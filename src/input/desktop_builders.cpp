@@ -6,6 +6,7 @@
 // guard, so the program receives exactly the caller's text.  The answer is
 // printed with printf, never with an unquoted echo, so that the shell does
 // not split, glob or unescape what the user typed.
+#include "core/markup.hpp"
 #include "core/quoting.hpp"
 #include "core/text.hpp"
 #include "input/input_box.hpp"
@@ -50,6 +51,8 @@ std::string appleScriptCommand(Texts const &t, bool osx109) {
 // szAnswer=$(kdialog $(...attach...) --inputbox "Name?" "Ann" --title "T");if [ $? = 0 ];then
 //   printf "1%s\n" "$szAnswer";else printf "0%s\n" "$szAnswer";fi
 // Password mode: --password "Name?" "" (an empty second argument).
+// kdialog reads backslash sequences and rich text in its prompt, which
+// doubleBackslashes and kdialogPlain neutralise.
 // kdialog would take a default input beginning with "-" for an option: it
 // then follows "--", and the title moves before the box option.
 std::string kdialogCommand(Texts const &t, bool attach) {
@@ -59,7 +62,7 @@ std::string kdialogCommand(Texts const &t, bool attach) {
     if (attach) c += attachOption(false);
     if (dashDefault) c += title;
     c += t.password() ? " --password " : " --inputbox ";
-    c += dq(t.message) + " ";
+    c += "\"" + shellDq(doubleBackslashes(kdialogPlain(str(t.message)))) + "\" ";
     if (dashDefault) c += "-- ";
     c += dq(t.defaultInput);
     if (!dashDefault) c += title;
@@ -70,7 +73,8 @@ std::string kdialogCommand(Texts const &t, bool attach) {
 //   if [ $? = 0 ];then printf "1%s\n" "$szAnswer";else printf "0%s\n" "$szAnswer";fi
 // Password mode: --hide-text instead of --entry-text.  The entry of zenity
 // and matedialog shows --text as a mnemonic label, not as markup: "_" marks
-// the access key and "__" shows one underscore, so underscores are doubled.
+// the access key and "__" shows one underscore, so underscores are doubled;
+// backslash sequences are turned into characters, so backslashes too.
 std::string zenityFamilyCommand(Texts const &t, ZenityTool tool, bool attach, bool silent) {
     std::string c = "szAnswer=$(";
     switch (tool) {
@@ -81,7 +85,8 @@ std::string zenityFamilyCommand(Texts const &t, ZenityTool tool, bool attach, bo
     if (attach && tool != ZenityTool::Matedialog) c += attachOption(tool == ZenityTool::Zenity);
     c += " --entry";
     c += " --title=" + dq(t.title);
-    std::string const text = tool == ZenityTool::Qarma ? str(t.message) : replaceAll(str(t.message), "_", "__");
+    std::string const text =
+        tool == ZenityTool::Qarma ? str(t.message) : doubleBackslashes(replaceAll(str(t.message), "_", "__"));
     c += " --text=\"" + shellDq(text) + "\"";
     if (t.password()) c += " --hide-text";
     else c += " --entry-text=" + dq(t.defaultInput);
@@ -91,11 +96,12 @@ std::string zenityFamilyCommand(Texts const &t, ZenityTool tool, bool attach, bo
 
 // szAnswer=$(yad --entry --title="T" --text="Name?" --entry-text="Ann" 2>/dev/null );if [ $? = 0 ];then
 //   printf "1%s\n" "$szAnswer";else printf "0%s\n" "$szAnswer";fi
-// yad hides the entry for an empty default input as well.
+// yad hides the entry for an empty default input as well.  Its prompt is
+// Pango markup with backslash sequences: both are escaped.
 std::string yadCommand(Texts const &t, bool silent) {
     std::string c = "szAnswer=$(yad --entry";
     if (!isEmpty(t.title)) c += " --title=" + dq(t.title);
-    if (!isEmpty(t.message)) c += " --text=\"" + shellDq(pangoEscape(t.message)) + "\"";
+    if (!isEmpty(t.message)) c += " --text=\"" + shellDq(doubleBackslashes(pangoEscape(t.message))) + "\"";
     if (isEmpty(t.defaultInput)) c += " --hide-text";
     else c += " --entry-text=" + dq(t.defaultInput);
     if (silent) c += " 2>/dev/null ";

@@ -3,6 +3,7 @@
 // ever created, and each program receives the caller's text or its
 // replacement text.
 #include "core/frame.hpp"
+#include "core/markup.hpp"
 #include "core/text.hpp"
 #include "gulvex.h"
 #include "support/hostile.hpp"
@@ -100,11 +101,12 @@ std::vector<Backend> backends() {
              std::size_t k = i + 2;
              if (k + 1 < a.size() && a[k] == "--") ++k;
              return Fields{after(a, "--title"), a.at(i + 1), password ? "" : a.at(k)};
-         }},
+         },
+         [](std::string const &m) { return gvx::doubleBackslashes(gvx::kdialogPlain(m)); }},
         {"zenity", [x](StandIns &s, Env &e) { s.add("zenity", {Reply{"3.44.0\n", 0, "", "--version"}, Reply{"x\n"}}), x(e); },
-         "zenity", zenityFields, [](std::string const &m) { return gvx::replaceAll(m, "_", "__"); }},
+         "zenity", zenityFields, [](std::string const &m) { return gvx::doubleBackslashes(gvx::replaceAll(m, "_", "__")); }},
         {"yad", [x](StandIns &s, Env &e) { s.add("yad", {Reply{"x\n"}}), x(e); }, "yad", zenityFields,
-         [](std::string const &m) { return gvx::pangoEscape(m.c_str()); }},
+         [](std::string const &m) { return gvx::doubleBackslashes(gvx::pangoEscape(m.c_str())); }},
         {"gxmessage",
          [x](StandIns &s, Env &e) { s.add("gxmessage", {Reply{"x\n", 2, "", "", "cat > '" + s.file("gx.stdin") + "'"}}), x(e); },
          "gxmessage",
