@@ -19,6 +19,9 @@ struct Command {
 std::vector<Command> const &commands();
 
 int doctor(Args const &args);
+int color(Args const &args);
+int notify(Args const &args);
+int beep(Args const &args);
 
 // True when args hold --help or -h.
 bool wantsHelp(Args const &args);

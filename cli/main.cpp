@@ -15,6 +15,14 @@ std::vector<Command> const &commands() {
          "morlank doctor\n  Prints every probe's answer, the graphic mode, the terminal prefix,\n"
          "  the dialog program and the python names.",
          doctor},
+        {"color", "choose a colour",
+         "morlank color [--title T] [--default #rrggbb]\n  Prints the chosen colour as #rrggbb and its three bytes; exit status 1\n"
+         "  when cancelled.  Without --default the chooser starts from mid-grey.",
+         color},
+        {"notify", "show a desktop notification",
+         "morlank notify [--icon I] TITLE MESSAGE\n  I is an icon name such as info, warning or error.",
+         notify},
+        {"beep", "sound one short beep", "morlank beep", beep},
     };
     return all;
 }
