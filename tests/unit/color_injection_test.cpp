@@ -13,7 +13,14 @@
 #include <unistd.h>
 
 using namespace testkit;
-using namespace standin_env;
+using standin_env::argAfter;
+using standin_env::argWithPrefix;
+using standin_env::canaryDir;
+using standin_env::desktop;
+using standin_env::linkReal;
+using standin_env::records;
+using standin_env::systemPython3;
+using standin_env::writeFakePythonModules;
 
 namespace {
 
@@ -40,13 +47,15 @@ std::vector<std::string> entries(std::string const &dir) {
     return out;
 }
 
+std::vector<std::string> titles(std::string const &cwd) { return standin_env::hostileTexts(cwd + "/CANARY"); }
+
 // Calls the chooser with every hostile title (and the start #f5ca20), then
 // with every hostile starting text (and the title "T"), from `cwd`.
 std::string callAll(std::string const &cwd) {
     if (::chdir(cwd.c_str()) != 0) return "chdir";
     unsigned char const start[3] = {128, 64, 32};
     unsigned char out[3];
-    for (Hostile const &h : hostileTexts()) gulvex_colorChooser(h.text.c_str(), "#f5ca20", start, out);
+    for (std::string const &h : titles(cwd)) gulvex_colorChooser(h.c_str(), "#f5ca20", start, out);
     for (std::string const &hex : kHostileHex) gulvex_colorChooser("T", hex.c_str(), start, out);
     return "done";
 }
@@ -96,11 +105,11 @@ TEST(ColorInjection, StandInsReceiveTheCallersTextAndNothingRuns) {
                     calls.push_back(c);
                     break;
                 }
-        auto const hostile = hostileTexts();
+        auto const hostile = titles(cwd);
         ASSERT_EQ(calls.size(), hostile.size() + kHostileHex.size());
         for (std::size_t i = 0; i < hostile.size(); ++i) {
             Received const r = b.read(calls[i]);
-            EXPECT_EQ(r.title, guarded(hostile[i].text, gvx::kInvalidTitle)) << i;
+            EXPECT_EQ(r.title, guarded(hostile[i], gvx::kInvalidTitle)) << i;
             if (r.start != "(numbers)") {
                 EXPECT_EQ(r.start, "#f5ca20") << i;
             }
@@ -131,11 +140,10 @@ TEST(ColorInjection, PythonReceivesTheCallersText) {
     ASSERT_EQ(o.value, "done");
     EXPECT_EQ(entries(cwd), std::vector<std::string>{});
 
-    // One record triple (askcolor, colour, title) per call that python
-    // could take on its command line.
+    // One record triple (askcolor, colour, title) per call.
     std::vector<std::string> expected;
-    for (Hostile const &h : hostileTexts())
-        if (h.validUtf8) expected.insert(expected.end(), {"askcolor", "#f5ca20", guarded(h.text, gvx::kInvalidTitle)});
+    for (std::string const &h : titles(cwd))
+        expected.insert(expected.end(), {"askcolor", "#f5ca20", guarded(h, gvx::kInvalidTitle)});
     for (std::string const &hex : kHostileHex) expected.insert(expected.end(), {"askcolor", expectedStart(hex), "T"});
     EXPECT_EQ(records(record), expected);
 }

@@ -15,7 +15,15 @@
 #include <unistd.h>
 
 using namespace testkit;
-using namespace standin_env;
+using standin_env::argAfter;
+using standin_env::argWithPrefix;
+using standin_env::canaryDir;
+using standin_env::desktop;
+using standin_env::linkReal;
+using standin_env::records;
+using standin_env::systemPython3;
+using standin_env::writeFakePerlModules;
+using standin_env::writeFakePythonModules;
 
 namespace {
 
@@ -23,11 +31,22 @@ struct Texts {
     std::string title, message, icon;
 };
 
-// What the call should hand over for the hostile text used in all three
-// places.
-Texts expectedFor(std::string const &h) {
-    bool const rejected = gvx_quoteDetected(h.c_str());
-    return rejected ? Texts{gvx::kInvalidTitle, gvx::kInvalidMessage, "info"} : Texts{h, h, h};
+// Each hostile text as title, message and icon at once, then each pair
+// whose first text would swallow the quote closing it as title and message.
+std::vector<Texts> calls(std::string const &cwd) {
+    std::string const canary = cwd + "/CANARY";
+    std::vector<Texts> out;
+    for (std::string const &h : standin_env::hostileTexts(canary)) out.push_back({h, h, h});
+    for (HostilePair const &p : hostilePairs(canary)) out.push_back({p.first, p.second, p.first});
+    return out;
+}
+
+// What the call should hand over: the texts or their replacements.
+Texts expectedFor(Texts const &t) {
+    auto guarded = [](std::string const &text, char const *replacement) {
+        return gvx_quoteDetected(text.c_str()) ? std::string(replacement) : text;
+    };
+    return {guarded(t.title, gvx::kInvalidTitle), guarded(t.message, gvx::kInvalidMessage), guarded(t.icon, "info")};
 }
 
 std::vector<std::string> entries(std::string const &dir) {
@@ -40,10 +59,9 @@ std::vector<std::string> entries(std::string const &dir) {
     return out;
 }
 
-std::string callAll(std::string const &cwd, bool pythonSafeOnly) {
+std::string callAll(std::string const &cwd) {
     if (::chdir(cwd.c_str()) != 0) return "chdir";
-    for (Hostile const &h : hostileTexts())
-        if (h.validUtf8 || !pythonSafeOnly) gulvex_notifyPopup(h.text.c_str(), h.text.c_str(), h.text.c_str());
+    for (Texts const &t : calls(cwd)) gulvex_notifyPopup(t.title.c_str(), t.message.c_str(), t.icon.c_str());
     return "done";
 }
 
@@ -136,20 +154,20 @@ TEST(NotifyInjection, StandInsReceiveTheCallersTextsAndNothingRuns) {
         std::string const cwd = canaryDir(s);
         Scenario sc = desktop(s);
         for (auto const &[k, v] : b.env) sc.env[k] = v;
-        Outcome const o = runScenario(sc, [&] { return callAll(cwd, false); });
+        Outcome const o = runScenario(sc, [&] { return callAll(cwd); });
         ASSERT_EQ(o.value, "done");
         EXPECT_EQ(entries(cwd), std::vector<std::string>{});
-        std::vector<Call> calls;
+        std::vector<Call> popups;
         for (Call const &c : s.callsOf(b.program)) {
             bool popup = *b.marker == '\0';
             for (std::string const &a : c.args) popup |= a.find(b.marker) != std::string::npos;
-            if (popup) calls.push_back(c);
+            if (popup) popups.push_back(c);
         }
-        auto const hostile = hostileTexts();
-        ASSERT_EQ(calls.size(), hostile.size());
-        for (std::size_t i = 0; i < hostile.size(); ++i) {
-            SCOPED_TRACE(::testing::PrintToString(hostile[i].text));
-            b.check(calls[i], expectedFor(hostile[i].text));
+        auto const sent = calls(cwd);
+        ASSERT_EQ(popups.size(), sent.size());
+        for (std::size_t i = 0; i < sent.size(); ++i) {
+            SCOPED_TRACE(::testing::PrintToString(sent[i].title));
+            b.check(popups[i], expectedFor(sent[i]));
         }
     }
 }
@@ -179,14 +197,12 @@ TEST(NotifyInjection, InterpretersReceiveTheCallersTexts) {
         Scenario sc = desktop(s);
         sc.env[in.libVariable] = lib;
         sc.env["RECORD_FILE"] = record;
-        bool const python = std::string(in.name) == "python3";
-        Outcome const o = runScenario(sc, [&] { return callAll(cwd, python); });
+        Outcome const o = runScenario(sc, [&] { return callAll(cwd); });
         ASSERT_EQ(o.value, "done");
         EXPECT_EQ(entries(cwd), std::vector<std::string>{});
         std::vector<std::string> expected;
-        for (Hostile const &h : hostileTexts()) {
-            if (python && !h.validUtf8) continue;
-            Texts const t = expectedFor(h.text);
+        for (Texts const &sent : calls(cwd)) {
+            Texts const t = expectedFor(sent);
             expected.insert(expected.end(), {"Notify", t.icon, t.title, t.message});
         }
         EXPECT_EQ(records(record), expected);

@@ -3,6 +3,7 @@
 // real interpreters with recording fake modules.
 #pragma once
 
+#include "support/hostile.hpp"
 #include "support/scenario.hpp"
 #include "support/standins.hpp"
 
@@ -134,40 +135,18 @@ inline std::string writeFakePerlModules(testkit::StandIns const &s) {
     return dir;
 }
 
-// Caller texts that try to leave their quotes in every context of the
-// command lines: all quote kinds, shell expansions, trailing and inner
-// backslashes, escape sequences of the interpreters, line breaks, bytes of
-// 128 and more.  `validUtf8` is false for the one text python cannot take
-// on its command line at all.
-struct Hostile {
-    std::string text;
-    bool validUtf8 = true;
-};
-
-inline std::vector<Hostile> hostileTexts() {
-    return {
-        {"plain words"},
-        {"it's"},
-        {"say \"hi\""},
-        {"`touch CANARY`"},
-        {"$(touch CANARY)"},
-        {"${a:=$}${b:=${a}(touch CANARY)}${b@P}"},
-        {"trailing backslash\\"},
-        {"back\\slash \\\\ \\n \\t \\x41 \\101 \\u00e9 \\ end"},
-        {"dollar $ 5 $$ $1 $? $# $- $! $"},
-        {"semi;touch CANARY;|touch CANARY&>CANARY"},
-        {"two\nlines\n\ttabbed\n"},
-        {"carriage\rreturn"},
-        {"!! !$ ^a^b %s %n %% {} [] * ? ~"},
-        {"\xc3\xa9t\xc3\xa9 \xe2\x82\xac"},
-        {"\xff\xfe bytes", false},
-        {"<b>markup</b> &amp;"},
-        {"-dash-first"},
-    };
+// The kit's hostile texts with the canary path filled in.
+inline std::vector<std::string> hostileTexts(std::string const &canary) {
+    std::vector<std::string> out;
+    for (std::string h : testkit::hostileTexts()) {
+        for (std::size_t at; (at = h.find("@C@")) != std::string::npos;) h.replace(at, 3, canary);
+        out.push_back(h);
+    }
+    return out;
 }
 
-// A directory for a scenario to work in; a text that broke out of its
-// quotes would leave a file there.
+// A directory for a scenario to work in, where the canary would appear; a
+// text that broke out of its quotes would leave a file there.
 inline std::string canaryDir(testkit::StandIns const &s) {
     std::string const dir = s.file("cwd");
     ::mkdir(dir.c_str(), 0755);
