@@ -5,8 +5,9 @@
 //   e2e_call [--result FILE] [--set SETTING=VALUE]... [--query] CALL ARGS...
 //
 // CALL is "probes" (prints name=value for the probes the tests rely on) or
-// "messageBox TITLE MESSAGE TYPE ICON DEFAULT" (the text NULL stands for a
-// null text).  --query first asks the same call with the title
+// "messageBox TITLE MESSAGE TYPE ICON DEFAULT", "colorChooser TITLE HEX"
+// (reports the answer and rgb=R,G,B), "notifyPopup TITLE MESSAGE ICON" or
+// "beep" (the text NULL stands for a null text).  --query first asks the same call with the title
 // "gulvex_query" and reports the backend word as backend=WORD.  The report
 // goes to FILE (written whole, then renamed into place) or standard output;
 // the call's own standard output stays what the library sees.
@@ -28,7 +29,8 @@ std::string orNull(char const *text) { return text ? text : "(null)"; }
 int usage() {
     std::fprintf(stderr,
                  "usage: e2e_call [--result FILE] [--set SETTING=VALUE]... [--query] probes\n"
-                 "       e2e_call [options] messageBox TITLE MESSAGE TYPE ICON DEFAULT\n");
+                 "       e2e_call [options] messageBox TITLE MESSAGE TYPE ICON DEFAULT\n"
+                 "       e2e_call [options] colorChooser TITLE HEX | notifyPopup TITLE MESSAGE ICON | beep\n");
     return 2;
 }
 
@@ -82,6 +84,26 @@ int main(int argc, char **argv) {
         int const result =
             gulvex_messageBox(textArg(args[0]), textArg(args[1]), textArg(args[2]), textArg(args[3]), defaultButton);
         report += "result=" + std::to_string(result) + "\n";
+    } else if (call == "colorChooser" && args.size() == 2) {
+        unsigned char const grey[3] = {128, 128, 128};
+        unsigned char rgb[3] = {0, 0, 0};
+        if (query) {
+            gulvex_colorChooser("gulvex_query", textArg(args[1]), grey, nullptr);
+            report += std::string("backend=") + gulvex_response + "\n";
+        }
+        char const *answer = gulvex_colorChooser(textArg(args[0]), textArg(args[1]), grey, rgb);
+        report += "result=" + orNull(answer) + "\nrgb=" + std::to_string(rgb[0]) + "," + std::to_string(rgb[1]) + "," +
+                  std::to_string(rgb[2]) + "\n";
+    } else if (call == "notifyPopup" && args.size() == 3) {
+        if (query) {
+            gulvex_notifyPopup("gulvex_query", textArg(args[1]), textArg(args[2]));
+            report += std::string("backend=") + gulvex_response + "\n";
+        }
+        int const result = gulvex_notifyPopup(textArg(args[0]), textArg(args[1]), textArg(args[2]));
+        report += "result=" + std::to_string(result) + "\n";
+    } else if (call == "beep" && args.empty()) {
+        gulvex_beep();
+        report += "result=done\n";
     } else {
         return usage();
     }
