@@ -19,6 +19,8 @@ struct Command {
 std::vector<Command> const &commands();
 
 int doctor(Args const &args);
+int message(Args const &args);
+int query(Args const &args);
 int color(Args const &args);
 int notify(Args const &args);
 int beep(Args const &args);

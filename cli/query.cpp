@@ -1,0 +1,25 @@
+// morlank query: the backend each dialog would use now, shown by asking
+// every dialog in query mode.
+#include "commands.hpp"
+
+#include "gulvex.h"
+
+#include <cstdio>
+
+namespace morlank {
+
+int query(Args const &) {
+    gulvex_messageBox("gulvex_query", "", "ok", "info", 1);
+    std::printf("%-14s %s\n", "message", gulvex_response);
+    unsigned char const grey[3] = {128, 128, 128};
+    // A colour chooser without a program of its own asks the input box,
+    // which may answer a query with null and no word.
+    gulvex_response[0] = '\0';
+    gulvex_colorChooser("gulvex_query", nullptr, grey, nullptr);
+    std::printf("%-14s %s\n", "color", gulvex_response);
+    gulvex_notifyPopup("gulvex_query", "", "info");
+    std::printf("%-14s %s\n", "notify", gulvex_response);
+    return 0;
+}
+
+}  // namespace morlank
