@@ -33,6 +33,14 @@ std::vector<Command> const &commands() {
          "morlank query\n  Asks each dialog in query mode (title \"gulvex_query\") and prints the\n"
          "  backend word it leaves in gulvex_response.",
          query},
+        {"color", "choose a colour",
+         "morlank color [--title T] [--default #rrggbb]\n  Prints the chosen colour as #rrggbb and its three bytes; exit status 1\n"
+         "  when cancelled.  Without --default the chooser starts from mid-grey.",
+         color},
+        {"notify", "show a desktop notification",
+         "morlank notify [--icon I] TITLE MESSAGE\n  I is an icon name such as info, warning or error.",
+         notify},
+        {"beep", "sound one short beep", "morlank beep", beep},
     };
     return all;
 }

@@ -13,6 +13,14 @@ int query(Args const &) {
     std::printf("%-14s %s\n", "message", gulvex_response);
     gulvex_inputBox("gulvex_query", nullptr, "");
     std::printf("%-14s %s\n", "input", gulvex_response);
+    unsigned char const grey[3] = {128, 128, 128};
+    // A colour chooser without a program of its own asks the input box,
+    // which may answer a query with null and no word.
+    gulvex_response[0] = '\0';
+    gulvex_colorChooser("gulvex_query", nullptr, grey, nullptr);
+    std::printf("%-14s %s\n", "color", gulvex_response);
+    gulvex_notifyPopup("gulvex_query", "", "info");
+    std::printf("%-14s %s\n", "notify", gulvex_response);
     return 0;
 }
 
