@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <termios.h>
 
 namespace gvx {
 
@@ -161,10 +162,12 @@ std::string notifySendBox(Box const &box) {
 
 namespace {
 
-// One key press, lowercased; EOF when the input has ended.
-int readKey() {
+// One key press, lowercased; EOF when the input has ended.  With canonical
+// input off the terminal no longer turns its end-of-file key into an end of
+// input, so that key counts as one here.
+int readKey(int eofKey) {
     int const c = std::getchar();
-    if (c == EOF) return EOF;
+    if (c == EOF || (eofKey != 0 && c == eofKey)) return EOF;
     std::printf("\n\n");
     return std::tolower(c);
 }
@@ -177,6 +180,9 @@ int consoleBox(Box const &box, bool showWarning) {
         std::printf("%s\n\n", gulvex_needs);
     }
     if (!box.title.empty()) std::printf("\n%s\n", box.title.c_str());
+    struct termios settings {};
+    int const eofKey = ::tcgetattr(0, &settings) == 0 ? settings.c_cc[VEOF] : 0;
+    std::clearerr(stdin);
     StdinMode keyByKey(StdinMode::KeyByKey);
 
     char const *prompt = nullptr;
@@ -189,13 +195,13 @@ int consoleBox(Box const &box, bool showWarning) {
         if (!box.message.empty()) std::printf("\n%s\n\n", box.message.c_str());
         std::printf("press enter to continue ");
         std::fflush(stdout);
-        return readKey() == EOF ? 0 : 1;
+        return readKey(eofKey) == EOF ? 0 : 1;
     }
     for (;;) {
         if (!box.message.empty()) std::printf("\n%s\n", box.message.c_str());
         std::printf("%s", prompt);
         std::fflush(stdout);
-        int const key = readKey();
+        int const key = readKey(eofKey);
         // The end of input can bring no answer: the box counts as cancelled.
         if (key == EOF) return 0;
         if (key == '\0' || !std::strchr(letters, key)) continue;
