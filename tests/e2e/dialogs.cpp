@@ -29,3 +29,22 @@ ShownDialog showAndAnswer(Session &session, XDriver &x, CallArgs const &args, Ca
 }
 
 }  // namespace e2e
+
+namespace e2e {
+
+TerminalRun runOnTmux(Session &session, CallArgs const &args, CallOptions const &options,
+                      std::function<void(Tmux &)> const &drive) {
+    static int counter = 0;
+    std::string const reportFile = session.file("tmux-call" + std::to_string(++counter) + ".report");
+    Tmux tmux(session);
+    tmux.start(callCommand(args, options, reportFile), options.env);
+    drive(tmux);
+    TerminalRun out;
+    bool const ended = waitUntil([&] { return testkit::fileExists(reportFile); }, Millis(15000));
+    out.screen = tmux.screen();
+    if (ended) out.report = readReport(reportFile);
+    else ADD_FAILURE() << "the call did not end; its screen:\n" << out.screen;
+    return out;
+}
+
+}  // namespace e2e

@@ -26,3 +26,17 @@ ShownDialog showAndAnswer(Session &session, XDriver &x, CallArgs const &args, Ca
                           std::string const &window, std::function<void(std::string const &)> const &answer);
 
 }  // namespace e2e
+
+namespace e2e {
+
+struct TerminalRun {
+    std::map<std::string, std::string> report;  // backend=..., result=...; empty when the call never ended
+    std::string screen;                         // the pane's last screen
+};
+
+// Runs the call on the terminal of a tmux pane (its standard output is that
+// terminal), lets `drive` answer, and reads the call's report.
+TerminalRun runOnTmux(Session &session, CallArgs const &args, CallOptions const &options,
+                      std::function<void(Tmux &)> const &drive);
+
+}  // namespace e2e

@@ -37,18 +37,18 @@ RunResult Tmux::tmux(std::vector<std::string> args) {
 }
 
 void Tmux::start(std::vector<std::string> const &argv, EnvChanges const &env) {
-    std::vector<std::string> args{"new-session", "-d", "-x", "80", "-y", "24", "-s", "e2e"};
-    std::string prefix;
+    // The variables go through env(1) on the command line: what tmux passes
+    // to a pane is the server's environment with its own variables mixed in.
+    std::vector<std::string> command{"/usr/bin/env"};
     for (auto const &[name, value] : env) {
-        if (value) {
-            args.push_back("-e");
-            args.push_back(name + "=" + *value);
-        } else {
-            prefix += "unset " + name + "; ";
-        }
+        if (value) continue;
+        command.push_back("-u");
+        command.push_back(name);
     }
-    args.push_back(prefix + "exec " + shellJoin(argv));
-    tmux(args);
+    for (auto const &[name, value] : env)
+        if (value) command.push_back(name + "=" + *value);
+    command.insert(command.end(), argv.begin(), argv.end());
+    tmux({"new-session", "-d", "-x", "80", "-y", "24", "-s", "e2e", "exec " + shellJoin(command)});
     started_ = true;
 }
 
