@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,13 +44,30 @@ inline testkit::Scenario graphic(testkit::StandIns const &s) {
 }
 
 // A stand-in reply that prints the content of `answerFile` (written by the
-// scenario body before each call) and exits 0; lets one scenario walk a
-// table of answers.
-inline testkit::Reply answerFrom(std::string const &answerFile, std::string const &unlessFirst = "") {
+// scenario body before each call) and exits 0, so that one scenario can walk
+// a table of answers.  The probes' questions (--version, --attach,
+// --passivepopup, python's import test, osascript's version) get nothing.
+inline testkit::Reply answerFrom(std::string const &answerFile, std::string const &toStream = "") {
     testkit::Reply r;
-    r.script = (unlessFirst.empty() ? "" : "[ \"$1\" = \"" + unlessFirst + "\" ] && exit 0\n") + "/bin/cat '" +
-               answerFile + "'; exit 0";
+    r.script = "case \"$1\" in --version|--attach|--passivepopup) exit 0;; esac\n"
+               "case \"$3\" in try:*) exit 0;; esac\n"
+               "case \"$2\" in 'set osver'*) exit 0;; esac\n"
+               "/bin/cat '" + answerFile + "' " + toStream + "; exit 0";
     return r;
+}
+
+// The calls that showed a dialog (the probes' questions left out).
+inline std::vector<testkit::Call> dialogCalls(testkit::StandIns const &s, std::string const &program) {
+    std::vector<testkit::Call> out;
+    for (testkit::Call const &c : s.callsOf(program)) {
+        if (c.args.empty()) continue;
+        std::string const &first = c.args[0];
+        if (first == "--version" || first == "--attach" || first == "--passivepopup") continue;
+        if (c.args.size() > 2 && c.args[2].rfind("try:", 0) == 0) continue;
+        if (c.args.size() > 1 && c.args[1].rfind("set osver", 0) == 0) continue;
+        out.push_back(c);
+    }
+    return out;
 }
 
 inline std::string res(char const *text) { return testkit::orNull(text); }
