@@ -12,8 +12,9 @@
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
-#include <sanitizer/asan_interface.h>
+// From the AddressSanitizer runtime (GCC ships no header for them).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes(void);
+extern "C" int __asan_address_is_poisoned(void const volatile *address);
 #endif
 
 using filetest::answerFrom;
