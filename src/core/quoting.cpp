@@ -1,5 +1,7 @@
 #include "core/quoting.hpp"
 
+#include <cstdio>
+
 namespace gvx {
 namespace {
 
@@ -27,17 +29,59 @@ std::string shellSq(std::string const &text) {
     });
 }
 
+namespace {
+
+// Length of the well-formed UTF-8 sequence starting at text[i], 0 if none.
+std::size_t utf8Sequence(std::string const &text, std::size_t i) {
+    auto const byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    unsigned char const lead = byte(i);
+    std::size_t length = 0;
+    unsigned minimum = 0;
+    if (lead < 0x80) return 1;
+    if (lead >= 0xc2 && lead <= 0xdf) length = 2, minimum = 0x80;
+    else if (lead >= 0xe0 && lead <= 0xef) length = 3, minimum = 0x800;
+    else if (lead >= 0xf0 && lead <= 0xf4) length = 4, minimum = 0x10000;
+    else return 0;
+    if (i + length > text.size()) return 0;
+    unsigned code = lead & (0xff >> (length + 1));
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xc0) != 0x80) return 0;
+        code = (code << 6) | (byte(i + k) & 0x3f);
+    }
+    if (code < minimum || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return 0;
+    return length;
+}
+
+}  // namespace
+
+// Python refuses a script that is not UTF-8, so a byte that is not part of
+// a well-formed sequence is written as the escape that python itself uses
+// for such bytes (U+DC80 to U+DCFF).
 std::string pythonLiteral(std::string const &text) {
-    return transform(text, [](std::string &out, char c) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (std::size_t i = 0; i < text.size();) {
+        char const c = text[i];
+        std::size_t const length = utf8Sequence(text, i);
+        if (length == 0) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\udc%02x", static_cast<unsigned char>(c));
+            out += escape;
+            ++i;
+            continue;
+        }
         switch (c) {
         case '\\': out += "\\\\"; break;
         case '\'': out += "\\'"; break;
         case '\n': out += "\\n"; break;
         case '\r': out += "\\r"; break;
-        default: out += c;
+        default: out.append(text, i, length);
         }
-    });
+        i += length;
+    }
+    return out;
 }
+
 
 std::string perlLiteral(std::string const &text) {
     return transform(text, [](std::string &out, char c) {

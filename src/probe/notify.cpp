@@ -26,7 +26,7 @@ constexpr char kPythonDbusTest[] =
 
 bool dbusWorksWith(char const *interpreter) {
     std::snprintf(gPythonName, sizeof gPythonName, "%s", interpreter);
-    return !firstLineOf(std::string(gPythonName) + " " + kPythonDbusTest);
+    return printsNothingAndSucceeds(std::string(gPythonName) + " " + kPythonDbusTest + " 2>/dev/null");
 }
 
 bool isSet(char const *variable) { return std::getenv(variable) != nullptr; }

@@ -24,16 +24,20 @@ bool isSet(char const *variable) { return std::getenv(variable) != nullptr; }
 
 }  // namespace
 
+bool presentFromLine(char const *name, std::optional<std::string> line) {
+    if (!line || line->find(':') != std::string::npos || line->compare(0, 3, "no ") == 0) return false;
+    chompOne(*line);
+    // A name that is not a file (an alias, a function) or a dangling link
+    // does not resolve, and counts as absent.
+    char *resolved = ::realpath(line->c_str(), nullptr);
+    if (!resolved) return false;
+    bool const present = std::strstr(resolved, name) != nullptr;
+    std::free(resolved);
+    return present;
+}
+
 int detectPresence(char const *name) {
-    int present = 0;
-    std::optional<std::string> line = firstLineOf(std::string("command -v ") + name + " 2>/dev/null ");
-    if (line && line->find(':') == std::string::npos && line->compare(0, 3, "no ") != 0) {
-        chompOne(*line);
-        if (char *resolved = ::realpath(line->c_str(), nullptr)) {
-            present = std::strstr(resolved, name) != nullptr;
-            std::free(resolved);
-        }
-    }
+    int const present = presentFromLine(name, firstLineOf(std::string("command -v ") + name + " 2>/dev/null ")) ? 1 : 0;
     if (gulvex_verbose) std::printf("detectPresence %s %d\n", name, present);
     return present;
 }

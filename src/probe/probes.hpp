@@ -4,12 +4,15 @@
 // graphicMode() afresh on every call.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace gvx {
 
 // --- presence and display context ---
 int detectPresence(char const *name);  // "command -v", resolved path must hold the name
+// The answer of the presence probe for the line "command -v" printed.
+bool presentFromLine(char const *name, std::optional<std::string> line);
 int isTerminalRunning();               // standard output is a terminal
 int graphicMode();                     // a graphic display is usable now (not cached)
 int osascriptPresent();

@@ -88,13 +88,13 @@ int python3Present() { return pythonPresent(python3Cache, gPython3Name, "python3
 int python2Present() { return pythonPresent(python2Cache, gPython2Name, "python2", "Python2"); }
 
 // The probe script prints 0 when the module does not import, nothing when
-// it does.
+// it does; an interpreter that fails to start at all is not usable either.
 int tkinter3Present() {
     if (tkinter3Cache < 0) {
         tkinter3Cache = 0;
         if (python3Present())
-            tkinter3Cache = firstLineOf(std::string(gPython3Name) +
-                                        " -S -c \"try:\n\timport tkinter;\nexcept:\n\tprint(0);\"") ? 0 : 1;
+            tkinter3Cache = printsNothingAndSucceeds(std::string(gPython3Name) +
+                                                     " -S -c \"try:\n\timport tkinter;\nexcept:\n\tprint(0);\" 2>/dev/null");
         if (gulvex_verbose) std::printf("lTkinter3Present %d\n", tkinter3Cache);
     }
     return tkinterGate(tkinter3Cache);
@@ -104,8 +104,8 @@ int tkinter2Present() {
     if (tkinter2Cache < 0) {
         tkinter2Cache = 0;
         if (python2Present())
-            tkinter2Cache = firstLineOf(std::string(gPython2Name) +
-                                        " -S -c \"try:\n\timport Tkinter;\nexcept:\n\tprint 0;\"") ? 0 : 1;
+            tkinter2Cache = printsNothingAndSucceeds(std::string(gPython2Name) +
+                                                     " -S -c \"try:\n\timport Tkinter;\nexcept:\n\tprint 0;\" 2>/dev/null");
         if (gulvex_verbose) std::printf("lTkinter2Present %d graphicMode %d \n", tkinter2Cache, graphicMode());
     }
     return tkinterGate(tkinter2Cache);

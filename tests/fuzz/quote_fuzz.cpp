@@ -1,0 +1,64 @@
+// Fuzzes the quote guard and the escaping helpers against a real shell:
+//  - a text the guard passes, put raw between shell double quotes, stays one
+//    word and runs nothing;
+//  - every text, escaped for shell double or single quotes, arrives exactly.
+#include "core/quoting.hpp"
+#include "gulvex.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string scratch() {
+    static std::string dir = [] {
+        char pattern[] = "/tmp/quote-fuzz-XXXXXX";
+        return std::string(mkdtemp(pattern));
+    }();
+    return dir;
+}
+
+std::string output(std::string const &command) {
+    std::string out;
+    if (FILE *pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+bool exists(std::string const &path) {
+    struct stat s {};
+    return lstat(path.c_str(), &s) == 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
+    std::string text(reinterpret_cast<char const *>(data), size);
+    if (text.find('\0') != std::string::npos || size > 4000) return 0;
+    // Payloads aim at the canary by name.
+    std::string const canary = scratch() + "/C";
+    for (std::size_t at; (at = text.find("@C@")) != std::string::npos;) text.replace(at, 3, canary);
+
+    std::string const cd = "cd " + scratch() + " && ";
+    if (!gvx_quoteDetected(text.c_str())) {
+        std::string const words = output(cd + "set -- \"" + text + "\"; printf %s $# 2>/dev/null");
+        if (words != "1" || exists(canary)) {
+            fprintf(stderr, "guarded text left its quotes: [%s] -> %s\n", text.c_str(), words.c_str());
+            abort();
+        }
+    }
+    std::string const dq = output(cd + "printf %s \"" + gvx::shellDq(text) + "\"");
+    std::string const sq = output(cd + "printf %s '" + gvx::shellSq(text) + "'");
+    if (dq != text || sq != text || exists(canary)) {
+        fprintf(stderr, "escaped text changed: [%s] -> [%s] / [%s]\n", text.c_str(), dq.c_str(), sq.c_str());
+        abort();
+    }
+    return 0;
+}

@@ -1,0 +1,444 @@
+// The environment probes: presence, display context, terminal and curses
+// tools, desktop tools and notification programs, with their caches, the
+// graphic gate and the trace lines.
+#include "gulvex.h"
+#include "core/frame.hpp"
+#include "probe/probes.hpp"
+#include "support/scenario.hpp"
+#include "support/standins.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+using testkit::Reply;
+using testkit::runScenario;
+using testkit::Scenario;
+using testkit::StandIns;
+
+namespace {
+
+using Env = std::map<std::string, std::optional<std::string>>;
+
+// A clean environment: the stand-ins' PATH and nothing of the desktop the
+// tests happen to run in.
+Scenario on(StandIns const &kit, Env extra = {}) {
+    Scenario s;
+    s.env = {{"PATH", kit.path()},       {"DISPLAY", std::nullopt},     {"SSH_TTY", std::nullopt},
+             {"GVX_TEST_SYSNAME", std::nullopt}, {"XDG_SESSION_DESKTOP", std::nullopt}};
+    for (auto const &[k, v] : extra) s.env[k] = v;
+    return s;
+}
+
+std::string n(int value) { return std::to_string(value); }
+
+}  // namespace
+
+TEST(PresenceProbe, AcceptsOnlyResolvedPathsHoldingTheName) {
+    StandIns kit;
+    kit.add("zenity");
+    testkit::writeFile(kit.file("otherprog"), "#!/bin/sh\n", 0755);
+    std::string const link = kit.file("bin/qarma");
+    ASSERT_EQ(::symlink(kit.file("otherprog").c_str(), link.c_str()), 0);
+    ASSERT_EQ(::symlink(kit.file("gone").c_str(), kit.file("bin/yad").c_str()), 0);
+
+    std::string const zenity = kit.file("bin/zenity");
+    EXPECT_TRUE(gvx::presentFromLine("zenity", zenity + "\n"));
+    EXPECT_FALSE(gvx::presentFromLine("zenity", std::nullopt));
+    EXPECT_FALSE(gvx::presentFromLine("zenity", "zenity: not found\n"));
+    EXPECT_FALSE(gvx::presentFromLine("zenity", "no zenity in /usr/bin /bin\n"));
+    EXPECT_FALSE(gvx::presentFromLine("qarma", link + "\n")) << "a link to a file lacking the name";
+    EXPECT_FALSE(gvx::presentFromLine("yad", kit.file("bin/yad") + "\n")) << "a dangling link";
+    EXPECT_FALSE(gvx::presentFromLine("zenity", "zenity\n")) << "an alias-like word does not resolve";
+
+    auto out = runScenario(on(kit), [] {
+        gulvex_verbose = 1;
+        std::string r = n(gvx::detectPresence("zenity"));
+        r += n(gvx::detectPresence("qarma"));
+        return r + n(gvx::detectPresence("kdialog"));
+    });
+    EXPECT_EQ(out.value, "100");
+    EXPECT_EQ(out.output, "detectPresence zenity 1\ndetectPresence qarma 0\ndetectPresence kdialog 0\n");
+}
+
+TEST(TerminalTest, AnswersWhetherStandardOutputIsATerminalOnce) {
+    auto piped = runScenario({}, [] {
+        gulvex_verbose = 1;
+        return n(gvx::isTerminalRunning()) + n(gvx::isTerminalRunning());
+    });
+    EXPECT_EQ(piped.value, "00");
+    EXPECT_EQ(piped.output, "isTerminalRunning 0\n");
+    auto tty = testkit::runOnTerminal({}, [] { return n(gvx::isTerminalRunning()); }, [](testkit::Terminal &) {});
+    EXPECT_EQ(tty.value, "1");
+}
+
+TEST(GraphicMode, FollowsSettingsDisplayAndSystem) {
+    StandIns kit;  // no terminal emulator, no bash
+    struct Case {
+        char const *what;
+        Env env;
+        int force, assume;
+        int expected;
+    } const cases[] = {
+        {"DISPLAY set, even empty", {{"DISPLAY", ""}}, 0, 0, 1},
+        {"no DISPLAY off macOS", {}, 0, 0, 0},
+        {"assumed display", {}, 0, 1, 1},
+        {"macOS locally", {{"GVX_TEST_SYSNAME", "Darwin"}}, 0, 0, 1},
+        {"macOS over ssh", {{"GVX_TEST_SYSNAME", "Darwin"}, {"SSH_TTY", "/dev/pts/1"}}, 0, 0, 0},
+        {"macOS over ssh with DISPLAY", {{"GVX_TEST_SYSNAME", "Darwin"}, {"SSH_TTY", "x"}, {"DISPLAY", ":1"}}, 0, 0, 1},
+        {"console forced, no terminal at hand", {{"DISPLAY", ":1"}}, 1, 0, 1},
+        {"a system name longer than Darwin", {{"GVX_TEST_SYSNAME", "Darwinx"}}, 0, 0, 0},
+    };
+    for (Case const &c : cases) {
+        auto out = runScenario(on(kit, c.env), [&] {
+            gulvex_forceConsole = c.force;
+            gulvex_assumeGraphicDisplay = c.assume;
+            return n(gvx::graphicMode());
+        });
+        EXPECT_EQ(out.value, n(c.expected)) << c.what;
+    }
+    auto forced = testkit::runOnTerminal(on(kit, {{"DISPLAY", ":1"}}), [] {
+        gulvex_forceConsole = 1;
+        gulvex_assumeGraphicDisplay = 1;
+        return n(gvx::graphicMode());
+    }, [](testkit::Terminal &) {});
+    EXPECT_EQ(forced.value, "0") << "console forced with a terminal on standard output";
+
+    kit.real("bash").add("xterm");
+    auto emulator = runScenario(on(kit, {{"DISPLAY", ":1"}}), [] {
+        gulvex_forceConsole = 1;
+        return n(gvx::graphicMode());
+    });
+    EXPECT_EQ(emulator.value, "0") << "console forced with a terminal emulator";
+}
+
+TEST(AppleScriptProbes, OsascriptAndTheMacOSVersion) {
+    struct Case {
+        char const *versionLine;
+        char const *trace;  // the version probe's trace line
+        int expected;
+    } const cases[] = {
+        // The line is traced as read, its line feed included.
+        {"10.8.5\n", "Osx10 = 0, 1008 = 10.8.5\n\n", 0},
+        {"10.9\n", "Osx10 = 1, 1009 = 10.9\n\n", 1},
+        {"11.2\n", "Osx10 = 1, 1102 = 11.2\n\n", 1},
+        {"", "Osx10 = 0, 0 = \n", 0},
+        {"eleven\n", "Osx10 = 0, 0 = eleven\n\n", 0},
+    };
+    for (Case const &c : cases) {
+        StandIns kit;
+        kit.add("osascript", {Reply{c.versionLine}});
+        auto out = runScenario(on(kit, {{"GVX_TEST_SYSNAME", "Darwin"}}), [] {
+            int const present = gvx::osascriptPresent();
+            gulvex_verbose = 1;
+            std::string r = n(present) + n(gvx::isOsxVersionBetter109());
+            return r + n(gvx::isOsxVersionBetter109());
+        });
+        EXPECT_EQ(out.value, "1" + n(c.expected) + n(c.expected)) << c.versionLine;
+        EXPECT_EQ(out.output, c.trace);
+        ASSERT_EQ(kit.callsOf("osascript").size(), 1u) << "cached";
+        EXPECT_EQ(kit.callsOf("osascript")[0].joined(), "-e set osver to system version of (system info)");
+    }
+
+    StandIns kit;
+    kit.add("osascript");
+    auto remote = runScenario(on(kit, {{"GVX_TEST_SYSNAME", "Darwin"}, {"SSH_TTY", "/dev/pts/0"}, {"DISPLAY", ":0"}}),
+                              [] {
+                                  std::string r = n(gvx::consoleWarningShown);
+                                  r += n(gvx::osascriptPresent());
+                                  return r + n(gvx::consoleWarningShown);
+                              });
+    EXPECT_EQ(remote.value, "001") << "never over ssh, and the console warning is settled";
+    StandIns none;
+    auto absent = runScenario(on(none, {{"SSH_TTY", "x"}}), [] {
+        std::string r = n(gvx::osascriptPresent());
+        return r + n(gvx::consoleWarningShown);
+    });
+    EXPECT_EQ(absent.value, "01") << "the warning flag is raised even without osascript";
+}
+
+TEST(VersionParsers, ZenityClass) {
+    struct Case {
+        char const *line;
+        int expected;
+    } const cases[] = {{"3.8\n", 3},  {"3.10\n", 4},   {"3.18\n", 5}, {"3.42\n", 5}, {"3.44.0\n", 5},
+                       {"2.32\n", 2}, {"2.30.1\n", 0}, {"4.0\n", 3},  {"1.9\n", 0},  {"3\n", 3},
+                       {"", 0},       {"4", 3}};
+    for (Case const &c : cases) EXPECT_EQ(gvx::zenityVersionClass(c.line), c.expected) << c.line;
+}
+
+TEST(VersionParsers, GnomeTerminalBelow37) {
+    struct Case {
+        char const *line;
+        bool usable;
+    } const cases[] = {{"GNOME Terminal 3.6.2\n", true},
+                       {"GNOME Terminal 3.46.8 using VTE 0.70.6 +BIDI +GNUTLS\n", false},
+                       {"GNOME Terminal 3.8.0\n", false},
+                       {"4.0\n", false},
+                       {"GNOME Terminal 2.30.1\n", true},
+                       {"3,6-1\n", true},
+                       {"no version here\n", false},
+                       {"", false},
+                       {"0.0.0\n", false}};
+    for (Case const &c : cases) EXPECT_EQ(gvx::gnomeTerminalVersionUsable(c.line), c.usable) << c.line;
+}
+
+TEST(VersionParsers, DialogNewerThan09b) {
+    struct Case {
+        char const *line;
+        bool newer;
+    } const cases[] = {{"Version: 1.3-20230209\n", true}, {"0.9b-20031126\n", true},  {"0.9b-20031125\n", false},
+                       {"0.9a-20050101\n", false},        {"0.9-20050101\n", false},  {"0.9b 20040101\n", true},
+                       {"cdialog (ComeOn Dialog!) version 0.9b-20040316\n", true},    {"0\n", false},
+                       {"", false},                       {"version unknown\n", false}};
+    for (Case const &c : cases) EXPECT_EQ(gvx::dialogVersionBetter09b(c.line), c.newer) << c.line;
+}
+
+TEST(TerminalDiscovery, PrefixFollowsShellAndEmulatorOrder) {
+    struct Case {
+        char const *what;
+        std::vector<char const *> programs;
+        bool bash, curses;
+        std::string expected;  // "(null)" for no terminal
+    } const cases[] = {
+        {"xterm with bash", {"xterm"}, true, false, "xterm -fa 'DejaVu Sans Mono' -fs 10 -title morlank -e bash -c "},
+        {"no bash, curses off", {"xterm", "dialog"}, false, false, "(null)"},
+        {"no bash, only whiptail", {"konsole", "whiptail"}, false, true, "konsole -e sh -c "},
+        {"no bash, dialog", {"konsole", "dialog"}, false, true, "konsole -e sh -c "},
+        {"konsole before gnome-terminal", {"gnome-terminal", "konsole"}, true, false, "konsole -e bash -c "},
+        {"terminator", {"terminator", "pterm"}, true, false, "terminator -x bash -c "},
+        {"nothing installed", {}, true, false, "(null)"},
+    };
+    for (Case const &c : cases) {
+        StandIns kit;
+        if (c.bash) kit.real("bash");
+        for (char const *p : c.programs) kit.add(p);
+        auto out = runScenario(on(kit), [&] {
+            gulvex_allowCursesDialogs = c.curses;
+            std::string const first = testkit::orNull(gvx::terminalCommand());
+            return first + "|" + testkit::orNull(gvx::terminalCommand());
+        });
+        EXPECT_EQ(out.value, c.expected + "|" + c.expected) << c.what;
+    }
+}
+
+TEST(TerminalDiscovery, GnomeTerminalOnlyBelow37AndMacOSOnlyItsXterm) {
+    for (auto const &[version, expected] :
+         std::vector<std::pair<std::string, std::string>>{{"GNOME Terminal 3.6.2\n", "gnome-terminal --disable-factory -x bash -c "},
+                                                          {"GNOME Terminal 3.46.8\n", "(null)"}}) {
+        StandIns kit;
+        kit.real("bash").add("gnome-terminal", {Reply{version, 0, "", "--version"}});
+        auto out = runScenario(on(kit), [] { return testkit::orNull(gvx::terminalCommand()); });
+        EXPECT_EQ(out.value, expected) << version;
+    }
+    StandIns mac;
+    mac.real("bash").add("xterm");
+    auto out = runScenario(on(mac, {{"GVX_TEST_SYSNAME", "Darwin"}}), [] { return testkit::orNull(gvx::terminalCommand()); });
+    EXPECT_EQ(out.value, "(null)") << "on macOS an xterm on PATH is not used";
+}
+
+TEST(CursesTools, DialogAndWhiptailFollowTheSetting) {
+    StandIns kit;
+    kit.add("dialog", {Reply{"Version: 1.3-20230209\n", 0, "", "--version"}}).add("whiptail");
+    auto off = runScenario(on(kit), [] {
+        std::string r = testkit::orNull(gvx::dialogCommand()) + n(gvx::whiptailPresent()) + n(isDialogVersionBetter09b());
+        gulvex_allowCursesDialogs = 1;
+        // dialog's refusal is recorded for good, whiptail is probed now.
+        return r + testkit::orNull(gvx::dialogCommand()) + n(gvx::whiptailPresent());
+    });
+    EXPECT_EQ(off.value, "(null)00(null)1");
+    EXPECT_TRUE(kit.callsOf("dialog").empty()) << "the version test runs nothing without dialog";
+
+    auto on_ = runScenario(on(kit), [] {
+        gulvex_allowCursesDialogs = 1;
+        return testkit::orNull(gvx::dialogCommand()) + n(isDialogVersionBetter09b());
+    });
+    EXPECT_EQ(on_.value, "dialog1");
+}
+
+TEST(DesktopTools, GatedProbesCacheTheirPresence) {
+    StandIns kit;
+    kit.add("zenity", {Reply{"3.44.0\n", 0, "", "--version"}}).add("shellementary").add("xprop");
+    auto out = runScenario(on(kit), [&] {
+        gulvex_verbose = 1;
+        std::string r = n(gvx_zenityPresent());
+        r += n(gvx_zenity3Present());
+        r += n(gvx_xpropPresent());
+        ::setenv("DISPLAY", ":5", 1);
+        r += n(gvx_zenityPresent());
+        r += n(gvx_zenity3Present());
+        r += n(gvx_xpropPresent());
+        r += n(gvx_shellementaryPresent());
+        kit.add("yad");  // installed after the first probe, while there is no display
+        ::unsetenv("DISPLAY");
+        r += n(gvx_yadPresent());
+        ::setenv("DISPLAY", ":5", 1);
+        return r + n(gvx_yadPresent());
+    });
+    // The zenity class settled while no display was usable stays 0.
+    EXPECT_EQ(out.value, "000" "1010" "01");
+    EXPECT_EQ(out.output, "detectPresence zenity 1\ndetectPresence xprop 1\ndetectPresence yad 1\n");
+    EXPECT_TRUE(kit.callsOf("zenity").empty());
+
+    auto withDisplay = runScenario(on(kit, {{"DISPLAY", ":5"}}), [] {
+        gulvex_verbose = 1;
+        std::string r = n(gvx_zenity3Present());
+        return r + n(gvx_zenity3Present());
+    });
+    EXPECT_EQ(withDisplay.value, "55");
+    EXPECT_EQ(withDisplay.output, "detectPresence zenity 1\nzenity type 5\n");
+    EXPECT_EQ(kit.callsOf("zenity").size(), 1u);
+}
+
+TEST(DesktopTools, KdialogLevel) {
+    std::string const missingValue = "kdialog: Missing value after '--attach'.\n";
+    struct Case {
+        char const *what;
+        Env env;
+        bool zenity;
+        std::vector<Reply> replies;
+        int expected;
+        std::size_t kdialogCalls;
+    } const cases[] = {
+        {"zenity usable outside KDE", {}, true, {Reply{missingValue}}, 0, 0},
+        {"zenity usable on KDE", {{"XDG_SESSION_DESKTOP", "KDE"}}, true, {Reply{missingValue}}, 2, 2},
+        {"zenity usable on lxqt", {{"XDG_SESSION_DESKTOP", "lxqt"}}, true, {Reply{missingValue}}, 2, 2},
+        {"lower-case kde is another desktop", {{"XDG_SESSION_DESKTOP", "kde"}}, true, {Reply{missingValue}}, 0, 0},
+        {"no zenity", {}, false, {Reply{missingValue}}, 2, 2},
+        {"--attach unknown", {}, false, {Reply{"Unknown option 'attach'.\n"}}, 1, 1},
+        {"--passivepopup unknown",
+         {},
+         false,
+         {Reply{"Unknown option 'passivepopup'.\n", 0, "", "--passivepopup"}, Reply{missingValue}},
+         1,
+         2},
+        {"over ssh", {{"SSH_TTY", "/dev/pts/3"}}, false, {Reply{missingValue}}, 1, 0},
+    };
+    for (Case const &c : cases) {
+        StandIns kit;
+        if (c.zenity) kit.add("zenity");
+        kit.add("kdialog", c.replies);
+        Env env = c.env;
+        env["DISPLAY"] = ":3";
+        auto out = runScenario(on(kit, env), [] {
+            gulvex_verbose = 1;
+            return n(gvx_kdialogPresent());
+        });
+        EXPECT_EQ(out.value, n(c.expected)) << c.what;
+        EXPECT_EQ(kit.callsOf("kdialog").size(), c.kdialogCalls) << c.what;
+        if (c.expected == 2) {
+            EXPECT_NE(out.output.find("kdialog-attach 2\nkdialog-popup 2\n"), std::string::npos) << out.output;
+        }
+    }
+}
+
+TEST(DesktopTools, PythonAndTkinter) {
+    struct Case {
+        char const *what;
+        std::string reply;  // what the probe script prints
+        Env env;
+        int expected;
+        int status = 0;  // the interpreter's exit status
+    } const cases[] = {
+        {"tkinter imports", "", {{"DISPLAY", ":2"}}, 1},
+        {"a launcher that cannot start python", "", {{"DISPLAY", ":2"}}, 0, 127},
+        {"tkinter missing", "0\n", {{"DISPLAY", ":2"}}, 0},
+        {"no display", "", {}, 0},
+        {"macOS over ssh", "", {{"DISPLAY", ":2"}, {"SSH_TTY", "x"}, {"GVX_TEST_SYSNAME", "Darwin"}}, 0},
+    };
+    for (Case const &c : cases) {
+        StandIns kit;
+        kit.add("python3", {Reply{c.reply, c.status}});
+        auto out = runScenario(on(kit, c.env), [] {
+            gulvex_verbose = 1;
+            return n(gvx::tkinter3Present()) + gvx::gPython3Name;
+        });
+        EXPECT_EQ(out.value, n(c.expected) + "python3") << c.what;
+        ASSERT_EQ(kit.callsOf("python3").size(), 1u);
+        EXPECT_EQ(kit.callsOf("python3")[0].joined(), "-S -c try:\n\timport tkinter;\nexcept:\n\tprint(0);");
+        EXPECT_NE(out.output.find("lPython3Present 1\ngPython3Name python3\nlTkinter3Present " +
+                                  n(c.reply.empty() && !c.status ? 1 : 0) + "\n"),
+                  std::string::npos)
+            << out.output;
+    }
+    StandIns kit;
+    kit.add("python2").add("zenity");
+    auto py2 = runScenario(on(kit, {{"DISPLAY", ":2"}, {"SSH_TTY", "x"}, {"GVX_TEST_SYSNAME", "Darwin"}}), [] {
+        gulvex_verbose = 1;
+        std::string r = n(gvx::tkinter2Present());
+        r += n(gvx_zenityPresent());
+        return r + n(gvx::python3Present());
+    });
+    EXPECT_EQ(py2.value, "010") << "zenity usable while tkinter is refused over ssh on macOS";
+    EXPECT_NE(py2.output.find("lTkinter2Present 1 graphicMode 1 \n"), std::string::npos) << py2.output;
+    EXPECT_EQ(kit.callsOf("python2")[0].joined(), "-S -c try:\n\timport Tkinter;\nexcept:\n\tprint 0;");
+}
+
+TEST(NotificationProbes, PythonDbusTriesPython2First) {
+    struct Case {
+        char const *what;
+        std::vector<std::pair<char const *, Reply>> pythons;  // name, what its dbus test does
+        std::string expected;
+        std::size_t python3Calls;
+    } const cases[] = {
+        {"python 2 works", {{"python2", {""}}, {"python3", {""}}}, "1python2", 0},
+        {"python 2 cannot start", {{"python2", {"", 127}}, {"python3", {""}}}, "1python3", 1},
+        {"python 2 fails", {{"python2", {"0\n"}}, {"python3", {""}}}, "1python3", 1},
+        {"only python 3", {{"python3", {""}}}, "1python3", 1},
+        {"neither works", {{"python2", {"0\n"}}, {"python3", {"0\n"}}}, "0python3", 1},
+        {"no python", {}, "0", 0},
+    };
+    for (Case const &c : cases) {
+        StandIns kit;
+        for (auto const &[name, reply] : c.pythons) kit.add(name, {reply});
+        auto out = runScenario(on(kit, {{"DISPLAY", ":1"}}), [] { return n(gvx::pythonDbusPresent()) + gvx::gPythonName; });
+        EXPECT_EQ(out.value, c.expected) << c.what;
+        EXPECT_EQ(kit.callsOf("python3").size(), c.python3Calls) << c.what;
+    }
+    StandIns kit;
+    kit.add("python3");
+    auto mac = runScenario(on(kit, {{"DISPLAY", ":1"}, {"SSH_TTY", "x"}, {"GVX_TEST_SYSNAME", "Darwin"}}),
+                           [] { return n(gvx::pythonDbusPresent()); });
+    EXPECT_EQ(mac.value, "0") << "python dbus is refused over ssh on macOS";
+    auto calls = kit.callsOf("python3");
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().args[0], "-c");
+    EXPECT_NE(calls.back().args[1].find("import dbus;bus=dbus.SessionBus();"), std::string::npos);
+}
+
+TEST(NotificationProbes, PerlNotifySendAndDunst) {
+    StandIns kit;
+    kit.add("perl", {Reply{"Can't locate Net/DBus.pm in @INC\n"}}).add("notify-send");
+    auto level1 = runScenario(on(kit, {{"DISPLAY", ":1"}}), [] {
+        gulvex_verbose = 1;
+        std::string r = n(gvx::perlDbusPresent());
+        return r + n(gvx::notifysendPresent());
+    });
+    EXPECT_EQ(level1.value, "11");
+    EXPECT_NE(level1.output.find("perl-dbus 1\n"), std::string::npos);
+    EXPECT_EQ(kit.callsOf("perl")[0].joined(),
+              "-MNet::DBus -e Net::DBus->session->get_service('org.freedesktop.Notifications')");
+
+    StandIns good;
+    good.add("perl").add("dunstify", {Reply{"name:dunst\nvendor:knopwob\n"}}).add("dunst");
+    good.add("ps", {Reply{"  412 ?        00:00:01 dunst\n"}});
+    auto threeProbes = [] {
+        std::string r = n(gvx::perlDbusPresent());
+        r += n(gvx::dunstifyPresent());
+        return r + n(gvx::dunstPresent());
+    };
+    auto level2 = runScenario(on(good, {{"DISPLAY", ":1"}}), threeProbes);
+    EXPECT_EQ(level2.value, "211");
+    auto noDisplay = runScenario(on(good), threeProbes);
+    EXPECT_EQ(noDisplay.value, "000");
+
+    StandIns other;
+    other.add("dunstify", {Reply{"name:mako\n"}}).add("dunst").add("ps", {Reply{""}});
+    auto absent = runScenario(on(other, {{"DISPLAY", ":1"}}), [] {
+        std::string r = n(gvx::dunstifyPresent());
+        return r + n(gvx::dunstPresent());
+    });
+    EXPECT_EQ(absent.value, "00") << "another daemon's name, and no running dunst";
+}
