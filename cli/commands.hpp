@@ -21,6 +21,9 @@ std::vector<Command> const &commands();
 int doctor(Args const &args);
 int message(Args const &args);
 int query(Args const &args);
+int saveFile(Args const &args);
+int openFile(Args const &args);
+int selectFolder(Args const &args);
 
 // True when args hold --help or -h.
 bool wantsHelp(Args const &args);
