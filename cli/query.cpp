@@ -21,6 +21,12 @@ int query(Args const &) {
     std::printf("%-14s %s\n", "color", gulvex_response);
     gulvex_notifyPopup("gulvex_query", "", "info");
     std::printf("%-14s %s\n", "notify", gulvex_response);
+    gulvex_saveFileDialog("gulvex_query", nullptr, 0, nullptr, nullptr);
+    std::printf("%-14s %s\n", "save", gulvex_response);
+    gulvex_openFileDialog("gulvex_query", nullptr, 0, nullptr, nullptr, 0);
+    std::printf("%-14s %s\n", "open", gulvex_response);
+    gulvex_selectFolderDialog("gulvex_query", nullptr);
+    std::printf("%-14s %s\n", "folder", gulvex_response);
     return 0;
 }
 

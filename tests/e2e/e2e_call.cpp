@@ -104,6 +104,28 @@ int main(int argc, char **argv) {
     } else if (call == "beep" && args.empty()) {
         gulvex_beep();
         report += "result=done\n";
+    } else if ((call == "saveFileDialog" && args.size() >= 3) || (call == "openFileDialog" && args.size() >= 4) ||
+               (call == "selectFolderDialog" && args.size() == 2)) {
+        // saveFileDialog TITLE PATH DESCRIPTION [PATTERN]...
+        // openFileDialog TITLE PATH DESCRIPTION MULTIPLE [PATTERN]...
+        // selectFolderDialog TITLE PATH
+        bool const open = call == "openFileDialog";
+        std::vector<char const *> patterns;
+        if (call != "selectFolderDialog") patterns.assign(args.begin() + (open ? 4 : 3), args.end());
+        int const count = static_cast<int>(patterns.size());
+        auto show = [&](char const *title) -> char const * {
+            if (call == "saveFileDialog")
+                return gulvex_saveFileDialog(title, textArg(args[1]), count, patterns.data(), textArg(args[2]));
+            if (open)
+                return gulvex_openFileDialog(title, textArg(args[1]), count, patterns.data(), textArg(args[2]),
+                                             std::atoi(args[3]));
+            return gulvex_selectFolderDialog(title, textArg(args[1]));
+        };
+        if (query) {
+            show("gulvex_query");
+            report += std::string("backend=") + gulvex_response + "\n";
+        }
+        report += "result=" + orNull(show(textArg(args[0]))) + "\n";
     } else {
         return usage();
     }
