@@ -187,8 +187,8 @@ TEST(FileResults, InputBoxFallback) {
     filetest::Tree tree;
     StandIns s;
     std::string const answer = s.file("answer"), cancel = s.file("cancel");
-    Reply gx;  // gxmessage: exit status 1 is Ok
-    gx.script = "/bin/cat '" + answer + "'; [ -e '" + cancel + "' ] && exit 0; exit 1";
+    Reply gx;  // gxmessage: exit status 2 is Ok
+    gx.script = "/bin/cat '" + answer + "'; [ -e '" + cancel + "' ] && exit 0; exit 2";
     s.add("gxmessage", {gx});
     writeFile(tree.at("x|y"), "x");
     ::mkdir(tree.at("gone").c_str(), 0755);
