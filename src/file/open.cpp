@@ -67,10 +67,12 @@ char *keep(std::string const &answer) {
 
 std::string py(std::string const &text) { return shellDq(pythonLiteral(text)); }
 
+// Tk's dialog adds its initial file to whatever is chosen when several
+// files may be chosen, so then it is only started in the directory.
 std::string pythonArguments(FileTexts const &t) {
     std::string out = t.multiple ? "multiple=1," : "";
     if (!t.title.empty()) out += "title='" + py(t.title) + "',";
-    return out + pythonDefaultPath(t) + pythonFiletypes(t);
+    return out + (t.multiple ? pythonInitialDir(t) : pythonDefaultPath(t)) + pythonFiletypes(t);
 }
 
 std::string build(FileBackend backend, FileTexts const &t) {
@@ -125,7 +127,7 @@ std::string openAppleScript(FileTexts const &t, AppleProbes const &p) {
     return appleFrame(FileKind::Open, p, script);
 }
 
-// kdialog --getopenfilename "/home/u/" "*.png *.jpg | Images" --multiple --separate-output --title "T"
+// kdialog --getopenfilename "/home/u/" "Images (*.png *.jpg)" --multiple --separate-output --title "T"
 std::string openKdialog(FileTexts const &t, KdialogProbes const &p) {
     bool const filterLast = kdialogFilterLooksLikeOption(t);
     std::string out = kdialogHead(p) + " --getopenfilename " + kdialogDefaultPath(t);
@@ -155,7 +157,7 @@ std::string openYad(FileTexts const &t, bool silent) {
 }
 
 // python3 -S -c "import tkinter;from tkinter import filedialog;root=tkinter.Tk();root.withdraw();
-//   lFiles=filedialog.askopenfilename(multiple=1,title='T',initialdir='/home/u',initialfile='a.png',
+//   lFiles=filedialog.askopenfilename(multiple=1,title='T',initialdir='/home/u',
 //   filetypes=(('Images',('*.png',)),('All files','*')));
 //   if not isinstance(lFiles, tuple):
 //   	print(lFiles)

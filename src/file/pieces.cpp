@@ -19,14 +19,16 @@ std::string kdialogDefaultPath(FileTexts const &t) {
 
 std::string kdialogFilter(FileTexts const &t) {
     if (t.patterns.empty()) return "";
-    std::string out = " \"" + shellDq(t.patterns[0]);
-    for (std::size_t i = 1; i < t.patterns.size(); ++i) out += " " + shellDq(t.patterns[i]);
-    if (!t.description.empty()) out += " | " + shellDq(t.description);
-    return out + "\"";
+    std::string patterns = shellDq(t.patterns[0]);
+    for (std::size_t i = 1; i < t.patterns.size(); ++i) patterns += " " + shellDq(t.patterns[i]);
+    std::string const name = t.description.empty() ? patterns : shellDq(t.description);
+    return " \"" + name + " (" + patterns + ")\"";
 }
 
 bool kdialogFilterLooksLikeOption(FileTexts const &t) {
-    return !t.patterns.empty() && !t.patterns[0].empty() && t.patterns[0][0] == '-';
+    if (t.patterns.empty()) return false;
+    std::string const &first = t.description.empty() ? t.patterns[0] : t.description;
+    return !first.empty() && first[0] == '-';
 }
 
 std::string zenityDefaultPath(FileTexts const &t) {
@@ -44,12 +46,15 @@ std::string zenityFilter(FileTexts const &t) {
 
 std::string pythonDefaultPath(FileTexts const &t) {
     if (t.defaultPath.empty()) return "";
-    std::string out;
-    std::string const dir = directoryOfPath(t.defaultPath);
-    if (!dir.empty()) out += "initialdir='" + py(dir) + "',";
+    std::string out = pythonInitialDir(t);
     std::string const name = lastNameOfPath(t.defaultPath);
     if (!name.empty()) out += "initialfile='" + py(name) + "',";
     return out;
+}
+
+std::string pythonInitialDir(FileTexts const &t) {
+    std::string const dir = directoryOfPath(t.defaultPath);
+    return dir.empty() ? "" : "initialdir='" + py(dir) + "',";
 }
 
 // A lone pattern that matches everything (*, *.*) or is empty filters

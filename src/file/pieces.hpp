@@ -63,7 +63,11 @@ struct CursesProbes {
 // or missing path, so a working directory with blanks stays one argument.
 //   /tmp/x -> "/tmp/x"      docs -> "$PWD/docs"      none -> "$PWD/"
 std::string kdialogDefaultPath(FileTexts const &t);
-// kdialog's filter argument: "*.png *.jpg | Images" (leading blank).
+// kdialog's filter argument as a Qt name filter, "Images (*.png *.jpg)",
+// or "*.png *.jpg (*.png *.jpg)" without a description (leading blank).
+// The file dialog of the KDE platform theme, which kdialog shows on a KDE
+// desktop, ignores a filter written "*.png *.jpg | Images" or a bare list
+// of patterns and lists every file.
 std::string kdialogFilter(FileTexts const &t);
 // True when kdialog would read the filter argument as an option; it then
 // goes last, after "--".
@@ -74,6 +78,8 @@ std::string zenityDefaultPath(FileTexts const &t);
 std::string zenityFilter(FileTexts const &t);
 // "initialdir='/home/u',initialfile='a.txt'," (python literals, shell-quoted)
 std::string pythonDefaultPath(FileTexts const &t);
+// Only the directory part: "initialdir='/home/u'," or nothing.
+std::string pythonInitialDir(FileTexts const &t);
 // "filetypes=(('Images',('*.png','*.jpg',)),('All files','*'))" or nothing.
 std::string pythonFiletypes(FileTexts const &t);
 // "of type {"png","jpg"} " or nothing (AppleScript, open dialog).

@@ -50,7 +50,7 @@ std::string saveAppleScript(FileTexts const &t, AppleProbes const &p) {
     return appleFrame(FileKind::Save, p, script + ")' ");
 }
 
-// kdialog --getsavefilename "/home/u/a.txt" "*.txt *.md | Notes" --title "T"
+// kdialog --getsavefilename "/home/u/a.txt" "Notes (*.txt *.md)" --title "T"
 std::string saveKdialog(FileTexts const &t, KdialogProbes const &p) {
     bool const filterLast = kdialogFilterLooksLikeOption(t);
     std::string out = kdialogHead(p) + " --getsavefilename " + kdialogDefaultPath(t);

@@ -54,8 +54,8 @@ TEST(FileBackends, Kdialog) {
     EXPECT_EQ(out.value, tree.at("new.txt") + "\n" + a + "|" + b + "\n" + tree.at("dir"));
     auto calls = dialogCalls(s, "kdialog");
     ASSERT_EQ(calls.size(), 3u);
-    EXPECT_EQ(calls[0].args, (Args{"--getsavefilename", tree.at("new.txt"), "*.txt *.md | Notes", "--title", "T"}));
-    EXPECT_EQ(calls[1].args, (Args{"--getopenfilename", tree.root + "/", "*.txt", "--multiple", "--separate-output"}));
+    EXPECT_EQ(calls[0].args, (Args{"--getsavefilename", tree.at("new.txt"), "Notes (*.txt *.md)", "--title", "T"}));
+    EXPECT_EQ(calls[1].args, (Args{"--getopenfilename", tree.root + "/", "*.txt (*.txt)", "--multiple", "--separate-output"}));
     EXPECT_EQ(calls[2].args, (Args{"--getexistingdirectory", tree.at("dir"), "--title", "T"}));
 }
 

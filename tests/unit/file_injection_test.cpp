@@ -123,11 +123,12 @@ void checkBackend(std::string const &name, StandIns &s, std::string const &progr
 std::string asIs(Case const &, std::string text) { return text; }
 
 // The part of a default path that is sure to show: save and open split it
-// into a directory and a last name (AppleScript's open dialog shows only
-// the directory); the folder dialog takes it whole.
-std::string shownPathPart(Case const &c, std::string const &path, bool appleScript) {
+// into a directory and a last name (the open dialogs of AppleScript and,
+// with multiple selection as here, python show only the directory); the
+// folder dialog takes it whole.
+std::string shownPathPart(Case const &c, std::string const &path) {
     if (c.dialog == Dialog::Folder) return path;
-    if (appleScript && c.dialog == Dialog::Open) return gvx::directoryOfPath(path);
+    if (c.dialog == Dialog::Open) return gvx::directoryOfPath(path);
     std::string const name = gvx::lastNameOfPath(path);
     return name.empty() ? gvx::directoryOfPath(path) : name;
 }
@@ -181,7 +182,7 @@ TEST(FileInjection, AppleScriptAndPython2ReadTheirLiterals) {
         env.env["DISPLAY"] = std::nullopt;
         auto cases = casesFor(hostileTexts(s.file("CANARY"), false), true, false);
         checkBackend("osascript", s, "osascript", env, cases, [](Case const &c, std::string text) {
-            if (c.field == Field::Path) text = shownPathPart(c, text, true);
+            if (c.field == Field::Path) text = shownPathPart(c, text);
             // Only the open dialog has a type list, which names the
             // pattern's extension.
             if (c.field == Field::Pattern && text != gvx::kInvalidFilterPattern)
@@ -194,7 +195,7 @@ TEST(FileInjection, AppleScriptAndPython2ReadTheirLiterals) {
         s.add("python2");
         auto cases = casesFor(hostileTexts(s.file("CANARY"), false), true, true);
         checkBackend("python2", s, "python2", filetest::graphic(s), cases, [](Case const &c, std::string text) {
-            if (c.field == Field::Path) text = shownPathPart(c, text, false);
+            if (c.field == Field::Path) text = shownPathPart(c, text);
             return gvx::pythonLiteral(text);
         });
     }
@@ -267,7 +268,9 @@ TEST(FileInjection, Python3ReceivesTheCallersText) {
             } else {
                 std::string const dir = gvx::directoryOfPath(want), name = gvx::lastNameOfPath(want);
                 EXPECT_EQ(value("initialdir"), dir.empty() ? "(none)" : dir) << i;
-                EXPECT_EQ(value("initialfile"), name.empty() ? "(none)" : name) << i;
+                // With multiple selection the open dialog starts in the directory only.
+                bool const named = !name.empty() && c.dialog == Dialog::Save;
+                EXPECT_EQ(value("initialfile"), named ? name : "(none)") << i;
             }
             break;
         }

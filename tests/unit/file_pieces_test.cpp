@@ -66,7 +66,8 @@ TEST(FileRenderings, DefaultPaths) {
 
 TEST(FileRenderings, Filters) {
     FileTexts const images = texts("", {"*.png", "*.jpg"}, "Images");
-    EXPECT_EQ(kdialogFilter(images), " \"*.png *.jpg | Images\"");
+    EXPECT_EQ(kdialogFilter(images), " \"Images (*.png *.jpg)\"");
+    EXPECT_EQ(kdialogFilter(texts("", {"*.png", "*.jpg"})), " \"*.png *.jpg (*.png *.jpg)\"");
     EXPECT_EQ(zenityFilter(images), " --file-filter='Images | *.png *.jpg' --file-filter='All files | *'");
     EXPECT_EQ(zenityFilter(texts("", {"*.png"})), " --file-filter=' *.png' --file-filter='All files | *'");
     EXPECT_EQ(pythonFiletypes(images), "filetypes=(('Images',('*.png','*.jpg',)),('All files','*'))");
@@ -118,9 +119,27 @@ TEST(FileRenderings, CursesBlock) {
 
 TEST(FileRenderings, KdialogFilterThatLooksLikeAnOptionGoesAfterTheEndOfOptions) {
     EXPECT_EQ(saveKdialog(texts("/tmp/a", {"-x"}, "", "T"), {}),
-              "kdialog --getsavefilename \"/tmp/a\" --title \"T\" -- \"-x\"");
+              "kdialog --getsavefilename \"/tmp/a\" --title \"T\" -- \"-x (-x)\"");
     EXPECT_EQ(saveKdialog(texts("/tmp/a", {"*.x"}, "", "T"), {}),
-              "kdialog --getsavefilename \"/tmp/a\" \"*.x\" --title \"T\"");
+              "kdialog --getsavefilename \"/tmp/a\" \"*.x (*.x)\" --title \"T\"");
+    // The argument begins with the description when there is one.
+    EXPECT_EQ(openKdialog(texts("/tmp/a", {"*.x"}, "-d", "T"), {}),
+              "kdialog --getopenfilename \"/tmp/a\" --title \"T\" -- \"-d (*.x)\"");
+    EXPECT_EQ(openKdialog(texts("/tmp/a", {"-x"}, "D", "T"), {}),
+              "kdialog --getopenfilename \"/tmp/a\" \"D (-x)\" --title \"T\"");
+}
+
+// Tk adds the initial file to every choice of a multiple selection, so the
+// python open dialog then starts in the directory without one.
+TEST(FileRenderings, PythonOpenNamesNoInitialFileForSeveralFiles) {
+    FileTexts t = texts("/home/u/a.txt", {}, "", "T");
+    for (bool multiple : {false, true}) {
+        t.multiple = multiple;
+        for (std::string const &command : {openPython3(t, {}), openPython2(t, {"python2", false, false})}) {
+            EXPECT_NE(command.find("title='T',initialdir='/home/u',"), std::string::npos) << command;
+            EXPECT_EQ(command.find("initialfile='a.txt'") != std::string::npos, !multiple) << command;
+        }
+    }
 }
 
 TEST(FileRenderings, HeadsAndFrames) {
