@@ -14,6 +14,10 @@ std::vector<std::string> callCommand(CallArgs const &args, CallOptions const &op
         argv.push_back(name + "=" + std::to_string(value));
     }
     if (options.query) argv.push_back("--query");
+    if (!options.inputFirst.empty()) {
+        argv.push_back("--input-first");
+        argv.push_back(options.inputFirst);
+    }
     argv.insert(argv.end(), args.begin(), args.end());
     return argv;
 }

@@ -23,6 +23,7 @@ struct CallOptions {
     EnvChanges env;                               // for the call's process (PATH above all)
     std::map<std::string, int> settings;          // gulvex_setGlobalInt before the call
     bool query = true;                            // report the backend word first
+    std::string inputFirst;                       // title of an input box asked before the call ("" = none)
 };
 
 // The e2e_call command line (for a terminal multiplexer to run).

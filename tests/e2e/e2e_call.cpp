@@ -2,7 +2,7 @@
 // returned, so that a test can drive the real dialog meanwhile, from a
 // pseudo-terminal of tmux as well as under X.
 //
-//   e2e_call [--result FILE] [--set SETTING=VALUE]... [--query] CALL ARGS...
+//   e2e_call [--result FILE] [--set SETTING=VALUE]... [--query] [--input-first TITLE] CALL ARGS...
 //
 // CALL is "probes" (prints name=value for the probes the tests rely on) or
 // "messageBox TITLE MESSAGE TYPE ICON DEFAULT", "colorChooser TITLE HEX"
@@ -11,6 +11,10 @@
 // "gulvex_query" and reports the backend word as backend=WORD.  The report
 // goes to FILE (written whole, then renamed into place) or standard output;
 // the call's own standard output stays what the library sees.
+// --input-first (file dialogs and colour chooser) asks an input box titled
+// TITLE after the query and before the call, reports its answer as
+// first=TEXT, and after the call reports what the input box's answer buffer
+// holds then as inputBuffer=TEXT.
 #include "gulvex.h"
 #include "probe/probes.hpp"
 
@@ -28,7 +32,7 @@ std::string orNull(char const *text) { return text ? text : "(null)"; }
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: e2e_call [--result FILE] [--set SETTING=VALUE]... [--query] probes\n"
+                 "usage: e2e_call [--result FILE] [--set SETTING=VALUE]... [--query] [--input-first TITLE] probes\n"
                  "       e2e_call [options] messageBox TITLE MESSAGE TYPE ICON DEFAULT\n"
                  "       e2e_call [options] colorChooser TITLE HEX | notifyPopup TITLE MESSAGE ICON | beep\n");
     return 2;
@@ -56,11 +60,13 @@ std::string probes() {
 int main(int argc, char **argv) {
     std::string resultFile;
     bool query = false;
+    char const *inputFirst = nullptr;
     int i = 1;
     for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
         std::string const option = argv[i];
         if (option == "--query") query = true;
         else if (option == "--result" && i + 1 < argc) resultFile = argv[++i];
+        else if (option == "--input-first" && i + 1 < argc) inputFirst = argv[++i];
         else if (option == "--set" && i + 1 < argc) {
             std::string const setting = argv[++i];
             std::size_t const eq = setting.find('=');
@@ -73,6 +79,12 @@ int main(int argc, char **argv) {
     std::string const call = argv[i];
 
     std::string report;
+    auto askFirst = [&] {
+        if (inputFirst) report += "first=" + orNull(gulvex_inputBox(inputFirst, "First answer", "")) + "\n";
+    };
+    auto reportBuffer = [&] {
+        if (inputFirst) report += "inputBuffer=" + orNull(gulvex_inputBox(nullptr, nullptr, nullptr)) + "\n";
+    };
     if (call == "probes" && args.empty()) {
         report = probes();
     } else if (call == "messageBox" && args.size() == 5) {
@@ -91,9 +103,11 @@ int main(int argc, char **argv) {
             gulvex_colorChooser("gulvex_query", textArg(args[1]), grey, nullptr);
             report += std::string("backend=") + gulvex_response + "\n";
         }
+        askFirst();
         char const *answer = gulvex_colorChooser(textArg(args[0]), textArg(args[1]), grey, rgb);
         report += "result=" + orNull(answer) + "\nrgb=" + std::to_string(rgb[0]) + "," + std::to_string(rgb[1]) + "," +
                   std::to_string(rgb[2]) + "\n";
+        reportBuffer();
     } else if (call == "notifyPopup" && args.size() == 3) {
         if (query) {
             gulvex_notifyPopup("gulvex_query", textArg(args[1]), textArg(args[2]));
@@ -125,7 +139,9 @@ int main(int argc, char **argv) {
             show("gulvex_query");
             report += std::string("backend=") + gulvex_response + "\n";
         }
+        askFirst();
         report += "result=" + orNull(show(textArg(args[0]))) + "\n";
+        reportBuffer();
     } else {
         return usage();
     }

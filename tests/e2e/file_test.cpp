@@ -1,10 +1,15 @@
 // The file dialogs against the real programs, on files of a temporary
 // tree: each dialog shown under Xvfb, answered through xdotool, its answer
-// read back from the library call.
+// read back from the library call; dialog's selection boxes in the current
+// terminal (tmux) and in a new xterm; and the input box on the process's
+// own terminal when no dialog program is usable.
 #include "dialogs.hpp"
 
 #include "support/standins.hpp"
 
+#include <cctype>
+#include <cstdlib>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -83,6 +88,360 @@ TEST_F(ZenityFiles, SelectsAFolder) {
     EXPECT_EQ(shown.report.value("result"), root + "/sub") << shown.report.describe();
     std::cerr << "screenshot: " << shown.screenshot << "\n";
 }
+
+// Names of the tree written "ROOT/..." in the tables below.
+std::string replaceRoot(std::string text, std::string const &root) {
+    for (std::size_t at = text.find("ROOT"); at != std::string::npos; at = text.find("ROOT", at + root.size()))
+        text.replace(at, 4, root);
+    return text;
+}
+
+// True while a dialog program runs whose command line holds `text`.
+bool dialogRunning(std::string const &text) {
+    DIR *proc = ::opendir("/proc");
+    if (!proc) return false;
+    bool found = false;
+    while (dirent *entry = ::readdir(proc)) {
+        std::string const dir = std::string("/proc/") + entry->d_name;
+        if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0]))) continue;
+        if (testkit::readFile(dir + "/comm") != "dialog\n") continue;
+        std::string cmdline = testkit::readFile(dir + "/cmdline");
+        for (char &ch : cmdline)
+            if (ch == '\0') ch = ' ';
+        if (cmdline.find(text) != std::string::npos) found = true;
+    }
+    ::closedir(proc);
+    return found;
+}
+
+enum class Kind { Save, Open, Folder };
+
+// --- yad, kdialog and python tkinter under Xvfb ---
+
+// The colour of the pixel at x,y of the screen as "#RRGGBB".
+std::string pixel(int x, int y) {
+    RunResult const r = run({systemProgram("import"), "-window", "root", "-crop",
+                             "1x1+" + std::to_string(x) + "+" + std::to_string(y), "-depth", "8", "txt:-"},
+                            Millis(10000));
+    std::size_t const hash = r.out.rfind('#');
+    return hash == std::string::npos ? "" : r.out.substr(hash, 7);
+}
+
+// yad's file list, without a window manager at the top left of the
+// screen: with no name entry above it (open and folder), the rows of a.txt,
+// b.txt and sub are at these heights, and a chosen row turns the blue of
+// the Adwaita theme.  The list is filled after the window comes up, so a
+// choice is only made once the preselected row shows as chosen.
+constexpr int kYadRowX = 320;
+constexpr int kYadRowA = 85, kYadRowB = 108, kYadRowSub = 131;
+constexpr char const *kYadChosen = "#3584E4";
+
+void waitChosen(XDriver &x, std::string const &window, int row) {
+    Rect const r = x.geometry(window);
+    ASSERT_TRUE(waitUntil([&] { return pixel(r.x + kYadRowX, r.y + row) == kYadChosen; }, Millis(10000), Millis(100)))
+        << "the row at " << row << " never showed as chosen";
+}
+
+// True when the w x h area at x,y of the screen holds something dark: text.
+bool hasText(int x, int y, int w, int h) {
+    RunResult const r = run({systemProgram("import"), "-window", "root", "-crop",
+                             std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" +
+                                 std::to_string(y),
+                             "-colorspace", "gray", "-format", "%[fx:minima]", "info:"},
+                            Millis(10000));
+    return r.exitCode == 0 && !r.out.empty() && std::strtod(r.out.c_str(), nullptr) < 0.5;
+}
+
+// KDE's folder dialog fills its tree and its path entry after the window
+// comes up; Return before that chooses the parent.  The entry lies below
+// the tree, at this place in the window.
+void waitKdeFolderPath(XDriver &x, std::string const &window) {
+    Rect const r = x.geometry(window);
+    ASSERT_TRUE(waitUntil([&] { return hasText(r.x + 193, r.y + 524, 200, 14); }, Millis(10000), Millis(100)))
+        << "the folder's path never showed";
+}
+
+struct DesktopCase {
+    std::string name;
+    std::string word;
+    std::vector<std::string> programs;
+    EnvChanges env;
+    // Accepts what the dialog came up with: the default name of a save,
+    // the preselected file of an open, the preselected folder.
+    // Once the dialog is ready it is photographed again (the screenshot
+    // kept shows what was answered).
+    std::function<void(XDriver &, Session &, std::string const &window, Kind kind)> accept;
+    // Chooses a.txt and b.txt in an open dialog started on a.txt that
+    // allows several files.
+    std::function<void(XDriver &, Session &, std::string const &window)> chooseTwo;
+};
+
+void PrintTo(DesktopCase const &c, std::ostream *out) { *out << c.name; }
+
+std::vector<DesktopCase> desktopCases() {
+    return {
+        {"yad", "yad", {"yad"}, {},
+         // The keyboard starts in the side panel, where Return does not
+         // accept: the OK button's alt+o does.
+         [](XDriver &x, Session &s, std::string const &w, Kind kind) {
+             if (kind == Kind::Open) waitChosen(x, w, kYadRowA);
+             if (kind == Kind::Folder) waitChosen(x, w, kYadRowSub);
+             s.screenshot();
+             x.keys({"alt+o"});
+         },
+         [](XDriver &x, Session &, std::string const &w) {
+             waitChosen(x, w, kYadRowA);
+             Rect const r = x.geometry(w);
+             x.click(r.x + kYadRowX, r.y + kYadRowA);  // into the list, a.txt stays chosen
+             x.keys({"shift+Down"});
+             waitChosen(x, w, kYadRowB);
+             x.keys({"alt+o"});
+         }},
+        // The KDE platform theme gives kdialog KDE's own file dialog, the
+        // only one with a folder mode.  Its name entry has the keyboard.
+        {"kdialog", "kdialog", {"kdialog"}, {{"QT_QPA_PLATFORMTHEME", "kde"}},
+         [](XDriver &x, Session &s, std::string const &w, Kind kind) {
+             if (kind == Kind::Folder) {
+                 waitKdeFolderPath(x, w);
+                 s.screenshot();
+             }
+             x.keys({"Return"});
+         },
+         [](XDriver &x, Session &, std::string const &) {
+             x.type("\"a.txt\" \"b.txt\"");  // replaces the preselected name
+             x.keys({"Return"});
+         }},
+        // Tk's entry has the keyboard; with several files allowed it starts
+        // empty and takes a Tcl list of names.
+        {"tkinter", "python3-tkinter", {"python3"}, {},
+         [](XDriver &x, Session &, std::string const &, Kind) { x.keys({"Return"}); },
+         [](XDriver &x, Session &, std::string const &) {
+             x.type("a.txt b.txt");
+             x.keys({"Return"});
+         }},
+    };
+}
+
+class DesktopFiles : public E2eTest, public ::testing::WithParamInterface<DesktopCase> {
+protected:
+    void SetUp() override {
+        E2eTest::SetUp();
+        for (std::string const &p : GetParam().programs) programs.add(p);
+    }
+    CallOptions options() {
+        CallOptions o{GetParam().env, {}, true};
+        o.env["PATH"] = programs.path();
+        return o;
+    }
+    Programs programs{};
+    ShownDialog show(CallArgs const &args, Kind kind) {
+        return showAndAnswer(*session, x, args, options(), args[1],
+                             [&](std::string const &w) { GetParam().accept(x, *session, w, kind); });
+    }
+};
+
+// The screenshot shows the default folder and name, and the filter: only
+// the .txt files and the folder are listed.
+TEST_P(DesktopFiles, SavesANewNameInAnExistingFolder) {
+    std::string const root = makeTree(*session);
+    ShownDialog const shown = show({"saveFileDialog", "E2E Save", root + "/new.txt", "Text", "*.txt"}, Kind::Save);
+    ASSERT_TRUE(shown.shown);
+    EXPECT_EQ(shown.report.value("backend"), GetParam().word) << shown.report.describe();
+    EXPECT_EQ(shown.report.value("result"), root + "/new.txt") << shown.report.describe();
+    std::cerr << "screenshot: " << shown.screenshot << "\n";
+}
+
+TEST_P(DesktopFiles, OpensOneFile) {
+    std::string const root = makeTree(*session);
+    ShownDialog const shown =
+        show({"openFileDialog", "E2E Open", root + "/a.txt", "Text files", "0", "*.txt"}, Kind::Open);
+    ASSERT_TRUE(shown.shown);
+    EXPECT_EQ(shown.report.value("backend"), GetParam().word) << shown.report.describe();
+    EXPECT_EQ(shown.report.value("result"), root + "/a.txt") << shown.report.describe();
+    std::cerr << "screenshot: " << shown.screenshot << "\n";
+}
+
+// kdialog prints one path a line, yad and python join them with "|": the
+// answer is the same list.
+TEST_P(DesktopFiles, OpensSeveralFiles) {
+    std::string const root = makeTree(*session);
+    ShownDialog const shown =
+        showAndAnswer(*session, x, {"openFileDialog", "E2E Several", root + "/a.txt", "NULL", "1"}, options(),
+                      "E2E Several", [&](std::string const &w) { GetParam().chooseTwo(x, *session, w); });
+    ASSERT_TRUE(shown.shown);
+    EXPECT_EQ(shown.report.value("backend"), GetParam().word) << shown.report.describe();
+    EXPECT_EQ(shown.report.value("result"), root + "/a.txt|" + root + "/b.txt") << shown.report.describe();
+}
+
+TEST_P(DesktopFiles, SelectsAFolder) {
+    std::string const root = makeTree(*session);
+    ShownDialog const shown = show({"selectFolderDialog", "E2E Folder", root + "/sub"}, Kind::Folder);
+    ASSERT_TRUE(shown.shown);
+    EXPECT_EQ(shown.report.value("backend"), GetParam().word) << shown.report.describe();
+    EXPECT_EQ(shown.report.value("result"), root + "/sub") << shown.report.describe();
+    std::cerr << "screenshot: " << shown.screenshot << "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Real, DesktopFiles, ::testing::ValuesIn(desktopCases()),
+                         [](auto const &info) { return info.param.name; });
+
+// With the filter *.txt yad lists a.txt, b.txt and sub: the row above the
+// last is b.txt.  Were z.png listed, it would be the last row, and the row
+// above it the folder sub, which the OK button would open instead.
+TEST_F(E2eTest, YadFilterHidesOtherFiles) {
+    std::string const root = makeTree(*session);
+    Programs programs{"yad"};
+    CallOptions options{{{"PATH", programs.path()}}, {}, true};
+    ShownDialog const shown = showAndAnswer(
+        *session, x, {"openFileDialog", "E2E Filter", root + "/a.txt", "Text files", "0", "*.txt"}, options,
+        "E2E Filter", [&](std::string const &w) {
+            waitChosen(x, w, kYadRowA);
+            Rect const r = x.geometry(w);
+            x.click(r.x + kYadRowX, r.y + kYadRowA);
+            x.keys({"End", "Up"});
+            waitChosen(x, w, kYadRowB);
+            x.keys({"alt+o"});
+        });
+    ASSERT_TRUE(shown.shown);
+    EXPECT_EQ(shown.report.value("backend"), "yad") << shown.report.describe();
+    EXPECT_EQ(shown.report.value("result"), root + "/b.txt") << shown.report.describe();
+}
+
+// --- dialog's selection boxes ---
+
+struct CursesFileCase {
+    std::string name;
+    CallArgs args;           // with the tree's root as "ROOT"
+    std::string typed;       // appended to the text field before Enter
+    std::string expected;    // with ROOT
+};
+
+void PrintTo(CursesFileCase const &c, std::ostream *out) { *out << c.name; }
+
+CallArgs withRoot(CallArgs args, std::string const &root) {
+    for (std::string &a : args) a = replaceRoot(a, root);
+    return args;
+}
+
+// The text field starts with the default path; what is typed is added to
+// it.  --dselect gets the folder with a final slash and prints it so.
+std::vector<CursesFileCase> cursesFileCases() {
+    return {
+        {"save", {"saveFileDialog", "E2E Save", "ROOT/new.txt", "Text", "*.txt"}, "", "ROOT/new.txt"},
+        {"open", {"openFileDialog", "E2E Open", "ROOT/", "NULL", "0"}, "b.txt", "ROOT/b.txt"},
+        {"folder", {"selectFolderDialog", "E2E Folder", "ROOT/sub"}, "", "ROOT/sub/"},
+    };
+}
+
+class CursesFiles : public E2eTest, public ::testing::WithParamInterface<CursesFileCase> {};
+
+TEST_P(CursesFiles, InTheCurrentTerminal) {
+    CursesFileCase const &c = GetParam();
+    std::string const root = makeTree(*session);
+    Programs programs{"dialog"};
+    CallOptions options{{{"PATH", programs.path()}, {"ESCDELAY", "50"}}, {{"gulvex_allowCursesDialogs", 1}}, true};
+    CallArgs const args = withRoot(c.args, root);
+    TerminalRun const r = runOnTmux(*session, args, options, [&](Tmux &t) {
+        // The text field at the bottom shows the start path once drawn.
+        ASSERT_TRUE(t.waitFor(args[1]) && t.waitFor(replaceRoot(c.args[2], root))) << t.screen();
+        if (!c.typed.empty()) t.type(c.typed);
+        t.keys({"Enter"});
+    });
+    EXPECT_EQ(r.report.count("backend") ? r.report.at("backend") : "", "dialog") << r.screen;
+    EXPECT_EQ(r.report.count("result") ? r.report.at("result") : "", replaceRoot(c.expected, root)) << r.screen;
+}
+
+// The call's standard output is no terminal: dialog runs in a new xterm.
+// The keys are typed once dialog runs there; it reads what the terminal
+// has buffered when it starts reading.
+TEST_P(CursesFiles, InANewXterm) {
+    CursesFileCase const &c = GetParam();
+    std::string const root = makeTree(*session);
+    Programs programs{"dialog", "xterm", "bash"};
+    CallOptions options{{{"PATH", programs.path()}, {"ESCDELAY", "50"}}, {{"gulvex_allowCursesDialogs", 1}}, true};
+    CallArgs const args = withRoot(c.args, root);
+    ShownDialog const shown = showAndAnswer(*session, x, args, options, "morlank", [&](std::string const &) {
+        ASSERT_TRUE(waitUntil([&] { return dialogRunning(args[1]); }, Millis(15000))) << "dialog never started";
+        if (!c.typed.empty()) x.type(c.typed);
+        x.keys({"Return"});
+    });
+    ASSERT_TRUE(shown.shown);
+    EXPECT_EQ(shown.report.value("backend"), "dialog") << shown.report.describe();
+    EXPECT_EQ(shown.report.value("result"), replaceRoot(c.expected, root)) << shown.report.describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Real, CursesFiles, ::testing::ValuesIn(cursesFileCases()),
+                         [](auto const &info) { return info.param.name; });
+
+// --- the input box on the process's own terminal ---
+
+// No dialog program at all and a terminal for standard output: the file
+// dialogs and the colour chooser ask through the input box on that
+// terminal.  An input box answered before ("kept") must still hold its
+// answer afterwards.
+struct FallbackCase {
+    std::string name;
+    CallArgs args;        // with ROOT
+    std::string prompt;   // the input box's message, as shown
+    std::string typed;    // with ROOT
+    std::string expected; // with ROOT; "(null)" for none
+    std::string rgb;      // the colour chooser's bytes, else ""
+};
+
+void PrintTo(FallbackCase const &c, std::ostream *out) { *out << c.name; }
+
+std::vector<FallbackCase> fallbackCases() {
+    return {
+        {"save", {"saveFileDialog", "E2E Save", "NULL", "NULL"}, "Save file in ", "ROOT/new.txt", "ROOT/new.txt", ""},
+        {"save_no_folder", {"saveFileDialog", "E2E Save", "NULL", "NULL"}, "Save file in ", "ROOT/none/new.txt",
+         "(null)", ""},
+        {"open", {"openFileDialog", "E2E Open", "NULL", "NULL", "0"}, "Open file from ", "ROOT/a.txt", "ROOT/a.txt",
+         ""},
+        {"open_missing", {"openFileDialog", "E2E Open", "NULL", "NULL", "0"}, "Open file from ", "ROOT/none.txt",
+         "(null)", ""},
+        {"folder", {"selectFolderDialog", "E2E Folder", "NULL"}, "Select folder from ", "ROOT/sub", "ROOT/sub", ""},
+        {"colour", {"colorChooser", "E2E Colour", "#12ab9f"}, "Enter hex rgb color", "#12ab9F", "#12ab9F",
+         "18,171,159"},
+        {"colour_without_hash", {"colorChooser", "E2E Colour", "#12ab9f"}, "Enter hex rgb color", "12ab9f", "(null)",
+         "0,0,0"},
+    };
+}
+
+class OwnTerminalFallback : public E2eTest, public ::testing::WithParamInterface<FallbackCase> {};
+
+TEST_P(OwnTerminalFallback, AsksThroughTheInputBox) {
+    FallbackCase const &c = GetParam();
+    std::string const root = makeTree(*session);
+    Programs programs{};  // no dialog program at all
+    CallOptions options{{{"PATH", programs.path()}}, {{"gulvex_allowCursesDialogs", 0}}, true, "E2E First"};
+    constexpr char const *kPrompt = "(esc+enter to cancel): ";
+    TerminalRun const r = runOnTmux(*session, withRoot(c.args, root), options, [&](Tmux &t) {
+        // The warning about the missing programs comes once, before the
+        // first input box.
+        ASSERT_TRUE(t.waitFor("press enter to continue")) << t.screen();
+        t.keys({"Enter"});
+        ASSERT_TRUE(t.waitFor("First answer")) << t.screen();
+        t.type("kept");
+        t.keys({"Enter"});
+        ASSERT_TRUE(t.waitFor(c.prompt)) << t.screen();
+        std::string const screen = t.screen();
+        EXPECT_NE(screen.find(c.args[1]), std::string::npos) << screen;  // the title
+        t.type(replaceRoot(c.typed, root));
+        t.keys({"Enter"});
+    });
+    auto value = [&](char const *key) { return r.report.count(key) ? r.report.at(key) : "(none)"; };
+    EXPECT_EQ(value("backend"), "basicinput") << r.screen;
+    EXPECT_EQ(value("first"), "kept") << r.screen;
+    EXPECT_EQ(value("result"), replaceRoot(c.expected, root)) << r.screen;
+    if (!c.rgb.empty()) {
+        EXPECT_EQ(value("rgb"), c.rgb) << r.screen;
+    }
+    EXPECT_EQ(value("inputBuffer"), "kept") << r.screen;
+    EXPECT_NE(r.screen.find(kPrompt + replaceRoot(c.typed, root)), std::string::npos) << r.screen;
+}
+
+INSTANTIATE_TEST_SUITE_P(Real, OwnTerminalFallback, ::testing::ValuesIn(fallbackCases()),
+                         [](auto const &info) { return info.param.name; });
 
 }  // namespace
 }  // namespace e2e
