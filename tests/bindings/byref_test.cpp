@@ -109,10 +109,9 @@ TEST(ByReferenceQuery, EveryEntryPointLeavesTheWordAndNoMarker) {
     StandIns s;
     zenityAnswering(s, {"never shown\n"});
     auto out = runScenario(desktop(s), [] {
-        std::string r;
         int button = 0;
-        r += "message " + std::to_string(gvx_messageBox(kQuery, "m", "ok", "info", &button)) + "," +
-             std::to_string(button) + " " + gulvex_response + "\n";
+        int const result = gvx_messageBox(kQuery, "m", "ok", "info", &button);
+        std::string r = "message " + std::to_string(result) + "," + std::to_string(button) + " " + gulvex_response + "\n";
         int count = 1, multiple = 1;
         char const *patterns[] = {"*.txt"};
         r += "input " + onBuffer("NULL", [](char **t) { return gvx_inputBox(kQuery, "m", t); }) + "\n";
