@@ -19,6 +19,10 @@ struct Command {
 std::vector<Command> const &commands();
 
 int doctor(Args const &args);
+int input(Args const &args);
+int password(Args const &args);
+int message(Args const &args);
+int query(Args const &args);
 
 // True when args hold --help or -h.
 bool wantsHelp(Args const &args);

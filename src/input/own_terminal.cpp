@@ -1,0 +1,77 @@
+// The last resort of the input box: a prompt on the process's own standard
+// input and output.
+#include "core/frame.hpp"
+#include "core/terminal.hpp"
+#include "core/text.hpp"
+#include "gulvex.h"
+#include "input/input_box.hpp"
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+namespace gvx::input {
+namespace {
+
+enum class Read { Line, Ended, TooLong };
+
+// One line of at most kResultSize-1 bytes, line break included, into the
+// result buffer.  A longer line is read to its end and refused.
+Read readLine() {
+    if (!std::fgets(resultBuffer, kResultSize, stdin)) {
+        resultBuffer[0] = '\0';
+        return Read::Ended;
+    }
+    std::size_t const length = std::strlen(resultBuffer);
+    if (length == kResultSize - 1 && resultBuffer[length - 1] != '\n') {
+        // Full buffer: the line fits only when its break comes next.
+        int const next = std::getc(stdin);
+        if (next != '\n' && next != EOF) {
+            for (int c = next; c != '\n' && c != EOF; c = std::getc(stdin)) {}
+            resultBuffer[0] = '\0';
+            return Read::TooLong;
+        }
+    }
+    return Read::Line;
+}
+
+}  // namespace
+
+// Prints the optional title and message and "(esc+enter to cancel): ",
+// reads one line (echo off in password mode), a second one after an empty
+// line.  The typed line itself is the answer, without a flag.
+char *ownTerminalPrompt(Texts const &t) {
+    if (!consoleWarningShown && !gulvex_forceConsole) {
+        consoleWarningShown = 1;
+        showConsoleWarning();
+    }
+    if (!isEmpty(t.title)) std::printf("\n%s\n", t.title);
+    if (!isEmpty(t.message)) std::printf("\n%s\n", t.message);
+    std::printf("(esc+enter to cancel): ");
+    std::fflush(stdout);
+
+    bool accepted = false;
+    {
+        std::optional<StdinMode> hidden;
+        if (t.password()) hidden.emplace(StdinMode::Hidden);
+        Read r = readLine();
+        if (r == Read::Line && std::strcmp(resultBuffer, "\n") == 0) r = readLine();
+        accepted = r == Read::Line && resultBuffer[0] != '\0';
+    }  // echo is back on here, whatever was read
+    if (!accepted) {
+        resultBuffer[0] = '\0';
+        return nullptr;
+    }
+    if (t.password()) std::printf("\n");
+    std::printf("\n");
+    std::fflush(stdout);
+    if (std::strchr(resultBuffer, '\x1b')) {
+        resultBuffer[0] = '\0';
+        return nullptr;
+    }
+    std::size_t const length = std::strlen(resultBuffer);
+    if (length > 0 && resultBuffer[length - 1] == '\n') resultBuffer[length - 1] = '\0';
+    return resultBuffer;
+}
+
+}  // namespace gvx::input

@@ -1,0 +1,214 @@
+// The input box's console rows: the prompt on the process's own terminal,
+// the prompt in a new terminal window, the nothing-usable case and its
+// warning; and the answer files, which are wiped and never written through.
+#include "core/frame.hpp"
+#include "core/tempfiles.hpp"
+#include "gulvex.h"
+#include "support/scenario.hpp"
+#include "support/standins.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+using testkit::orNull;
+using testkit::Reply;
+using testkit::StandIns;
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+std::size_t countOf(std::string const &text, std::string const &part) {
+    std::size_t n = 0;
+    for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++n;
+    return n;
+}
+
+// The warning is shown by the message box, whichever backend it picks: its
+// title is on standard output or in the command line of a stand-in.
+std::size_t warningsShown(testkit::Outcome const &out, StandIns const &s) {
+    std::size_t n = countOf(out.output, gvx::kConsoleWarningTitle);
+    for (auto const &c : s.calls()) n += countOf(c.joined(), gvx::kConsoleWarningTitle);
+    return n;
+}
+
+bool echoOn() {
+    struct termios t {};
+    return ::tcgetattr(0, &t) == 0 && (t.c_lflag & ECHO);
+}
+
+}  // namespace
+
+TEST(InputOwnTerminal, PromptsReadsAndRestoresEcho) {
+    struct Case {
+        char const *name;
+        bool password;
+        std::string typed;  // empty: end of input
+        char const *expected;
+    } const cases[] = {
+        {"password", true, "s3cret\n", "s3cret"},
+        {"text", false, "hello there\n", "hello there"},
+        {"empty line then word", false, "\nworld\n", "world"},
+        {"two empty lines", false, "\n\n", ""},
+        {"escape", false, "ab\x1b" "cd\n", "(null)"},
+        {"escape in password", true, "\x1b\n", "(null)"},
+        {"end of input", true, "", "(null)"},
+        {"end of input after an empty line", false, "\n", "(null)"},
+    };
+    for (Case const &c : cases) {
+        StandIns s;
+        auto out = testkit::runOnTerminal(
+            {{{"PATH", s.path()}, {"DISPLAY", std::nullopt}}},
+            [&] {
+                gvx::consoleWarningShown = 1;
+                std::atomic<bool> done{false}, sawEchoOff{false};
+                std::thread sampler([&] {
+                    while (!done) {
+                        if (!echoOn()) sawEchoOff = true;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    }
+                });
+                char const *answer = gulvex_inputBox("Title", "Message", c.password ? nullptr : "D");
+                done = true;
+                sampler.join();
+                return orNull(answer) + "|" + (sawEchoOff ? "off" : "on") + "|" + (echoOn() ? "on" : "off");
+            },
+            [&](testkit::Terminal &t) {
+                ASSERT_TRUE(t.waitFor("(esc+enter to cancel): "));
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                if (c.typed.empty() || c.typed == "\n") {
+                    t.type(c.typed);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    t.endOfInput();
+                } else {
+                    t.type(c.typed);
+                }
+            });
+        std::string const echoDuring = c.password ? "off" : "on";
+        EXPECT_EQ(out.value, std::string(c.expected) + "|" + echoDuring + "|on") << c.name;
+        EXPECT_NE(out.output.find("\r\nTitle\r\n\r\nMessage\r\n(esc+enter to cancel): "), std::string::npos) << c.name;
+        if (c.password) {
+            EXPECT_EQ(out.output.find("s3cret"), std::string::npos) << "the password was echoed";
+        } else if (c.typed == "hello there\n") {
+            EXPECT_NE(out.output.find("hello there"), std::string::npos);
+        }
+    }
+}
+
+TEST(InputOwnTerminal, TooLongLineIsRefused) {
+    StandIns s;
+    auto out = testkit::runScenario({{{"PATH", s.path()}, {"DISPLAY", std::nullopt}}, false,
+                                     std::string(3000, 'x') + "\n" + std::string(1023, 'y') + "\n"},
+                                    [] {
+                                        gvx::consoleWarningShown = 1;
+                                        std::string r = orNull(gulvex_inputBox("T", "M", "D"));
+                                        char const *second = gulvex_inputBox("T", "M", "D");
+                                        return r + "|" + std::to_string(second ? std::string(second).size() : 0);
+                                    });
+    EXPECT_EQ(out.value, "(null)|1023");
+}
+
+// Row 14: a stand-in xterm runs the bash script it is given with the
+// scripted input of the case, its output kept in a file.
+TEST(InputTerminalWindow, RunsTheScriptAndReadsItsAnswer) {
+    struct Case {
+        char const *name;
+        bool password;
+        bool forceConsole;
+        std::string typed;
+        char const *expected;
+    } const cases[] = {
+        {"text", false, false, "hello *  there\\n\n", "hello *  there\\n"},
+        {"password", true, false, "pw\n", "pw"},
+        {"escape and enter", false, false, "\x1b\n", "(null)"},
+        {"end of input", false, false, "", "(null)"},
+        {"non-ASCII", false, false, "\xc3\xa9t\xc3\xa9\n", "\xc3\xa9t\xc3\xa9"},
+        {"console forced", false, true, "ok\n", "ok"},
+    };
+    for (Case const &c : cases) {
+        StandIns s;
+        s.real("bash");
+        testkit::writeFile(s.file("typed"), c.typed);
+        s.add("xterm", {Reply{"", 0, "", "",
+                              "while [ $# -gt 0 ] && [ \"$1\" != -c ]; do shift; done; shift; bash -c \"$1\" <'" +
+                                  s.file("typed") + "' >>'" + s.file("screen") + "' 2>&1; exit 0"}});
+        auto out = testkit::runScenario({{{"PATH", s.path()}, {"DISPLAY", std::nullopt}}}, [&] {
+            gulvex_forceConsole = c.forceConsole;
+            std::string const before = gvx::consoleWarningShown ? "shown" : "not";
+            std::string r = orNull(gulvex_inputBox("The title", "The message", c.password ? nullptr : "D"));
+            bool const left = testkit::fileExists(gvx::answerFile()) || testkit::fileExists(gvx::answerFile0());
+            return r + (left ? "+left" : "") + "|" + before;
+        });
+        EXPECT_EQ(out.value, std::string(c.expected) + "|not") << c.name;
+        EXPECT_EQ(warningsShown(out, s), c.forceConsole ? 0u : 1u) << c.name;
+        auto calls = s.callsOf("xterm");
+        ASSERT_FALSE(calls.empty());
+        Args const &args = calls.back().args;
+        ASSERT_GE(args.size(), 10u);
+        EXPECT_EQ(Args(args.begin(), args.begin() + 9),
+                  (Args{"-fa", "DejaVu Sans Mono", "-fs", "10", "-title", "morlank", "-e", "bash", "-c"}));
+        EXPECT_EQ(args[9].find("read -r -s ") != std::string::npos, c.password) << c.name;
+        std::string const screen = testkit::readFile(s.file("screen"));
+        EXPECT_EQ(screen.find("The title\n\n") != std::string::npos, !c.forceConsole) << c.name << screen;
+        EXPECT_NE(screen.find("The message\n"), std::string::npos) << c.name;
+    }
+}
+
+// Row 16, then row 15 once the warning has been shown.
+TEST(InputNothingUsable, WarnsOnceThenReadsStandardInput) {
+    for (bool forced : {false, true}) {
+        StandIns s;
+        auto out = testkit::runScenario({{{"PATH", s.path()}, {"DISPLAY", std::nullopt}}, false, "\ntyped\n"}, [&] {
+            gulvex_forceConsole = forced;
+            char *q = gulvex_inputBox("gulvex_query", nullptr, nullptr);
+            std::string r = std::string(gulvex_response) + (q ? "+set" : "+null");
+            r += "|" + orNull(gulvex_inputBox("T", "M", "D"));
+            q = gulvex_inputBox("gulvex_query", nullptr, nullptr);
+            return r + "|" + gulvex_response + (q ? "+set" : "+null");
+        });
+        EXPECT_EQ(out.value, "no_solution+null|typed|basicinput+null") << forced;
+        EXPECT_EQ(warningsShown(out, s), 1u) << forced;
+        EXPECT_NE(out.output.find("\nM\n(esc+enter to cancel): "), std::string::npos) << out.output;
+    }
+}
+
+TEST(InputAnswerFiles, WipedBeforeRemovalAndNeverThroughALink) {
+    StandIns s;
+    // A second hard link shows what the removed file held at the end.
+    std::string const file = s.file("answer.txt"), witness = s.file("witness.txt");
+    testkit::writeFile(file, "my password\n");
+    ASSERT_EQ(::link(file.c_str(), witness.c_str()), 0);
+    gvx::wipeAndRemove(file);
+    EXPECT_FALSE(testkit::fileExists(file));
+    EXPECT_EQ(testkit::readFile(witness), std::string(12, 'A'));
+
+    std::string const victim = s.file("victim.txt"), link = s.file("link.txt");
+    testkit::writeFile(victim, "keep me");
+    ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+    gvx::wipeAndRemove(link);
+    EXPECT_FALSE(testkit::fileExists(link));
+    EXPECT_EQ(testkit::readFile(victim), "keep me");
+    gvx::wipeAndRemove(s.file("missing"));  // nothing to do
+}
+
+// Links planted at both answer paths before a gdialog call: the box's
+// error stream and the wipe go to files of their own.
+TEST(InputAnswerFiles, PlantedLinksAreNotWrittenThrough) {
+    StandIns s;
+    s.add("gdialog", {Reply{"", 0, "typed"}});
+    std::string const victim = s.file("victim.txt");
+    testkit::writeFile(victim, "keep me");
+    auto out = testkit::runScenario({{{"PATH", s.path()}, {"DISPLAY", ":99"}}}, [&] {
+        if (::symlink(victim.c_str(), gvx::answerFile().c_str()) || ::symlink(victim.c_str(), gvx::answerFile0().c_str()))
+            return std::string("no link");
+        std::string r = orNull(gulvex_inputBox("T", "M", "D"));
+        return r + (testkit::fileExists(gvx::answerFile()) || testkit::fileExists(gvx::answerFile0()) ? "+left" : "");
+    });
+    EXPECT_EQ(out.value, "typed");
+    EXPECT_EQ(testkit::readFile(victim), "keep me");
+}

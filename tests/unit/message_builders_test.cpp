@@ -1,0 +1,133 @@
+// Message-box command builders and answer reading, tested without running
+// anything.
+#include "core/markup.hpp"
+#include "message/messagebox.hpp"
+
+#include <gtest/gtest.h>
+
+using gvx::Box;
+using gvx::BoxKind;
+
+namespace {
+
+Box box(char const *type, int defaultButton, char const *title = "Copy", char const *message = "Go on?",
+        char const *icon = "question") {
+    return Box::from(title, message, type, icon, defaultButton);
+}
+
+}  // namespace
+
+TEST(MessageAnswer, ReadsTheLastLine) {
+    struct Case {
+        char const *answer;
+        BoxKind kind;
+        int result;
+    } const cases[] = {
+        {"1", BoxKind::YesNo, 1},        {"2", BoxKind::YesNoCancel, 2}, {"0", BoxKind::Ok, 0},
+        {"", BoxKind::Ok, 0},            {"1Yes", BoxKind::YesNoCancel, 1}, {"1No", BoxKind::YesNoCancel, 2},
+        {"1Yes", BoxKind::YesNo, 0},     {"1No", BoxKind::Other, 0},     {"11", BoxKind::Ok, 0},
+        {"252", BoxKind::OkCancel, 0},   {"1 ", BoxKind::Ok, 0},
+    };
+    for (Case const &c : cases) EXPECT_EQ(gvx::messageBoxAnswer(c.answer, c.kind), c.result) << c.answer;
+}
+
+TEST(AppleScriptBox, YesNoOn109AndOn108) {
+    std::string const body =
+        " -e 'try' -e 'set {vButton} to {button returned} of ( display dialog \"Go on?\" with title \"Copy\" "
+        "with icon note buttons {\"No\", \"Yes\"} default button \"No\" cancel button \"No\")' "
+        "-e 'if vButton is \"Yes\" then' -e 'return 1' -e 'else if vButton is \"OK\" then' -e 'return 1' "
+        "-e 'else if vButton is \"No\" then' -e 'return 2' -e 'else' -e 'return 0' -e 'end if' "
+        "-e 'on error number -128' -e '0' -e 'end try'";
+    EXPECT_EQ(gvx::appleScriptBox(box("yesno", 0), true), "osascript " + body);
+    EXPECT_EQ(gvx::appleScriptBox(box("yesno", 0), false),
+              "osascript  -e 'tell application \"System Events\"' -e 'Activate'" + body + " -e 'end tell'");
+}
+
+TEST(AppleScriptBox, ButtonClauses) {
+    struct Case {
+        Box b;
+        char const *clause;
+    } const cases[] = {
+        {box("okcancel", 1, "", "", "error"), "display dialog \"\" with icon stop )'"},
+        {box("okcancel", 0, "", "", "warning"), "with icon caution default button \"Cancel\" )'"},
+        {box("yesnocancel", 7), "buttons {\"No\", \"Yes\", \"Cancel\"} cancel button \"Cancel\")'"},
+        {box("yesnocancel", 2), "buttons {\"No\", \"Yes\", \"Cancel\"} default button \"No\" cancel button"},
+        {box(nullptr, 1), "with icon note buttons {\"OK\"} default button \"OK\" )'"},
+    };
+    for (Case const &c : cases) EXPECT_NE(gvx::appleScriptBox(c.b, true).find(c.clause), std::string::npos) << c.clause;
+}
+
+TEST(DesktopBoxes, OptionWordsByTypeAndIcon) {
+    EXPECT_EQ(gvx::kdialogBox(box("okcancel", 1, "T", "M", "error"), false),
+              "kdialog --warningyesno \"M\" --yes-label Ok --no-label Cancel --title \"T\";"
+              "if [ $? = 0 ];then echo 1;else echo 0;fi");
+    EXPECT_EQ(gvx::kdialogBox(box("ok", 1, "", nullptr, "warning"), false),
+              "kdialog --sorry \"\";if [ $? = 0 ];then echo 1;else echo 0;fi");
+    EXPECT_NE(gvx::kdialogBox(box("yesnocancel", 1, "T", "M", "info"), false).find(" --yesnocancel \"M\""),
+              std::string::npos);
+
+    gvx::ZenityTool zenity;
+    zenity.iconName = true;
+    EXPECT_EQ(gvx::zenityBox(box("yesnocancel", 1, "T", "M", "error"), zenity),
+              "szAnswer=$(zenity --list --column \"\" --hide-header \"Yes\" \"No\" --title=\"T\" --text=\"M\" "
+              "--icon-name=dialog-error 2>/dev/null );if [ $? = 1 ];then echo 0;elif [ $szAnswer = \"No\" ];"
+              "then echo 2;else echo 1;fi");
+    zenity.iconName = false;
+    zenity.silent = false;
+    EXPECT_EQ(gvx::zenityBox(box(nullptr, 1, "", "", "warning"), zenity),
+              "szAnswer=$(zenity --warning --title=\"\" --no-wrap --text=\"\");if [ $? = 0 ];then echo 1;else echo 0;fi");
+
+    EXPECT_EQ(gvx::yadBox(box("ok", 1, "T", "M", "bogus"), true),
+              "szAnswer=$(yad --button=Ok:1 --title=\"T\" --text=\"M\" --image=dialog-information 2>/dev/null );echo $?");
+    EXPECT_EQ(gvx::yadBox(box(nullptr, 1, "", "", "error"), false),
+              "szAnswer=$(yad --error --image=dialog-error);echo $?");
+
+    EXPECT_EQ(gvx::xmessageBox(box("okcancel", 2, "T", "M"), "xmessage"),
+              "xmessage -buttons Ok:1,Cancel:0 -center \"M\" -title  \"T\" ; echo $? ");
+    EXPECT_EQ(gvx::xmessageBox(box("yesnocancel", 2, "", "M"), "gxmessage"),
+              "gxmessage -buttons Yes:1,No:2,Cancel:0 -default No -center \"M\" ; echo $? ");
+}
+
+TEST(DesktopBoxes, PythonScripts) {
+    EXPECT_EQ(gvx::python3Box(box("yesnocancel", 0, "T", "one\ntwo", "question"), "python3"),
+              "python3 -S -c \"import tkinter;from tkinter import messagebox;root=tkinter.Tk();root.withdraw();"
+              "res=messagebox.askyesnocancel(default=messagebox.CANCEL,icon='question',title='T',"
+              "message='one\\\\ntwo');\nif res is None :\n\tprint(0)\nelif res is False :\n\tprint(2)\nelse :\n"
+              "\tprint (1)\n\"");
+    std::string const mac = gvx::python2Box(box("okcancel", 1, "", ""), {"python2", true, false});
+    EXPECT_EQ(mac, "export PYTHONIOENCODING=utf-8;python2 -i -S -c \"import Tkinter,tkMessageBox;root=Tkinter.Tk();"
+                   "root.withdraw();import os;os.system('''/usr/bin/osascript -e 'tell app \\\"Finder\\\" to set "
+                   "frontmost of process \\\"Python\\\" to true' ''');res=tkMessageBox.askokcancel("
+                   "default=tkMessageBox.OK,icon='question',);\nif res is False :\n\tprint 0\nelse :\n\tprint 1\n\"");
+    EXPECT_EQ(gvx::python2Box(box("ok", 1), {"python2", true, true}).find(" -i"), std::string::npos);
+}
+
+TEST(TerminalBoxes, CursesTailsAndNotifications) {
+    gvx::CursesContext here{gvx::CursesTool::Dialog, "dialog", "", "/d/a.txt", "/d/a0.txt"};
+    EXPECT_EQ(gvx::cursesBox(box("yesno", 0), here),
+              "(dialog --title \"Copy\" --backtitle \"tab: move focus\" --defaultno --yesno \"Go on?\" 10 60 "
+              ">/dev/tty) 2>&1;if [ $? = 0 ];then echo 1;else echo 0;fi;clear >/dev/tty");
+    gvx::CursesContext window = here;
+    window.terminalPrefix = "xterm -e bash -c ";
+    EXPECT_EQ(gvx::cursesBox(box("yesnocancel", 1, "", "M"), window),
+              "xterm -e bash -c '(dialog --backtitle \"tab: move focus\" --menu \"M\" 0 60 0 Yes \"\" No \"\" "
+              ">/dev/tty ) 2>/d/a.txt;\t\t\t\tif [ $? = 0 ];then gulvexBool=1;else gulvexBool=0;fi;\t\t\t\t"
+              "gulvexRes=$(cat /d/a.txt);echo $gulvexBool$gulvexRes >/d/a0.txt';cat /d/a0.txt");
+    gvx::CursesContext xdialog{gvx::CursesTool::Xdialog, "", "", "/d/a.txt", "/d/a0.txt"};
+    EXPECT_EQ(gvx::cursesBox(box("okcancel", 1, "T", "M"), xdialog),
+              "(Xdialog --title \"T\" --yes-label \"Ok\" --no-label \"Cancel\" --yesno \"M\" 10 60 ) 2>&1;"
+              "if [ $? = 0 ];then echo 1;else echo 0;fi");
+
+    EXPECT_EQ(gvx::notifySendBox(box("ok", 1, "T", "a\n\tb\nc\td", "info")), "notify-send -i 'info' \"T | a |  b | c  d\"");
+    EXPECT_EQ(gvx::notifySendBox(box("ok", 1, "", "-x", "")), "notify-send -- \"-x\"");
+    EXPECT_NE(gvx::pythonDbusBox(box("ok", 1, "T", "a\nb", "info"), "python3")
+                  .find("notify.Notify('',0,'info','T','a\\\\nb','','',5000)\""),
+              std::string::npos);
+}
+
+TEST(Markup, KdialogAndBackslashes) {
+    EXPECT_EQ(gvx::kdialogPlain("plain > text"), "plain > text");
+    EXPECT_EQ(gvx::kdialogPlain("Tom & <b>J</b>\n  x"),
+              "<html><span style='white-space:pre-wrap'>Tom &amp; &lt;b&gt;J&lt;/b&gt;<br>  x</span></html>");
+    EXPECT_EQ(gvx::doubleBackslashes("a\\nb\\\\"), "a\\\\nb\\\\\\\\");
+}

@@ -1,0 +1,256 @@
+// The message-box backend order run against stand-ins: which row serves a
+// call, its query word, what the program receives and how its answer maps.
+#include "core/frame.hpp"
+#include "gulvex.h"
+#include "support/scenario.hpp"
+#include "support/standins.hpp"
+
+#include <gtest/gtest.h>
+
+// Replies and scenarios are written with their leading fields only.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+#include <functional>
+#include <termios.h>
+#include <unistd.h>
+
+using testkit::Reply;
+using testkit::runScenario;
+using testkit::StandIns;
+
+namespace {
+
+using Prepare = std::function<void(StandIns &)>;
+using Env = std::map<std::string, std::optional<std::string>>;
+
+Env envOf(StandIns const &s, Env extra) {
+    Env env{{"PATH", s.path()}, {"DISPLAY", ":99"}, {"SSH_TTY", std::nullopt}, {"XDG_SESSION_DESKTOP", std::nullopt},
+            {"PYTHONPATH", std::nullopt}, {"GVX_TEST_SYSNAME", std::nullopt}};
+    for (auto const &e : extra) env[e.first] = e.second;
+    return env;
+}
+
+// Runs one box in a fresh process; the value reads "<result>" or, in query
+// mode, "<result>:<word>".
+std::string runBox(StandIns &s, Env extra, char const *title, char const *message, char const *type,
+                   int defaultButton = 1, int curses = 0) {
+    return runScenario({envOf(s, extra)}, [=] {
+               gulvex_allowCursesDialogs = curses;
+               int const r = gulvex_messageBox(title, message, type, "info", defaultButton);
+               return std::to_string(r) + (std::string(title ? title : "") == "gulvex_query"
+                                               ? std::string(":") + gulvex_response
+                                               : "");
+           }).value;
+}
+
+void kdialog(StandIns &s, int status) {
+    s.add("kdialog", {{"", 0, "Missing value\n", "--attach"}, {"", 0, "Missing value\n", "--passivepopup"},
+                      {"", status}});
+}
+void zenityVersion(StandIns &s, std::string const &program, int status, std::string out = "") {
+    s.add(program, {{"3.44.0\n", 0, "", "--version"}, {out, status}});
+}
+void xterm(StandIns &s) { s.add("xterm").real("bash"); }
+
+}  // namespace
+
+TEST(MessageOrder, QueryWordAndValueOfEveryRow) {
+    struct Case {
+        char const *word;
+        Prepare setup;
+        Env env;
+        char const *type;
+        int curses;
+        std::string expected;
+    } const cases[] = {
+        {"applescript", [](StandIns &s) { s.add("osascript"); }, {{"GVX_TEST_SYSNAME", "Darwin"}}, "ok", 0, "1:applescript"},
+        {"kdialog", [](StandIns &s) { kdialog(s, 0); }, {}, "ok", 0, "1:kdialog"},
+        {"zenity", [](StandIns &s) { zenityVersion(s, "zenity", 0); s.add("qarma"); }, {}, "ok", 0, "1:zenity"},
+        {"matedialog", [](StandIns &s) { s.add("matedialog"); s.add("qarma"); }, {}, "ok", 0, "1:matedialog"},
+        {"qarma", [](StandIns &s) { s.add("qarma"); }, {}, "ok", 0, "1:qarma"},
+        {"yad", [](StandIns &s) { s.add("yad"); s.add("gxmessage"); }, {}, "ok", 0, "1:yad"},
+        {"python3", [](StandIns &s) { s.add("python3"); }, {}, "ok", 0, "1:python3-tkinter"},
+        {"python2", [](StandIns &s) { s.add("python2"); }, {}, "ok", 0, "1:python2-tkinter"},
+        {"tk loses to gxmessage", [](StandIns &s) { s.add("python3"); s.add("gxmessage"); }, {}, "ok", 0, "1:gxmessage"},
+        {"gmessage", [](StandIns &s) { s.add("gmessage"); s.add("xmessage"); }, {}, "ok", 0, "1:gmessage"},
+        {"xmessage", [](StandIns &s) { s.add("xmessage"); }, {}, "ok", 0, "1:xmessage"},
+        {"xmessage loses to Xdialog", [](StandIns &s) { s.add("xmessage"); s.add("Xdialog"); }, {}, "ok", 0, "1:xdialog"},
+        {"gdialog", [](StandIns &s) { s.add("gdialog"); s.add("Xdialog"); }, {}, "ok", 0, "1:gdialog"},
+        {"dialog", [](StandIns &s) { s.add("dialog"); xterm(s); }, {}, "yesno", 1, "0:dialog"},
+        {"dialog not allowed", [](StandIns &s) { s.add("dialog"); xterm(s); }, {}, "yesno", 0, "0:basicinput"},
+        {"whiptail", [](StandIns &s) { s.add("whiptail"); xterm(s); }, {}, "yesno", 1, "0:whiptail"},
+        {"python-dbus", [](StandIns &s) { s.add("python3", {{"0\n", 0, "", "-S"}, {"", 0}}); }, {{"DISPLAY", std::nullopt}, {"GVX_TEST_SYSNAME", "Darwin"}}, "ok", 0, "1:python-dbus"},
+        {"perl-dbus", [](StandIns &s) { s.add("perl"); }, {}, "ok", 0, "1:perl-dbus"},
+        {"notifysend", [](StandIns &s) { s.add("notify-send"); }, {}, "ok", 0, "1:notifysend"},
+        {"notification only for ok", [](StandIns &s) { s.add("notify-send"); }, {}, nullptr, 0, "0:basicinput"},
+        {"console", [](StandIns &) {}, {}, "ok", 0, "0:basicinput"},
+    };
+    for (Case const &c : cases) {
+        StandIns s;
+        c.setup(s);
+        EXPECT_EQ(runBox(s, c.env, "gulvex_query", "m", c.type, 1, c.curses), c.expected) << c.word;
+        for (auto const &call : s.calls()) EXPECT_NE(call.args.size() > 1 ? call.args[0] : "", "--title") << c.word;
+    }
+}
+
+// Each backend's answer (exit status or printed text) read as 1, 2 or 0,
+// and the message reaching the program.
+TEST(MessageOrder, ButtonMappingOfEveryBackend) {
+    struct Case {
+        char const *name;
+        std::string program;
+        std::function<void(StandIns &, int status, std::string const &out)> setup;
+        char const *type;
+        int status;
+        std::string out;
+        int expected;
+    };
+    // Probe scripts ("try: ...") get no answer: the module imports.
+    auto plain = [](std::string p) {
+        return [p](StandIns &s, int status, std::string const &out) {
+            s.add(p, {{out, status, "", "", "case \"$3$2\" in try:*) exit 0;; esac"}});
+        };
+    };
+    auto zen = [](std::string p) {
+        return [p](StandIns &s, int status, std::string const &out) { zenityVersion(s, p, status, out); };
+    };
+    auto kd = [](StandIns &s, int status, std::string const &) { kdialog(s, status); };
+    std::vector<Case> const cases = {
+        {"kdialog yes", "kdialog", kd, "yesnocancel", 0, "", 1},
+        {"kdialog no", "kdialog", kd, "yesnocancel", 1, "", 2},
+        {"kdialog cancel", "kdialog", kd, "yesnocancel", 2, "", 0},
+        {"kdialog yesno no", "kdialog", kd, "yesno", 1, "", 0},
+        {"zenity ok", "zenity", zen("zenity"), "okcancel", 0, "", 1},
+        {"zenity cancel", "zenity", zen("zenity"), "okcancel", 1, "", 0},
+        {"zenity list No", "zenity", zen("zenity"), "yesnocancel", 0, "No\n", 2},
+        {"zenity list Yes", "zenity", zen("zenity"), "yesnocancel", 0, "Yes\n", 1},
+        {"zenity list cancel", "zenity", zen("zenity"), "yesnocancel", 1, "", 0},
+        {"matedialog", "matedialog", plain("matedialog"), "yesno", 0, "", 1},
+        {"qarma", "qarma", plain("qarma"), "yesno", 1, "", 0},
+        {"yad no of three", "yad", plain("yad"), "yesnocancel", 2, "", 2},
+        {"yad closed", "yad", plain("yad"), "yesno", 252, "", 0},
+        {"python3", "python3", plain("python3"), "yesnocancel", 0, "2\n", 2},
+        {"python2", "python2", plain("python2"), "ok", 0, "1\n", 1},
+        {"gxmessage", "gxmessage", plain("gxmessage"), "yesnocancel", 2, "", 2},
+        {"xmessage", "xmessage", plain("xmessage"), "okcancel", 0, "", 0},
+        {"gdialog yes", "gdialog", plain("gdialog"), "yesno", 0, "", 1},
+        {"Xdialog menu No", "Xdialog", [](StandIns &s, int, std::string const &) {
+             s.add("Xdialog", {{"", 0, "", "", "echo No >&2"}});
+         }, "yesnocancel", 0, "", 2},
+        {"Xdialog menu cancel", "Xdialog", plain("Xdialog"), "yesnocancel", 1, "", 0},
+        {"notify-send", "notify-send", plain("notify-send"), "ok", 0, "", 0},
+    };
+    for (Case const &c : cases) {
+        StandIns s;
+        c.setup(s, c.status, c.out);
+        EXPECT_EQ(runBox(s, {}, "Title", "Body text", c.type), std::to_string(c.expected)) << c.name;
+        auto calls = s.callsOf(c.program);
+        ASSERT_FALSE(calls.empty()) << c.name;
+        std::string const joined = calls.back().joined();
+        EXPECT_NE(joined.find("Body text"), std::string::npos) << c.name << ": " << joined;
+    }
+}
+
+TEST(MessageOrder, ProgramsReceiveTheirOptions) {
+    {
+        StandIns s;
+        kdialog(s, 0);
+        s.add("xprop", {{"_NET_ACTIVE_WINDOW: no such atom on any window.\n"}});
+        runBox(s, {{"XDG_SESSION_DESKTOP", "KDE"}}, "T", "M", "okcancel");
+        EXPECT_EQ(s.callsOf("kdialog").back().args,
+                  (std::vector<std::string>{"--yesno", "M", "--yes-label", "Ok", "--no-label", "Cancel", "--title", "T"}));
+    }
+    {
+        StandIns s;
+        zenityVersion(s, "zenity", 0);
+        s.add("xprop", {{"_NET_ACTIVE_WINDOW(WINDOW)\t0x1a00007\n"}});
+        runBox(s, {}, "T", "M", "yesno", 0);
+        EXPECT_EQ(s.callsOf("zenity").back().args,
+                  (std::vector<std::string>{"--attach=0x1a00007", "--question", "--title=T", "--no-wrap", "--text=M",
+                                            "--icon-name=dialog-information"}));
+    }
+    {
+        StandIns s;
+        s.add("qarma");
+        runBox(s, {{"SSH_TTY", "/dev/pts/3"}}, "T", "M", nullptr);
+        EXPECT_EQ(s.callsOf("qarma").back().args,
+                  (std::vector<std::string>{"--info", "--title=T", "--no-wrap", "--text=M", "--icon-name=dialog-information"}));
+    }
+}
+
+TEST(MessageOrder, AppleScriptOn108And109) {
+    for (char const *version : {"10.8.5", "10.14.6"}) {
+        StandIns s;
+        s.add("osascript", {{"1\n", 0, "", "", std::string("case \"$2\" in set\\ osver*) echo ") + version + "; exit 0;; esac"}});
+        EXPECT_EQ(runBox(s, {{"GVX_TEST_SYSNAME", "Darwin"}, {"DISPLAY", std::nullopt}}, "T", "M", "yesno", 0), "1");
+        auto args = s.callsOf("osascript").back().args;
+        bool const old = std::string(version) == "10.8.5";
+        ASSERT_GE(args.size(), 4u);
+        EXPECT_EQ(args[1], old ? "tell application \"System Events\"" : "try") << version;
+        EXPECT_EQ(args.back(), old ? "end tell" : "end try");
+        std::string const dialog = old ? args[7] : args[3];
+        EXPECT_EQ(dialog, "set {vButton} to {button returned} of ( display dialog \"M\" with title \"T\" with icon "
+                          "note buttons {\"No\", \"Yes\"} default button \"No\" cancel button \"No\")");
+    }
+    StandIns s;
+    s.add("osascript");
+    EXPECT_EQ(runBox(s, {{"GVX_TEST_SYSNAME", "Darwin"}, {"SSH_TTY", "/dev/pts/1"}}, "gulvex_query", "", "ok"),
+              "0:basicinput");
+}
+
+// Row 9: a real bash runs the script that the xterm stand-in receives, with
+// the keys given to it.
+TEST(MessageOrder, BasicInputInATerminalWindow) {
+    struct Case {
+        char const *type;
+        std::string keys;
+        std::string expected;
+    } const cases[] = {
+        {"yesno", "xqY", "1"},        {"yesno", "n", "0"},         {"okcancel", "zO", "1"},
+        {"yesnocancel", "n", "2"},    {"yesnocancel", "C", "0"},   {"yesno", "", "0"},
+        {"yesnocancel", "abc", "0"},  {nullptr, "\n", "1"},        {nullptr, "", "0"},
+        {"okcancel", "xyz", "0"},
+    };
+    for (Case const &c : cases) {
+        StandIns s;
+        testkit::writeFile(s.file("keys"), c.keys);
+        s.add("xterm", {{"", 0, "", "", "shift 7; \"$@\" < '" + s.file("keys") + "' > '" + s.file("screen") + "' 2>/dev/null"}});
+        s.real("bash");
+        EXPECT_EQ(runBox(s, {{"DISPLAY", std::nullopt}}, "T", "-n M", c.type), c.expected) << c.keys;
+        std::string const screen = testkit::readFile(s.file("screen"));
+        EXPECT_NE(screen.find("T\n\n-n M\n"), std::string::npos) << screen;
+        EXPECT_NE(screen.find(gvx::kConsoleWarningTitle), std::string::npos);
+    }
+}
+
+// Row 13 on a pseudo-terminal.
+TEST(MessageOrder, ConsolePrompt) {
+    StandIns s;
+    auto body = [] {
+        struct termios before {}, after {};
+        ::tcgetattr(0, &before);
+        std::string r = std::to_string(gulvex_messageBox("T", "M", "yesno", "info", 1));
+        r += std::to_string(gulvex_messageBox("T", "M", "yesnocancel", "info", 1));
+        ::tcgetattr(0, &after);
+        r += before.c_lflag == after.c_lflag ? ":restored" : ":changed";
+        return r;
+    };
+    auto out = testkit::runOnTerminal({envOf(s, {{"DISPLAY", std::nullopt}})}, body, [](testkit::Terminal &t) {
+        ASSERT_TRUE(t.waitFor("y/n: "));
+        t.type("x");
+        ASSERT_TRUE(t.waitFor("x\r\n\r\n\r\nM\r\ny/n: "));
+        t.type("Y");
+        ASSERT_TRUE(t.waitFor("[C]ancel: "));
+        t.endOfInput();
+    });
+    EXPECT_EQ(out.value, "10:restored");
+    std::string const &screen = out.output;
+    std::size_t const first = screen.find(gvx::kConsoleWarningTitle);
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_EQ(screen.find(gvx::kConsoleWarningTitle, first + 1), std::string::npos);
+
+    auto ended = runScenario({envOf(s, {{"DISPLAY", std::nullopt}}), false, "q"},
+                             [] { return std::to_string(gulvex_messageBox("T", "M", "okcancel", "info", 1)); });
+    EXPECT_EQ(ended.value, "0");
+    EXPECT_FALSE(ended.timedOut);
+}
