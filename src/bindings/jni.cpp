@@ -7,9 +7,9 @@
 // result goes back unchanged (a text as its address, 0 for null, 1 for the
 // query marker).  Nothing here touches the JVM, so the library needs no JDK
 // to build: the JNI types are spelled out with their fixed sizes.
-#include <cstdint>
-
 #include "gulvex.h"
+
+#include <cstdint>
 
 namespace {
 
