@@ -65,11 +65,9 @@ char *keep(std::string const &answer) {
     return small;
 }
 
-std::string py(std::string const &text) { return shellDq(pythonLiteral(text)); }
-
 std::string pythonArguments(FileTexts const &t) {
     std::string out = t.multiple ? "multiple=1," : "";
-    if (!t.title.empty()) out += "title='" + py(t.title) + "',";
+    if (!t.title.empty()) out += "title='" + pyArg(t.title) + "',";
     return out + pythonDefaultPath(t) + pythonFiletypes(t);
 }
 
