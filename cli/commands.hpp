@@ -23,6 +23,12 @@ int input(Args const &args);
 int password(Args const &args);
 int message(Args const &args);
 int query(Args const &args);
+int color(Args const &args);
+int notify(Args const &args);
+int beep(Args const &args);
+int saveFile(Args const &args);
+int openFile(Args const &args);
+int selectFolder(Args const &args);
 
 // True when args hold --help or -h.
 bool wantsHelp(Args const &args);

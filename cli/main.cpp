@@ -33,6 +33,30 @@ std::vector<Command> const &commands() {
          "morlank query\n  Asks each dialog in query mode (title \"gulvex_query\") and prints the\n"
          "  backend word it leaves in gulvex_response.",
          query},
+        {"color", "choose a colour",
+         "morlank color [--title T] [--default #rrggbb]\n  Prints the chosen colour as #rrggbb and its three bytes; exit status 1\n"
+         "  when cancelled.  Without --default the chooser starts from mid-grey.",
+         color},
+        {"notify", "show a desktop notification",
+         "morlank notify [--icon I] TITLE MESSAGE\n  I is an icon name such as info, warning or error.",
+         notify},
+        {"beep", "sound one short beep", "morlank beep", beep},
+        {"save", "ask for a file name to save to and print it",
+         "morlank save [--title TITLE] [--path DEFAULT] [--filter PATTERN]... [--filter-description TEXT]\n"
+         "  Prints the chosen path; the file need not exist, its directory must.\n"
+         "  Exit status: 0 when a path was chosen, 1 when cancelled.",
+         saveFile},
+        {"open", "ask for one or several existing files and print them",
+         "morlank open [--multiple] [--title TITLE] [--path DEFAULT] [--filter PATTERN]...\n"
+         "             [--filter-description TEXT]\n"
+         "  Prints the chosen file, or with --multiple one chosen file per line.\n"
+         "  Exit status: 0 when a file was chosen, 1 when cancelled.",
+         openFile},
+        {"folder", "ask for an existing folder and print it",
+         "morlank folder [--title TITLE] [--path DEFAULT]\n"
+         "  Prints the chosen folder.\n"
+         "  Exit status: 0 when a folder was chosen, 1 when cancelled.",
+         selectFolder},
     };
     return all;
 }

@@ -196,36 +196,40 @@ std::string python2Box(Box const &box, Python2Context const &context) {
     return c + tkCall(box, "tkMessageBox", false);
 }
 
-// xmessage -buttons Yes:1,No:0 -default No -center "Go on?" -title  "Copy" ; echo $?
+// xmessage -buttons Yes:101,No:100 -default No -center "Go on?" -title  "Copy" ;
+//   case $? in 101) echo 1;; 102) echo 2;; *) echo 0;; esac
 // The message is the tool's last arguments, so one that starts with "-"
 // would be read as an option: it is then given on standard input instead:
-// printf '%s' "-5 degrees" | xmessage -buttons Ok:1 -default Ok -center -file - ; echo $?
+// printf '%s' "-5 degrees" | xmessage -buttons Ok:101 -default Ok -center -file - ; case $? in ...
+// The buttons exit with codes no other ending can give: gxmessage exits 1
+// on Escape and xmessage 1 when its window is taken away, whatever the
+// buttons' codes, and that must not read as Ok.
 std::string xmessageBox(Box const &box, char const *program) {
     bool const viaInput = !box.message.empty() && box.message[0] == '-';
     std::string c = viaInput ? "printf '%s' \"" + shellDq(box.message) + "\" | " : "";
     c += program;
     switch (box.kind) {
     case BoxKind::OkCancel:
-        c += " -buttons Ok:1,Cancel:0";
+        c += " -buttons Ok:101,Cancel:100";
         if (box.defaultButton == 0) c += " -default Cancel";
         else if (box.defaultButton == 1) c += " -default Ok";
         break;
     case BoxKind::YesNo:
-        c += " -buttons Yes:1,No:0";
+        c += " -buttons Yes:101,No:100";
         if (box.defaultButton == 0) c += " -default No";
         else if (box.defaultButton == 1) c += " -default Yes";
         break;
     case BoxKind::YesNoCancel:
-        c += " -buttons Yes:1,No:2,Cancel:0";
+        c += " -buttons Yes:101,No:102,Cancel:100";
         if (box.defaultButton == 0) c += " -default Cancel";
         else if (box.defaultButton == 1) c += " -default Yes";
         else if (box.defaultButton == 2) c += " -default No";
         break;
-    default: c += " -buttons Ok:1 -default Ok";
+    default: c += " -buttons Ok:101 -default Ok";
     }
     c += viaInput ? " -center -file -" : " -center \"" + shellDq(box.message) + "\"";
     if (!box.title.empty()) c += " -title  \"" + shellDq(box.title) + "\"";
-    c += " ; echo $? ";
+    c += " ; case $? in 101) echo 1;; 102) echo 2;; *) echo 0;; esac";
     return c;
 }
 

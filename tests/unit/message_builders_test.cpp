@@ -83,9 +83,9 @@ TEST(DesktopBoxes, OptionWordsByTypeAndIcon) {
               "szAnswer=$(yad --error --image=dialog-error);echo $?");
 
     EXPECT_EQ(gvx::xmessageBox(box("okcancel", 2, "T", "M"), "xmessage"),
-              "xmessage -buttons Ok:1,Cancel:0 -center \"M\" -title  \"T\" ; echo $? ");
+              "xmessage -buttons Ok:101,Cancel:100 -center \"M\" -title  \"T\" ; case $? in 101) echo 1;; 102) echo 2;; *) echo 0;; esac");
     EXPECT_EQ(gvx::xmessageBox(box("yesnocancel", 2, "", "M"), "gxmessage"),
-              "gxmessage -buttons Yes:1,No:2,Cancel:0 -default No -center \"M\" ; echo $? ");
+              "gxmessage -buttons Yes:101,No:102,Cancel:100 -default No -center \"M\" ; case $? in 101) echo 1;; 102) echo 2;; *) echo 0;; esac");
 }
 
 TEST(DesktopBoxes, PythonScripts) {

@@ -131,8 +131,11 @@ TEST(MessageOrder, ButtonMappingOfEveryBackend) {
         {"yad closed", "yad", plain("yad"), "yesno", 252, "", 0},
         {"python3", "python3", plain("python3"), "yesnocancel", 0, "2\n", 2},
         {"python2", "python2", plain("python2"), "ok", 0, "1\n", 1},
-        {"gxmessage", "gxmessage", plain("gxmessage"), "yesnocancel", 2, "", 2},
-        {"xmessage", "xmessage", plain("xmessage"), "okcancel", 0, "", 0},
+        {"gxmessage no", "gxmessage", plain("gxmessage"), "yesnocancel", 102, "", 2},
+        {"gxmessage yes", "gxmessage", plain("gxmessage"), "yesno", 101, "", 1},
+        {"gxmessage escape", "gxmessage", plain("gxmessage"), "ok", 1, "", 0},
+        {"xmessage cancel", "xmessage", plain("xmessage"), "okcancel", 100, "", 0},
+        {"xmessage window taken away", "xmessage", plain("xmessage"), "yesno", 1, "", 0},
         {"gdialog yes", "gdialog", plain("gdialog"), "yesno", 0, "", 1},
         {"Xdialog menu No", "Xdialog", [](StandIns &s, int, std::string const &) {
              s.add("Xdialog", {{"", 0, "", "", "echo No >&2"}});

@@ -1,0 +1,50 @@
+#include "dialogs.hpp"
+
+namespace e2e {
+
+ShownDialog showAndAnswer(Session &session, XDriver &x, CallArgs const &args, CallOptions const &options,
+                          std::string const &window, std::function<void(std::string const &)> const &answer) {
+    ShownDialog out;
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        Call call(session, args, options);
+        std::optional<std::string> id = x.waitWindow(window, Millis(30000), [&] { return !call.running(); });
+        if (!id) {
+            out.report = call.finish(Millis(1000));
+            if (attempt == 1 && out.report.exitCode) {
+                std::cerr << "start failure, trying once more: " << out.report.describe() << "\n";
+                continue;
+            }
+            ADD_FAILURE() << "start failure: no window \"" << window << "\" came up\n" << out.report.describe();
+            return out;
+        }
+        out.shown = true;
+        x.focus(*id);
+        out.screenshot = session.screenshot();
+        answer(*id);
+        out.report = call.finish(Millis(20000));
+        if (!out.report.exitCode) ADD_FAILURE() << "the call did not end after the answer\n" << out.report.describe();
+        return out;
+    }
+    return out;
+}
+
+}  // namespace e2e
+
+namespace e2e {
+
+TerminalRun runOnTmux(Session &session, CallArgs const &args, CallOptions const &options,
+                      std::function<void(Tmux &)> const &drive) {
+    static int counter = 0;
+    std::string const reportFile = session.file("tmux-call" + std::to_string(++counter) + ".report");
+    Tmux tmux(session);
+    tmux.start(callCommand(args, options, reportFile), options.env);
+    drive(tmux);
+    TerminalRun out;
+    bool const ended = waitUntil([&] { return testkit::fileExists(reportFile); }, Millis(15000));
+    out.screen = tmux.screen();
+    if (ended) out.report = readReport(reportFile);
+    else ADD_FAILURE() << "the call did not end; its screen:\n" << out.screen;
+    return out;
+}
+
+}  // namespace e2e

@@ -1,0 +1,42 @@
+// Showing one real dialog and answering it: the call runs in a fresh
+// process, the test waits for the window, answers it, keeps a screenshot and
+// reads what the call returned.
+#pragma once
+
+#include "fixture.hpp"
+
+#include <functional>
+#include <string>
+
+namespace e2e {
+
+struct ShownDialog {
+    CallReport report;
+    bool shown = false;       // the window came up
+    std::string screenshot;   // taken just before the answer
+};
+
+// Starts the call, waits for the window named `window`, focuses it, takes a
+// screenshot, runs `answer` and waits for the call's report.  A window that
+// never comes up while the call ends is a start failure of the program; it
+// is tried once more, since a real program may fail to start for reasons of
+// the machine (a display connection refused under load).  The second
+// failure fails the test as a start failure, apart from a wrong answer.
+ShownDialog showAndAnswer(Session &session, XDriver &x, CallArgs const &args, CallOptions const &options,
+                          std::string const &window, std::function<void(std::string const &)> const &answer);
+
+}  // namespace e2e
+
+namespace e2e {
+
+struct TerminalRun {
+    std::map<std::string, std::string> report;  // backend=..., result=...; empty when the call never ended
+    std::string screen;                         // the pane's last screen
+};
+
+// Runs the call on the terminal of a tmux pane (its standard output is that
+// terminal), lets `drive` answer, and reads the call's report.
+TerminalRun runOnTmux(Session &session, CallArgs const &args, CallOptions const &options,
+                      std::function<void(Tmux &)> const &drive);
+
+}  // namespace e2e

@@ -1,0 +1,228 @@
+#include "session.hpp"
+
+#include "json.hpp"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "support/standins.hpp"
+
+namespace e2e {
+namespace {
+
+// The variables of the desktop that the test machine may carry and that
+// would lead the programs of a test elsewhere.
+constexpr char const *kForeign[] = {"WAYLAND_DISPLAY", "XAUTHORITY", "SSH_TTY", "SSH_CONNECTION", "XDG_SESSION_DESKTOP",
+                                    "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
+                                    "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "LC_ALL",
+                                    "LANGUAGE", "TMUX", "TMUX_PANE", "PYTHONPATH", "PYTHONHOME", "QT_QPA_PLATFORMTHEME",
+                                    "GTK_MODULES", "DBUS_SYSTEM_BUS_ADDRESS", "TERM_PROGRAM"};
+
+// A session bus without service directories: nothing is started by bus
+// activation, so the only notification daemon is the one a test starts.
+std::string busConfig(std::string const &socket) {
+    return "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+           "<busconfig>\n"
+           "  <type>session</type>\n"
+           "  <listen>unix:path=" + socket + "</listen>\n"
+           "  <auth>EXTERNAL</auth>\n"
+           "  <policy context=\"default\">\n"
+           "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+           "    <allow eavesdrop=\"true\"/>\n"
+           "    <allow own=\"*\"/>\n"
+           "  </policy>\n"
+           "</busconfig>\n";
+}
+
+// Reads one line from `fd` (a program announcing itself), bounded.
+std::optional<std::string> readAnnouncement(int fd, Millis timeout) {
+    std::string line;
+    auto const deadline = Clock::now() + timeout;
+    while (line.find('\n') == std::string::npos) {
+        auto const left = std::chrono::duration_cast<Millis>(deadline - Clock::now()).count();
+        if (left <= 0) return std::nullopt;
+        pollfd p{fd, POLLIN, 0};
+        int const n = ::poll(&p, 1, static_cast<int>(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) continue;
+        char buffer[256];
+        ssize_t const got = ::read(fd, buffer, sizeof buffer);
+        if (got <= 0) return std::nullopt;
+        line.append(buffer, static_cast<std::size_t>(got));
+    }
+    return line.substr(0, line.find('\n'));
+}
+
+std::string tail(std::string const &text, std::size_t n = 1500) {
+    return text.size() <= n ? text : "..." + text.substr(text.size() - n);
+}
+
+bool hasOwner(std::string const &name) {
+    RunResult const r = run({"dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                             "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:" + name},
+                            Millis(5000));
+    return r.exitCode == 0 && r.out.find("boolean true") != std::string::npos;
+}
+
+std::optional<long> dunstCount(std::string const &which) {
+    RunResult const r = run({"dunstctl", "count", which}, Millis(5000));
+    if (r.exitCode != 0) return std::nullopt;
+    return std::strtol(r.out.c_str(), nullptr, 10);
+}
+
+}  // namespace
+
+std::string testFileName() {
+    auto const *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "no-test";
+    for (char &c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '_') c = '_';
+    return name;
+}
+
+std::string artifactDir() { return E2E_ARTIFACT_DIR; }
+
+Session::Session() {
+    char const *tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/e2e-XXXXXX";
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    root_ = pattern;
+    ::mkdir(home().c_str(), 0700);
+    ::mkdir(file("runtime").c_str(), 0700);
+
+    for (char const *name : kForeign) setEnv(name, nullptr);
+    // The system's programs first: a user's interpreter shims and tool
+    // boxes must not take the place of the programs under test.
+    setEnv("PATH", "/usr/bin:/bin:/usr/sbin:/sbin");
+    setEnv("HOME", home().c_str());
+    setEnv("XDG_RUNTIME_DIR", file("runtime").c_str());
+    setEnv("NO_AT_BRIDGE", "1");
+    setEnv("LANG", "C");
+    setEnv("SHELL", "/bin/sh");
+    setEnv("TERM", "xterm");
+    startX();
+    startBus();
+}
+
+Session::~Session() {
+    // Newest first: the dialogs and the daemon before the bus, the bus
+    // before the X server.
+    while (!started_.empty()) started_.pop_back();
+    for (auto it = savedEnv_.rbegin(); it != savedEnv_.rend(); ++it) {
+        if (it->second) ::setenv(it->first.c_str(), it->second->c_str(), 1);
+        else ::unsetenv(it->first.c_str());
+    }
+    if (!root_.empty()) run({"rm", "-rf", root_});
+}
+
+void Session::setEnv(std::string const &name, char const *value) {
+    char const *old = std::getenv(name.c_str());
+    savedEnv_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    if (value) ::setenv(name.c_str(), value, 1);
+    else ::unsetenv(name.c_str());
+}
+
+Process &Session::start(Launch const &launch) {
+    started_.push_back(std::make_unique<Process>(launch));
+    return *started_.back();
+}
+
+void Session::startX() {
+    int fds[2];
+    if (::pipe(fds)) throw std::runtime_error("pipe failed");
+    ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    start({{"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-noreset", "-screen", "0", "1280x1024x24"},
+           {},
+           "",
+           file("xvfb.log"),
+           fds[1]});
+    ::close(fds[1]);
+    std::optional<std::string> number = readAnnouncement(fds[0], Millis(15000));
+    ::close(fds[0]);
+    if (!number || number->empty()) throw std::runtime_error("Xvfb did not start: " + tail(testkit::readFile(file("xvfb.log"))));
+    display_ = ":" + *number;
+    setEnv("DISPLAY", display_.c_str());
+}
+
+void Session::startBus() {
+    // DISPLAY is already in the environment: whatever the bus starts
+    // inherits it.
+    testkit::writeFile(file("bus.conf"), busConfig(file("bus")));
+    int fds[2];
+    if (::pipe(fds)) throw std::runtime_error("pipe failed");
+    ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    start({{"dbus-daemon", "--config-file=" + file("bus.conf"), "--nofork", "--nopidfile",
+            "--print-address=" + std::to_string(fds[1])},
+           {},
+           "",
+           file("bus.log"),
+           fds[1]});
+    ::close(fds[1]);
+    std::optional<std::string> address = readAnnouncement(fds[0], Millis(15000));
+    ::close(fds[0]);
+    if (!address || address->empty())
+        throw std::runtime_error("dbus-daemon did not start: " + tail(testkit::readFile(file("bus.log"))));
+    setEnv("DBUS_SESSION_BUS_ADDRESS", address->c_str());
+}
+
+void Session::startDunst() {
+    Process &dunst = start({{"dunst"}, {}, file("dunst.log"), file("dunst.log"), -1});
+    bool const owned = waitUntil([&] { return !dunst.running() || hasOwner("org.freedesktop.Notifications"); },
+                                 Millis(15000), Millis(50));
+    if (!owned || !dunst.running())
+        throw std::runtime_error("dunst did not take org.freedesktop.Notifications: " +
+                                 tail(testkit::readFile(file("dunst.log"))));
+}
+
+std::vector<Notification> Session::notifications(std::size_t count, Millis timeout) {
+    auto total = [] {
+        long n = 0;
+        for (char const *which : {"displayed", "waiting", "history"}) n += dunstCount(which).value_or(0);
+        return n;
+    };
+    waitUntil([&] { return total() >= static_cast<long>(count); }, timeout, Millis(50));
+    // Closed notifications move to the history, which dunstctl can print.
+    run({"dunstctl", "close-all"});
+    waitUntil([&] { return dunstCount("history").value_or(0) >= total(); }, Millis(3000), Millis(50));
+    RunResult const r = run({"dunstctl", "history"});
+    std::vector<Notification> out;
+    std::optional<json::Value> history = json::parse(r.out);
+    if (!history) return out;
+    json::Value const *data = history->get("data");
+    if (!data || data->items.empty()) return out;
+    auto text = [](json::Value const &n, char const *key) {
+        json::Value const *field = n.get(key);
+        json::Value const *value = field ? field->get("data") : nullptr;
+        return value ? value->text : std::string();
+    };
+    for (json::Value const &n : data->items.front().items)
+        out.insert(out.begin(), Notification{text(n, "appname"), text(n, "summary"), text(n, "body")});
+    return out;
+}
+
+std::string Session::screenshot(std::string const &suffix) {
+    ::mkdir(artifactDir().c_str(), 0755);
+    std::string const path = artifactDir() + "/" + testFileName() + suffix + ".png";
+    RunResult const r = run({systemProgram("import"), "-display", display_, "-window", "root", path}, Millis(15000));
+    if (r.exitCode != 0) ADD_FAILURE() << "screenshot failed: " << r.err;
+    return path;
+}
+
+std::string Session::logs() const {
+    std::string out;
+    for (char const *log : {"xvfb.log", "bus.log", "dunst.log"}) {
+        std::string const text = testkit::readFile(file(log));
+        if (!text.empty()) out += std::string("--- ") + log + "\n" + tail(text, 800) + "\n";
+    }
+    return out;
+}
+
+}  // namespace e2e

@@ -1,0 +1,68 @@
+// One test's private desktop: its own Xvfb, a private D-Bus session bus, on
+// demand the dunst notification daemon, and a fresh HOME and
+// XDG_RUNTIME_DIR.  The session writes its variables into the test
+// process's environment (each test case runs in a process of its own), so
+// every helper it starts and every library call sees the same desktop; the
+// destructor ends everything it started and puts the environment back.
+#pragma once
+
+#include "process.hpp"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct Notification {
+    std::string appname;
+    std::string summary;
+    std::string body;
+};
+
+class Session {
+public:
+    Session();
+    ~Session();
+    Session(Session const &) = delete;
+    Session &operator=(Session const &) = delete;
+
+    // Starts dunst and waits until it owns org.freedesktop.Notifications.
+    void startDunst();
+    // Waits until the daemon has received `count` notifications, then
+    // closes them all and returns what it was sent (oldest first).
+    std::vector<Notification> notifications(std::size_t count, Millis timeout = Millis(10000));
+
+    std::string const &root() const { return root_; }
+    std::string const &display() const { return display_; }
+    std::string home() const { return root_ + "/home"; }
+    // A scratch path inside the session's directory.
+    std::string file(std::string const &name) const { return root_ + "/" + name; }
+
+    // Saves a picture of the whole screen as <artifacts>/<test name><suffix>.png.
+    std::string screenshot(std::string const &suffix = "");
+
+    // Starts a program that the session ends with the others.
+    Process &start(Launch const &launch);
+
+    // The tail of the logs of the session's own programs, for failure messages.
+    std::string logs() const;
+
+private:
+    void setEnv(std::string const &name, char const *value);
+    void startX();
+    void startBus();
+
+    std::string root_;
+    std::string display_;
+    std::vector<std::unique_ptr<Process>> started_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> savedEnv_;
+};
+
+// The name of the running test, usable as a file name.
+std::string testFileName();
+
+// The directory under the build tree where screenshots are kept.
+std::string artifactDir();
+
+}  // namespace e2e

@@ -1,0 +1,102 @@
+#include "xdriver.hpp"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <regex>
+#include <sstream>
+
+namespace e2e {
+namespace {
+
+RunResult xdotool(std::vector<std::string> args, Millis timeout = Millis(10000)) {
+    args.insert(args.begin(), "xdotool");
+    RunResult r = run(args, timeout);
+    if (r.exitCode != 0 || r.timedOut) {
+        std::string joined;
+        for (auto const &a : args) joined += a + " ";
+        ADD_FAILURE() << "failed: " << joined << (r.timedOut ? "(timed out) " : "") << r.err;
+    }
+    return r;
+}
+
+std::optional<std::string> findWindow(std::string const &name) {
+    RunResult const r = run({"xdotool", "search", "--onlyvisible", "--name", "^" + regexLiteral(name) + "$"}, Millis(5000));
+    if (r.exitCode != 0 || r.out.empty()) return std::nullopt;
+    return r.out.substr(0, r.out.find('\n'));
+}
+
+}  // namespace
+
+std::string regexLiteral(std::string const &text) {
+    std::string out;
+    for (char c : text) {
+        if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+std::optional<std::string> XDriver::waitWindow(std::string const &name, Millis timeout,
+                                               std::function<bool()> const &giveUp) {
+    std::optional<std::string> window;
+    waitUntil([&] { return (window = findWindow(name)) || (giveUp && giveUp()); }, timeout, Millis(50));
+    if (!window && giveUp) window = findWindow(name);  // it may have appeared just before its caller ended
+    return window;
+}
+
+bool XDriver::waitGone(std::string const &name, Millis timeout) {
+    return waitUntil([&] { return !findWindow(name); }, timeout, Millis(50));
+}
+
+void XDriver::focus(std::string const &window) { xdotool({"windowfocus", "--sync", window}); }
+
+void XDriver::keys(std::vector<std::string> const &names) {
+    std::vector<std::string> args{"key", "--delay", "80"};
+    args.insert(args.end(), names.begin(), names.end());
+    xdotool(args);
+}
+
+void XDriver::type(std::string const &text, int delayMs) {
+    xdotool({"type", "--delay", std::to_string(delayMs), text}, Millis(30000));
+}
+
+void XDriver::click(int x, int y) {
+    // Not --sync: it waits for a pointer motion that never comes when the
+    // pointer is already there.
+    xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+}
+
+void XDriver::kill(std::string const &window) { xdotool({"windowkill", window}); }
+
+Rect XDriver::geometry(std::string const &window) {
+    RunResult const r = xdotool({"getwindowgeometry", "--shell", window});
+    Rect rect;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        auto value = [&](char const *key) {
+            return line.rfind(key, 0) == 0 ? std::atoi(line.c_str() + std::string(key).size()) : -1;
+        };
+        if (int v = value("X="); v >= 0) rect.x = v;
+        if (int v = value("Y="); v >= 0) rect.y = v;
+        if (int v = value("WIDTH="); v >= 0) rect.width = v;
+        if (int v = value("HEIGHT="); v >= 0) rect.height = v;
+    }
+    return rect;
+}
+
+std::vector<Rect> XDriver::descendants(std::string const &window) {
+    RunResult const r = run({"xwininfo", "-tree", "-id", window}, Millis(5000));
+    // Lines such as "   0x20002d (has no name): ()  20x17+38+29  +617+514":
+    // size, position in the parent, position on the screen.
+    std::regex const child(R"(0x[0-9a-f]+ .*\)\s+(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+))");
+    std::vector<Rect> out;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (std::regex_search(line, m, child))
+            out.push_back(Rect{std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[1]), std::stoi(m[2])});
+    }
+    return out;
+}
+
+}  // namespace e2e

@@ -1,0 +1,47 @@
+// Driving windows on the session's X server the way a person would, through
+// xdotool: wait for a window by its exact name, focus it, type, press keys,
+// click.  There is no window manager, so nothing is activated or raised.
+#pragma once
+
+#include "process.hpp"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;  // x and y on the screen
+    int centerX() const { return x + width / 2; }
+    int centerY() const { return y + height / 2; }
+};
+
+class XDriver {
+public:
+    // Polls for a visible window named exactly `name` until the deadline,
+    // or until `giveUp` says waiting is pointless (the dialog's caller ended).
+    std::optional<std::string> waitWindow(std::string const &name, Millis timeout = Millis(20000),
+                                          std::function<bool()> const &giveUp = nullptr);
+    // True once no visible window of that name is left.
+    bool waitGone(std::string const &name, Millis timeout = Millis(10000));
+    void focus(std::string const &window);
+    // Key names as xdotool knows them ("Return", "alt+n", "Tab").
+    void keys(std::vector<std::string> const &names);
+    // Types text letter by letter; Qt and xterm drop letters sent faster.
+    void type(std::string const &text, int delayMs = 60);
+    void click(int x, int y);
+    // Disconnects the window's client from the X server, as a window
+    // manager does with a window that ignores being closed.
+    void kill(std::string const &window);
+    Rect geometry(std::string const &window);
+    // The X windows below `window` (toolkits with a window per widget,
+    // such as the Athena widgets of xmessage), in screen coordinates.
+    std::vector<Rect> descendants(std::string const &window);
+};
+
+// Regular-expression text matching `text` literally.
+std::string regexLiteral(std::string const &text);
+
+}  // namespace e2e

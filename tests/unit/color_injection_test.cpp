@@ -1,0 +1,162 @@
+// Hostile titles and starting colours through every colour backend, run by
+// the real shell (and the real python 3 with a recording tkinter): nothing
+// runs, and each program receives the caller's text or its replacement.
+#include "core/frame.hpp"
+#include "gulvex.h"
+#include "standin_env.hpp"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <functional>
+#include <string>
+#include <unistd.h>
+
+using namespace testkit;
+using standin_env::argAfter;
+using standin_env::argWithPrefix;
+using standin_env::canaryDir;
+using standin_env::desktop;
+using standin_env::linkReal;
+using standin_env::records;
+using standin_env::systemPython3;
+using standin_env::writeFakePythonModules;
+
+namespace {
+
+// Hostile starting texts of exactly 7 characters (so they are used as given)
+// and a few that the quote guard replaces.
+std::vector<std::string> const kHostileHex = {"#;>CAN;", "#&>CAN ", "#|>CAN|", "#\n>CAN\n", "#\\;>C;$", "#'>C'x",
+                                              "#`>C`x", "#$(>C)"};
+
+std::string guarded(std::string const &text, char const *replacement) {
+    return gvx_quoteDetected(text.c_str()) ? replacement : text;
+}
+
+std::string expectedStart(std::string const &hex) {
+    return gvx_quoteDetected(hex.c_str()) ? "#804020" : hex;
+}
+
+std::vector<std::string> entries(std::string const &dir) {
+    std::vector<std::string> out;
+    if (DIR *d = ::opendir(dir.c_str())) {
+        while (dirent *e = ::readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") out.push_back(e->d_name);
+        ::closedir(d);
+    }
+    return out;
+}
+
+std::vector<std::string> titles(std::string const &cwd) { return standin_env::hostileTexts(cwd + "/CANARY"); }
+
+// Calls the chooser with every hostile title (and the start #f5ca20), then
+// with every hostile starting text (and the title "T"), from `cwd`.
+std::string callAll(std::string const &cwd) {
+    if (::chdir(cwd.c_str()) != 0) return "chdir";
+    unsigned char const start[3] = {128, 64, 32};
+    unsigned char out[3];
+    for (std::string const &h : titles(cwd)) gulvex_colorChooser(h.c_str(), "#f5ca20", start, out);
+    for (std::string const &hex : kHostileHex) gulvex_colorChooser("T", hex.c_str(), start, out);
+    return "done";
+}
+
+struct Received {
+    std::string title;
+    std::string start;
+};
+
+struct Backend {
+    char const *name;
+    std::function<void(StandIns &)> install;
+    char const *marker;  // part of an argument of the colour command only
+    std::function<Received(Call const &)> read;
+};
+
+}  // namespace
+
+TEST(ColorInjection, StandInsReceiveTheCallersTextAndNothingRuns) {
+    auto zenity = [](Call const &c) {
+        return Received{argWithPrefix(c, "--title="), argWithPrefix(c, "--color=")};
+    };
+    std::vector<Backend> const backends = {
+        {"kdialog", [](StandIns &s) { s.add("kdialog"); }, "--getcolor",
+         [](Call const &c) { return Received{argAfter(c, "--title"), argAfter(c, "--default")}; }},
+        {"zenity", [](StandIns &s) { s.add("zenity", {{"3.44.0\n", 0, "", "--version", ""}}); }, "--color-selection",
+         zenity},
+        {"matedialog", [](StandIns &s) { s.add("matedialog"); }, "--color-selection", zenity},
+        {"qarma", [](StandIns &s) { s.add("qarma"); }, "--color-selection", zenity},
+        {"yad", [](StandIns &s) { s.add("yad"); }, "--color",
+         [](Call const &c) { return Received{argWithPrefix(c, "--title="), argWithPrefix(c, "--init-color=")}; }},
+        {"Xdialog", [](StandIns &s) { s.add("Xdialog"); }, "--colorsel",
+         [](Call const &c) { return Received{c.args.at(1), "(numbers)"}; }},
+    };
+    for (Backend const &b : backends) {
+        SCOPED_TRACE(b.name);
+        StandIns s;
+        b.install(s);
+        std::string const cwd = canaryDir(s);
+        Outcome const o = runScenario(desktop(s), [&] { return callAll(cwd); });
+        ASSERT_EQ(o.value, "done");
+        EXPECT_EQ(entries(cwd), std::vector<std::string>{});
+        std::vector<Call> calls;
+        for (Call const &c : s.callsOf(b.name))
+            for (std::string const &a : c.args)
+                if (a.find(b.marker) != std::string::npos) {
+                    calls.push_back(c);
+                    break;
+                }
+        auto const hostile = titles(cwd);
+        ASSERT_EQ(calls.size(), hostile.size() + kHostileHex.size());
+        for (std::size_t i = 0; i < hostile.size(); ++i) {
+            Received const r = b.read(calls[i]);
+            EXPECT_EQ(r.title, guarded(hostile[i], gvx::kInvalidTitle)) << i;
+            if (r.start != "(numbers)") {
+                EXPECT_EQ(r.start, "#f5ca20") << i;
+            }
+        }
+        for (std::size_t i = 0; i < kHostileHex.size(); ++i) {
+            Received const r = b.read(calls[hostile.size() + i]);
+            EXPECT_EQ(r.title, "T");
+            if (r.start != "(numbers)") {
+                EXPECT_EQ(r.start, expectedStart(kHostileHex[i])) << i;
+            }
+        }
+    }
+}
+
+TEST(ColorInjection, PythonReceivesTheCallersText) {
+    std::string const python = systemPython3();
+    if (python.empty()) GTEST_SKIP() << "no system python3";
+    StandIns s;
+    linkReal(s, "python3", python);
+    std::string const lib = writeFakePythonModules(s);
+    std::string const record = s.file("record");
+    std::string const cwd = canaryDir(s);
+    Scenario sc = desktop(s);
+    sc.env["PYTHONPATH"] = lib;
+    sc.env["RECORD_FILE"] = record;
+    sc.env["COLOR_ANSWER"] = "#ff8000";
+    Outcome const o = runScenario(sc, [&] { return callAll(cwd); });
+    ASSERT_EQ(o.value, "done");
+    EXPECT_EQ(entries(cwd), std::vector<std::string>{});
+
+    // One record triple (askcolor, colour, title) per call.
+    std::vector<std::string> expected;
+    for (std::string const &h : titles(cwd))
+        expected.insert(expected.end(), {"askcolor", "#f5ca20", guarded(h, gvx::kInvalidTitle)});
+    for (std::string const &hex : kHostileHex) expected.insert(expected.end(), {"askcolor", expectedStart(hex), "T"});
+    EXPECT_EQ(records(record), expected);
+}
+
+TEST(ColorInjection, AppleScriptGetsOnlyNumbers) {
+    StandIns s;
+    s.add("osascript");
+    std::string const cwd = canaryDir(s);
+    Scenario sc = desktop(s);
+    sc.env["GVX_TEST_SYSNAME"] = "Darwin";
+    Outcome const o = runScenario(sc, [&] { return callAll(cwd); });
+    ASSERT_EQ(o.value, "done");
+    EXPECT_EQ(entries(cwd), std::vector<std::string>{});
+    for (Call const &c : s.callsOf("osascript"))
+        for (std::string const &a : c.args) EXPECT_EQ(a.find("CAN"), std::string::npos) << a;
+}

@@ -1,0 +1,189 @@
+// The pure pieces of the file dialogs: path helpers, renderings of default
+// paths and filters, the curses block, and the answer checks on a real tree.
+#include "file/builders.hpp"
+#include "file/paths.hpp"
+#include "file/pieces.hpp"
+#include "unit/file_helpers.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace gvx;
+
+namespace {
+
+FileTexts texts(std::string path, std::vector<std::string> patterns = {}, std::string description = "",
+                std::string title = "") {
+    FileTexts t;
+    t.title = std::move(title);
+    t.defaultPath = std::move(path);
+    t.patterns = std::move(patterns);
+    t.description = std::move(description);
+    return t;
+}
+
+}  // namespace
+
+TEST(FilePaths, SplitsAtTheLastSeparator) {
+    struct Case {
+        char const *path, *dir, *name;
+    } const cases[] = {
+        {"/home/u/a.txt", "/home/u", "a.txt"}, {"a.txt", "", "a.txt"},       {"/a.txt", "", "a.txt"},
+        {"docs/", "docs", ""},                 {"dir\\sub\\f.txt", "dir\\sub", "f.txt"},
+        {"x\\y/z", "x\\y", "z"},               {"", "", ""},
+    };
+    for (Case const &c : cases) {
+        EXPECT_EQ(directoryOfPath(c.path), c.dir) << c.path;
+        EXPECT_EQ(lastNameOfPath(c.path), c.name) << c.path;
+    }
+}
+
+TEST(FilePaths, TestsNamesFilesAndDirectories) {
+    EXPECT_TRUE(isValidFileName("report.txt"));
+    for (char const *bad : {"", "a:b", "a/b", "a\\b", "a*", "a?", "a\"b", "<a", "a>", "a|b"})
+        EXPECT_FALSE(isValidFileName(bad)) << bad;
+
+    filetest::Tree tree;
+    EXPECT_TRUE(isReadableFile(tree.at("a.txt")));
+    EXPECT_FALSE(isReadableFile(tree.at("missing.txt")));
+    EXPECT_FALSE(isReadableFile(tree.at("dir")));  // a directory is not a file to open
+    EXPECT_FALSE(isReadableFile(""));
+    EXPECT_TRUE(isExistingDirectory(tree.at("dir")));
+    EXPECT_TRUE(isExistingDirectory(tree.at("dir/")));
+    EXPECT_FALSE(isExistingDirectory(tree.at("a.txt")));
+    EXPECT_FALSE(isExistingDirectory(tree.at("missing")));
+}
+
+TEST(FileRenderings, DefaultPaths) {
+    EXPECT_EQ(kdialogDefaultPath(texts("")), "\"$PWD/\"");
+    EXPECT_EQ(kdialogDefaultPath(texts("/tmp/x")), "\"/tmp/x\"");
+    EXPECT_EQ(kdialogDefaultPath(texts("x/y")), "\"$PWD/x/y\"");
+    EXPECT_EQ(zenityDefaultPath(texts("")), "");
+    EXPECT_EQ(zenityDefaultPath(texts("/a b/$5")), " --filename=\"/a b/\\$5\"");
+    EXPECT_EQ(pythonDefaultPath(texts("/home/u/a.txt")), "initialdir='/home/u',initialfile='a.txt',");
+    EXPECT_EQ(pythonDefaultPath(texts("docs/")), "initialdir='docs',");
+    EXPECT_EQ(pythonDefaultPath(texts("a.txt")), "initialfile='a.txt',");
+}
+
+TEST(FileRenderings, Filters) {
+    FileTexts const images = texts("", {"*.png", "*.jpg"}, "Images");
+    EXPECT_EQ(kdialogFilter(images), " \"*.png *.jpg | Images\"");
+    EXPECT_EQ(zenityFilter(images), " --file-filter='Images | *.png *.jpg' --file-filter='All files | *'");
+    EXPECT_EQ(zenityFilter(texts("", {"*.png"})), " --file-filter=' *.png' --file-filter='All files | *'");
+    EXPECT_EQ(pythonFiletypes(images), "filetypes=(('Images',('*.png','*.jpg',)),('All files','*'))");
+    EXPECT_EQ(pythonFiletypes(texts("", {"*.txt"})), "filetypes=(('',('*.txt',)),('All files','*'))");
+    for (char const *lone : {"*", "*.*", ""}) EXPECT_EQ(pythonFiletypes(texts("", {lone})), "") << lone;
+    EXPECT_EQ(pythonFiletypes(texts("", {"*", "*.*"})), "filetypes=(('',('*','*.*',)),('All files','*'))");
+    EXPECT_EQ(appleTypeList(images), "of type {\"png\",\"jpg\"} ");
+    // Patterns too short to name an extension are left out, and with none
+    // left there is no type list at all.
+    EXPECT_EQ(appleTypeList(texts("", {"*", "*.txt", ""})), "of type {\"txt\"} ");
+    EXPECT_EQ(appleTypeList(texts("", {"*", "a"})), "");
+    EXPECT_EQ(kdialogFilter(texts("")), "");
+    EXPECT_EQ(zenityFilter(texts("")), "");
+}
+
+TEST(FileRenderings, CursesBlock) {
+    CursesProbes here;
+    EXPECT_EQ(cursesBlock(FileKind::Save, texts("report.txt", {}, "", "T"), here),
+              "(dialog --title \"T\" --backtitle \"tab: focus | /: populate | spacebar: fill text field | ok: TEXT "
+              "FIELD ONLY\" --fselect \"./report.txt\" 0 60  >/dev/tty) 2>&1 ; clear >/dev/tty");
+    here.helpLine = false;
+    EXPECT_EQ(cursesBlock(FileKind::Open, texts(""), here),
+              "(dialog --fselect \"./\" 0 60  >/dev/tty) 2>&1 ; clear >/dev/tty");
+    EXPECT_EQ(cursesBlock(FileKind::Folder, texts("/tmp"), here),
+              "(dialog --dselect \"/tmp/\" 0 60  >/dev/tty) 2>&1 ; clear >/dev/tty");
+    EXPECT_EQ(cursesBlock(FileKind::Folder, texts("/tmp/"), here),
+              "(dialog --dselect \"/tmp/\" 0 60  >/dev/tty) 2>&1 ; clear >/dev/tty");
+    // A path dialog would take for an option is made relative explicitly.
+    EXPECT_EQ(cursesBlock(FileKind::Save, texts("--x/y"), here),
+              "(dialog --fselect \"./--x/y\" 0 60  >/dev/tty) 2>&1 ; clear >/dev/tty");
+
+    CursesProbes x;
+    x.variant = CursesVariant::Xdialog;
+    x.helpLine = false;
+    EXPECT_EQ(cursesBlock(FileKind::Save, texts("", {}, "", "T"), x), "(Xdialog --title \"T\" --fselect \"./\" 0 60 ) 2>&1 ");
+
+    CursesProbes window;
+    window.variant = CursesVariant::DialogNewWindow;
+    window.terminalPrefix = "xterm -e bash -c ";
+    window.home = "/home/u";
+    window.helpLine = false;
+    window.answerFile = "/tmp/p/gulvex.txt";
+    EXPECT_EQ(cursesBlock(FileKind::Open, texts("", {}, "", "a$1"), window),
+              "xterm -e bash -c '(dialog --title \"a\\$1\" --fselect \"/home/u/\" 0 60  >/dev/tty) "
+              "2>/tmp/p/gulvex.txt';cat /tmp/p/gulvex.txt;rm /tmp/p/gulvex.txt");
+    window.home.clear();  // HOME unset: the window starts in this working directory
+    EXPECT_NE(cursesBlock(FileKind::Save, texts(""), window).find("--fselect \"./\""), std::string::npos);
+}
+
+TEST(FileRenderings, KdialogFilterThatLooksLikeAnOptionGoesAfterTheEndOfOptions) {
+    EXPECT_EQ(saveKdialog(texts("/tmp/a", {"-x"}, "", "T"), {}),
+              "kdialog --getsavefilename \"/tmp/a\" --title \"T\" -- \"-x\"");
+    EXPECT_EQ(saveKdialog(texts("/tmp/a", {"*.x"}, "", "T"), {}),
+              "kdialog --getsavefilename \"/tmp/a\" \"*.x\" --title \"T\"");
+}
+
+TEST(FileRenderings, HeadsAndFrames) {
+    EXPECT_EQ(kdialogHead({false}), "kdialog");
+    EXPECT_EQ(kdialogHead({true}).rfind("kdialog $(", 0), 0u);
+    ZenityProbes z;
+    z.program = "qarma";
+    EXPECT_EQ(zenityHead(z), "qarma");
+    PythonProbes py2{"python2", true, true};
+    std::string const head2 = python2Head(py2);
+    EXPECT_EQ(head2.rfind("export PYTHONIOENCODING=utf-8;python2 -i -S -c \"import Tkinter,tkFileDialog;", 0), 0u);
+    EXPECT_NE(head2.find("tell app \\\"Finder\\\" to set frontmost of process \\\"Python\\\" to true' ''');"),
+              std::string::npos);
+    EXPECT_EQ(appleFrame(FileKind::Folder, {false}, " X "),
+              "osascript  -e 'tell application \"System Events\"' -e 'Activate' X -e 'on error number -128' "
+              "-e 'end try' -e 'end tell'");
+    EXPECT_EQ(appleFrame(FileKind::Save, {true}, " X "), "osascript  X -e 'on error number -128' -e 'end try'");
+}
+
+TEST(FileAnswers, SaveChecks) {
+    filetest::Tree tree;
+    struct Case {
+        std::string answer;
+        bool picked, typed;
+    } const cases[] = {
+        {tree.at("new.txt"), true, true},           // need not exist
+        {tree.at("a.txt"), true, true},             // may exist
+        {tree.at("missing/new.txt"), false, false}, // directory must exist
+        {tree.at("a:b"), false, true},              // no character test on typed names
+        {"a:b", false, true},
+        {tree.at(""), false, false},                // empty last name
+        {"", false, false},
+        {tree.at("a.txt/x"), false, false},         // a file is no directory
+        {"/x", true, true},                         // a slash and a name: no directory part
+    };
+    for (Case const &c : cases) {
+        EXPECT_EQ(saveAnswerAccepted(c.answer), c.picked) << c.answer;
+        EXPECT_EQ(saveTypedAccepted(c.answer), c.typed) << c.answer;
+    }
+}
+
+TEST(FileAnswers, OpenAnswers) {
+    filetest::Tree tree;
+    std::string const a = tree.at("a.txt"), b = tree.at("b.txt"), no = tree.at("no/such"), d = tree.at("dir");
+    struct Case {
+        std::string output;
+        bool multiple, lines;
+        std::string expected;  // "" = none
+    } const cases[] = {
+        {a + "\n", false, false, a},
+        {a + "|" + b, false, false, ""},  // single: one path only
+        {a + "|" + no + "|" + b + "\n", true, false, a + "|" + b},
+        {a + "|" + no, true, false, a},
+        {no + "|" + b, true, false, b},
+        {a + "||" + b, true, false, a + "|" + b},  // empty entry dropped
+        {no + "|" + d, true, false, ""},            // nothing readable left
+        {d, false, false, ""},                      // a directory where a file was asked
+        {a + "\n" + tree.at("dir/c.txt") + "\n" + b + "\n", true, true, a + "|" + tree.at("dir/c.txt") + "|" + b},
+        {a + "\n" + b + "\n", false, false, ""},  // lines of a single answer are one path
+        {"\n", true, false, ""},
+        {"", false, false, ""},
+        {tree.at("with space/d.txt"), true, false, tree.at("with space/d.txt")},
+    };
+    for (Case const &c : cases)
+        EXPECT_EQ(openAnswer(c.output, c.multiple, c.lines).value_or(""), c.expected) << c.output;
+}

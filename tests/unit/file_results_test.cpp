@@ -1,0 +1,240 @@
+// What the file dialogs make of the answers: tables of answers on a real
+// tree, answers too long for their buffers, the open dialog's result
+// block, the quote guard and the input-box fallback.
+#include "gulvex.h"
+#include "unit/file_helpers.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <malloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// From the AddressSanitizer runtime (GCC ships no header for them).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes(void);
+extern "C" int __asan_address_is_poisoned(void const volatile *address);
+#endif
+
+using filetest::answerFrom;
+using filetest::dialogCalls;
+using filetest::res;
+using testkit::Reply;
+using testkit::StandIns;
+using testkit::writeFile;
+using Args = std::vector<std::string>;
+
+namespace {
+
+std::size_t allocatedBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+// Released memory, as far as this build can tell (only ASan can).
+bool released(void const *p) {
+#if defined(__SANITIZE_ADDRESS__)
+    return __asan_address_is_poisoned(p);
+#else
+    (void)p;
+    return true;
+#endif
+}
+
+// zenity answering from a file, in a graphic session.
+struct Zenity {
+    StandIns s;
+    std::string answer = s.file("answer");
+    Zenity() { s.add("zenity", {Reply{"3.44.0\n", 0, "", "--version", ""}, answerFrom(answer)}); }
+};
+
+}  // namespace
+
+TEST(FileResults, AnswerTables) {
+    filetest::Tree tree;
+    Zenity z;
+    struct Case {
+        char dialog;  // s(ave), o(pen), m(ultiple open), f(older)
+        std::string printed, expected;
+    } const cases[] = {
+        {'s', tree.at("new.txt") + "\n", tree.at("new.txt")},
+        {'s', tree.at("no/such/a.txt") + "\n", "(null)"},
+        {'s', tree.at("a:b") + "\n", "(null)"},
+        {'s', tree.at("dir/") + "\n", "(null)"},
+        {'s', "", "(null)"},
+        {'s', "\n", "(null)"},
+        {'s', "Gtk-Message: noise\n" + tree.at("dir/x") + "\n", tree.at("dir/x")},  // the last line counts
+        {'o', tree.at("a.txt") + "\n", tree.at("a.txt")},
+        {'o', tree.at("dir") + "\n", "(null)"},  // a directory where a file was asked
+        {'o', tree.at("none.txt") + "\n", "(null)"},
+        {'m', tree.at("a.txt") + "|" + tree.at("none") + "||" + tree.at("dir") + "|" + tree.at("b.txt") + "\n",
+         tree.at("a.txt") + "|" + tree.at("b.txt")},
+        {'m', tree.at("none") + "|" + tree.at("dir") + "\n", "(null)"},
+        {'f', tree.at("dir/") + "\n", tree.at("dir/")},  // a final slash is kept
+        {'f', tree.at("a.txt") + "\n", "(null)"},        // a file where a folder was asked
+        {'f', tree.at("gone") + "\n", "(null)"},
+        {'f', "\n", "(null)"},
+    };
+    auto out = testkit::runScenario(filetest::graphic(z.s), [&] {
+        std::string r;
+        for (Case const &c : cases) {
+            writeFile(z.answer, c.printed);
+            switch (c.dialog) {
+            case 's': r += res(gulvex_saveFileDialog("T", nullptr, 0, nullptr, nullptr)); break;
+            case 'o': r += res(gulvex_openFileDialog("T", nullptr, 0, nullptr, nullptr, 0)); break;
+            case 'm': r += res(gulvex_openFileDialog("T", nullptr, 0, nullptr, nullptr, 1)); break;
+            case 'f': r += res(gulvex_selectFolderDialog("T", nullptr)); break;
+            }
+            r += "\n";
+        }
+        return r;
+    });
+    std::string expected;
+    for (Case const &c : cases) expected += c.expected + "\n";
+    EXPECT_EQ(out.value, expected);
+}
+
+// An answer longer than what the dialog reads at once, or than its block,
+// is refused, even when what is left of it names an existing path.
+TEST(FileResults, LongAnswersAreRefused) {
+    filetest::Tree tree;
+    Zenity z;
+    std::string const pad(1023, 'x');
+    auto out = testkit::runScenario(filetest::graphic(z.s), [&] {
+        std::string r;
+        writeFile(z.answer, pad + tree.at("dir") + "\n");
+        r += res(gulvex_selectFolderDialog("T", nullptr)) + "\n";
+        writeFile(z.answer, pad + tree.at("a.txt") + "\n");
+        r += res(gulvex_saveFileDialog("T", nullptr, 0, nullptr, nullptr)) + "\n";
+        writeFile(z.answer, std::string(1100, '/') + tree.at("a.txt") + "\n");  // a valid path, too long
+        r += res(gulvex_openFileDialog("T", nullptr, 0, nullptr, nullptr, 0)) + "\n";
+        writeFile(z.answer, tree.at("a.txt") + "|" + std::string(1024 * 1024, '/') + "|" + tree.at("b.txt") + "\n");
+        r += res(gulvex_openFileDialog("T", nullptr, 0, nullptr, nullptr, 1)) + "\n";
+        // Long but within the multiple-selection block: kept.
+        std::string many;
+        for (int i = 0; i < 2000; ++i) many += tree.at("a.txt") + "|";
+        writeFile(z.answer, many + tree.at("b.txt") + "\n");
+        char const *kept = gulvex_openFileDialog("T", nullptr, 0, nullptr, nullptr, 1);
+        r += kept && std::string(kept) == many + tree.at("b.txt") ? "kept" : "lost";
+        return r;
+    });
+    EXPECT_EQ(out.value, "(null)\n(null)\n(null)\n(null)\nkept");
+}
+
+TEST(FileResults, OpenBlockIsReleasedAndShrunk) {
+    filetest::Tree tree;
+    Zenity z;
+    std::string const answer = tree.at("a.txt") + "|" + tree.at("b.txt");
+    writeFile(z.answer, answer + "\n");
+    auto out = testkit::runScenario(filetest::graphic(z.s), [&] {
+        std::string r;
+        char *first = gulvex_openFileDialog("T", nullptr, 0, nullptr, nullptr, 1);
+        if (!first || std::string(first) != answer) return std::string("no answer");
+        // What stays between calls is the answer, not the reading block.
+        r += malloc_usable_size(first) < answer.size() + 32 ? "small " : "large ";
+        gulvex_openFileDialog("T", nullptr, 0, nullptr, nullptr, 1);
+        std::size_t const before = allocatedBytes();
+        char *later = nullptr;
+        for (int i = 0; i < 50; ++i) later = gulvex_openFileDialog("T", nullptr, 0, nullptr, nullptr, 1);
+        r += released(first) ? "released " : "kept ";
+        // Nothing accumulates: each call releases the block of the one before.
+        // (50 lost answers would be 50 times its size; allow for the allocator's caches.)
+        r += allocatedBytes() - before < 10 * answer.size() ? "steady " : "growing ";
+        char *query = gulvex_openFileDialog("gulvex_query", nullptr, 0, nullptr, nullptr, 1);
+        r += query == GULVEX_QUERY_MARKER && released(later) ? "query-released" : "query-kept";
+        writeFile(z.answer, "\n");
+        r += gulvex_openFileDialog("T", nullptr, 0, nullptr, nullptr, 1) ? " answer" : " null";
+        return r;
+    });
+    EXPECT_EQ(out.value, "small released steady query-released null");
+    EXPECT_EQ(out.exitCode, 0);  // under LeakSanitizer a lost block fails the child
+}
+
+TEST(FileResults, QuoteGuardReplacesTextsAndDropsFilters) {
+    filetest::Tree tree;
+    Zenity z;
+    writeFile(z.answer, "\n");
+    auto out = testkit::runScenario(filetest::graphic(z.s), [&] {
+        char const *const bad[] = {"*.txt", "*'.md"};
+        gulvex_saveFileDialog("T", "/srv/a.txt", 2, bad, "Notes");
+        gulvex_openFileDialog("T", "/srv/", 2, bad, "Notes", 1);
+        gulvex_saveFileDialog("say \"hi\"", "$HOME/a", 1, bad, "it's");
+        gulvex_selectFolderDialog("`id`", "$(id)");
+        return std::string();
+    });
+    auto calls = dialogCalls(z.s, "zenity");
+    ASSERT_EQ(calls.size(), 4u);
+    std::string const patternTitle = "--title=INVALID FILTER_PATTERN WITH QUOTES: use the GRAVE ACCENT \\x60 instead.";
+    EXPECT_EQ(calls[0].args, (Args{"--file-selection", "--save", "--confirm-overwrite", patternTitle,
+                                   "--filename=/srv/a.txt"}));
+    EXPECT_EQ(calls[1].args, (Args{"--file-selection", "--multiple", patternTitle, "--filename=/srv/"}));
+    EXPECT_EQ(calls[2].args,
+              (Args{"--file-selection", "--save", "--confirm-overwrite", "--title=INVALID TITLE WITH QUOTES",
+                    "--filename=INVALID DEFAULT_PATH WITH QUOTES: use the GRAVE ACCENT \\x60 instead.",
+                    "--file-filter=INVALID FILTER_DESCRIPTION WITH QUOTES: use the GRAVE ACCENT \\x60 instead. | *.txt",
+                    "--file-filter=All files | *"}));
+    EXPECT_EQ(calls[3].args, (Args{"--file-selection", "--directory", "--title=INVALID TITLE WITH QUOTES",
+                                   "--filename=INVALID DEFAULT_PATH WITH QUOTES: use the GRAVE ACCENT \\x60 instead."}));
+}
+
+// With no program of their own the dialogs ask through the input box (here
+// gxmessage, which the input box uses), and leave its last answer as it was.
+TEST(FileResults, InputBoxFallback) {
+    filetest::Tree tree;
+    StandIns s;
+    std::string const answer = s.file("answer"), cancel = s.file("cancel");
+    Reply gx;  // gxmessage: exit status 2 is Ok
+    gx.script = "/bin/cat '" + answer + "'; [ -e '" + cancel + "' ] && exit 0; exit 2";
+    s.add("gxmessage", {gx});
+    writeFile(tree.at("x|y"), "x");
+    ::mkdir(tree.at("gone").c_str(), 0755);
+    auto out = testkit::runScenario(filetest::graphic(s), [&] {
+        std::string r;
+        auto typed = [&](std::string const &text) { writeFile(answer, text); };
+        typed("previous");
+        r += res(gulvex_inputBox("t", "m", "x")) + "\n";
+        if (::chdir(tree.root.c_str()) != 0) return std::string("chdir failed");
+        typed("a:b");
+        r += res(gulvex_saveFileDialog("T", nullptr, 0, nullptr, nullptr)) + "\n";
+        r += res(gulvex_inputBox(nullptr, nullptr, nullptr)) + "\n";  // the raw buffer, flag included
+        typed("");
+        r += res(gulvex_saveFileDialog("T", nullptr, 0, nullptr, nullptr)) + "\n";
+        typed(tree.at("none/x"));
+        r += res(gulvex_saveFileDialog("T", nullptr, 0, nullptr, nullptr)) + "\n";
+        typed("a.txt");
+        r += res(gulvex_openFileDialog("T", nullptr, 0, nullptr, nullptr, 1)) + "\n";
+        typed("x|y");  // one path, even with multiple selection
+        r += res(gulvex_openFileDialog("T", nullptr, 0, nullptr, nullptr, 1)) + "\n";
+        typed("a.txt|b.txt");
+        r += res(gulvex_openFileDialog("T", nullptr, 0, nullptr, nullptr, 1)) + "\n";
+        typed("dir");
+        r += res(gulvex_selectFolderDialog("T", nullptr)) + "\n";
+        typed("a.txt");
+        r += res(gulvex_selectFolderDialog("T", nullptr)) + "\n";
+        writeFile(cancel, "");
+        typed("dir");
+        r += res(gulvex_selectFolderDialog("T", nullptr)) + "\n";
+        r += res(gulvex_inputBox(nullptr, nullptr, nullptr)) + "\n";
+        ::unlink(cancel.c_str());
+        // A working directory that no longer exists still gives a prompt.
+        if (::chdir("gone") != 0 || ::rmdir((tree.root + "/gone").c_str()) != 0) return std::string("no gone");
+        typed(tree.at("new.txt"));
+        r += res(gulvex_saveFileDialog("T", nullptr, 0, nullptr, nullptr));
+        return r;
+    });
+    EXPECT_EQ(out.value, "previous\na:b\n1previous\n(null)\n(null)\na.txt\nx|y\n(null)\ndir\n(null)\n(null)\n"
+                         "1previous\n" + tree.at("new.txt"));
+    auto calls = dialogCalls(s, "gxmessage");
+    ASSERT_EQ(calls.size(), 11u);
+    auto shows = [](testkit::Call const &c, std::string const &text) {
+        return std::find(c.args.begin(), c.args.end(), text) != c.args.end();
+    };
+    EXPECT_TRUE(shows(calls[1], "Save file in " + tree.root));
+    EXPECT_TRUE(shows(calls[4], "Open file from " + tree.root));
+    EXPECT_TRUE(shows(calls[7], "Select folder from " + tree.root));
+    EXPECT_TRUE(shows(calls[10], "Save file in ."));
+}
