@@ -21,4 +21,4 @@ ctest --test-dir build-asan --output-on-failure -j"$jobs" -L unit -LE java
 cmake -S tests/fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build-fuzz -j"$jobs"
 rm -rf build-fuzz/corpus && cp -r tests/fuzz/corpus build-fuzz/corpus
-build-fuzz/quote_fuzz -max_total_time="${FUZZ_SECONDS:-60}" -print_final_stats=1 build-fuzz/corpus
+build-fuzz/quote_fuzz -max_total_time="${FUZZ_SECONDS:-60}" -print_final_stats=1 -artifact_prefix=build-fuzz/ build-fuzz/corpus
