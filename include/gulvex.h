@@ -169,7 +169,9 @@ GULVEX_API void gulvex_beep(void);
  *      longest answer of the dialog and at least 5 bytes.  In query mode the
  *      text entry points write the query word (from gulvex_response) into
  *      the buffer, or "NULL" when the backend answers the query with NULL,
- *      and return NULL: the marker is never copied. ---- */
+ *      and return NULL: the marker is never copied.  A null pointer where an
+ *      int or a text pointer belongs reads as 0 or as no default (a null
+ *      text), and nothing is written through it. ---- */
 
 /* Message box; *aiDefaultButton is read and then receives the result. */
 GULVEX_API int gvx_messageBox(char const *aTitle, char const *aMessage,

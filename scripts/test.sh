@@ -14,11 +14,11 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMORLANK_SANITIZE=ON -DMORLANK_BUILD_JAVA=OFF
 cmake --build build-asan -j"$jobs"
-ctest --test-dir build-asan --output-on-failure -j"$jobs" -L unit
+ctest --test-dir build-asan --output-on-failure -j"$jobs" -L unit -LE java
 
 # The quote guard and the escaping helpers under libFuzzer, checked against
 # a real shell, for a bounded time from the seed corpus.
 cmake -S tests/fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build-fuzz -j"$jobs"
 rm -rf build-fuzz/corpus && cp -r tests/fuzz/corpus build-fuzz/corpus
-build-fuzz/quote_fuzz -max_total_time="${FUZZ_SECONDS:-60}" -print_final_stats=1 build-fuzz/corpus
+build-fuzz/quote_fuzz -max_total_time="${FUZZ_SECONDS:-60}" -print_final_stats=1 -artifact_prefix=build-fuzz/ build-fuzz/corpus

@@ -29,7 +29,8 @@ std::string perlLiteral(std::string const &text);
 std::string appleLiteral(std::string const &text);
 
 // Python literal inside a double-quoted shell argument ("-c \"...\"").
-inline std::string pyArg(char const *text) { return shellDq(pythonLiteral(text ? text : "")); }
+inline std::string pyArg(std::string const &text) { return shellDq(pythonLiteral(text)); }
+inline std::string pyArg(char const *text) { return pyArg(std::string(text ? text : "")); }
 // Perl literal inside a double-quoted shell argument.
 inline std::string perlArg(char const *text) { return shellDq(perlLiteral(text ? text : "")); }
 // AppleScript literal inside a single-quoted shell argument ("-e '...'").

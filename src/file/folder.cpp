@@ -13,13 +13,11 @@ namespace {
 
 char folderResult[1024];
 
-std::string py(std::string const &text) { return shellDq(pythonLiteral(text)); }
-
 // The default path is used whole: it names the directory to start in.
 std::string pythonArguments(FileTexts const &t) {
     std::string out;
-    if (!t.title.empty()) out += "title='" + py(t.title) + "',";
-    if (!t.defaultPath.empty()) out += "initialdir='" + py(t.defaultPath) + "'";
+    if (!t.title.empty()) out += "title='" + pyArg(t.title) + "',";
+    if (!t.defaultPath.empty()) out += "initialdir='" + pyArg(t.defaultPath) + "'";
     return out;
 }
 

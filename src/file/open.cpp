@@ -65,13 +65,11 @@ char *keep(std::string const &answer) {
     return small;
 }
 
-std::string py(std::string const &text) { return shellDq(pythonLiteral(text)); }
-
 // Tk's dialog adds its initial file to whatever is chosen when several
 // files may be chosen, so then it is only started in the directory.
 std::string pythonArguments(FileTexts const &t) {
     std::string out = t.multiple ? "multiple=1," : "";
-    if (!t.title.empty()) out += "title='" + py(t.title) + "',";
+    if (!t.title.empty()) out += "title='" + pyArg(t.title) + "',";
     return out + (t.multiple ? pythonInitialDir(t) : pythonDefaultPath(t)) + pythonFiletypes(t);
 }
 

@@ -8,8 +8,6 @@ namespace gvx {
 namespace {
 
 // Python literal text inside the double-quoted "-c" script.
-std::string py(std::string const &text) { return shellDq(pythonLiteral(text)); }
-
 }  // namespace
 
 std::string kdialogDefaultPath(FileTexts const &t) {
@@ -48,13 +46,13 @@ std::string pythonDefaultPath(FileTexts const &t) {
     if (t.defaultPath.empty()) return "";
     std::string out = pythonInitialDir(t);
     std::string const name = lastNameOfPath(t.defaultPath);
-    if (!name.empty()) out += "initialfile='" + py(name) + "',";
+    if (!name.empty()) out += "initialfile='" + pyArg(name) + "',";
     return out;
 }
 
 std::string pythonInitialDir(FileTexts const &t) {
     std::string const dir = directoryOfPath(t.defaultPath);
-    return dir.empty() ? "" : "initialdir='" + py(dir) + "',";
+    return dir.empty() ? "" : "initialdir='" + pyArg(dir) + "',";
 }
 
 // A lone pattern that matches everything (*, *.*) or is empty filters
@@ -62,8 +60,8 @@ std::string pythonInitialDir(FileTexts const &t) {
 std::string pythonFiletypes(FileTexts const &t) {
     if (t.patterns.empty()) return "";
     if (t.patterns.size() == 1 && (t.patterns[0].empty() || t.patterns[0].back() == '*')) return "";
-    std::string out = "filetypes=(('" + py(t.description) + "',(";
-    for (std::string const &pattern : t.patterns) out += "'" + py(pattern) + "',";
+    std::string out = "filetypes=(('" + pyArg(t.description) + "',(";
+    for (std::string const &pattern : t.patterns) out += "'" + pyArg(pattern) + "',";
     return out + ")),('All files','*'))";
 }
 

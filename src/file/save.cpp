@@ -14,11 +14,9 @@ namespace {
 
 char saveResult[1024];
 
-std::string py(std::string const &text) { return shellDq(pythonLiteral(text)); }
-
 std::string pythonArguments(FileTexts const &t) {
     std::string out;
-    if (!t.title.empty()) out += "title='" + py(t.title) + "',";
+    if (!t.title.empty()) out += "title='" + pyArg(t.title) + "',";
     return out + pythonDefaultPath(t) + pythonFiletypes(t);
 }
 

@@ -49,7 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
     std::string const cd = "cd " + scratch() + " && ";
     if (!gvx_quoteDetected(text.c_str())) {
         std::string const words = output(cd + "set -- \"" + text + "\"; printf %s $# 2>/dev/null");
-        if (words != "1" || exists(canary)) {
+        // "$@" inside the quotes stands for the script's arguments (none
+        // here), so it may leave no word at all; it never splits the text.
+        bool const oneWord = words == "1" || (words == "0" && text.find("$@") != std::string::npos);
+        if (!oneWord || exists(canary)) {
             fprintf(stderr, "guarded text left its quotes: [%s] -> %s\n", text.c_str(), words.c_str());
             abort();
         }

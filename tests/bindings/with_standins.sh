@@ -1,0 +1,48 @@
+#!/bin/sh
+# Runs a command (the Java or Fortran test program) against stand-in dialog
+# and sound programs on a restricted PATH, with a dummy display.
+#
+# The stand-ins record every call in $GVX_STANDINS/calls.log, as
+# "CALL\0program\0arg...\0END\0".  The zenity stand-in answers "--version"
+# with 3.44.0; any other call prints the file $GVX_STANDINS/answer and exits
+# with the number in $GVX_STANDINS/status (0 when missing): the program under
+# test writes both before each dialog.  pactl answers "load-module" with a
+# module number.
+set -eu
+root=$(mktemp -d "${TMPDIR:-/tmp}/bindings-XXXXXX")
+trap 'rm -rf "$root"' EXIT INT TERM
+mkdir "$root/bin" "$root/base"
+
+for program in sh cat rm head grep stty clear sleep kill cut ps test echo printf env tr sed ls mkdir \
+               touch true false tty id wc dirname basename readlink; do
+  for dir in /usr/bin /bin; do
+    if [ -x "$dir/$program" ]; then ln -s "$dir/$program" "$root/base/$program"; break; fi
+  done
+done
+
+record() {
+  cat <<RECORD
+{ printf 'CALL\0%s\0' '$1'; for a in "\$@"; do printf '%s\0' "\$a"; done; printf 'END\0'; } >> '$root/calls.log'
+RECORD
+}
+
+{ echo '#!/bin/sh'; record zenity; cat <<ZENITY
+if [ "\$1" = --version ]; then echo 3.44.0; exit 0; fi
+[ -f '$root/answer' ] && cat '$root/answer'
+exit \$(cat '$root/status' 2>/dev/null || echo 0)
+ZENITY
+} > "$root/bin/zenity"
+
+{ echo '#!/bin/sh'; record pactl; cat <<PACTL
+if [ "\$1" = load-module ]; then echo 536870913; fi
+exit 0
+PACTL
+} > "$root/bin/pactl"
+chmod 755 "$root/bin/"*
+
+unset SSH_TTY XDG_SESSION_DESKTOP
+export GVX_STANDINS="$root" PATH="$root/bin:$root/base" DISPLAY=:99
+set +e
+"$@"
+status=$?
+exit $status
