@@ -89,9 +89,14 @@ void wipeAndRemove(std::string const &path) {
     ::unlink(path.c_str());
 }
 
+// Before the private directory exists nothing can stand at the answer
+// paths (its name is new and random), so there is nothing to wipe and no
+// reason to create it: a command that never uses the files costs no
+// directory made now and removed at exit.
 void wipeAnswerFiles() {
-    wipeAndRemove(answerFile());
-    wipeAndRemove(answerFile0());
+    if (!state) return;
+    wipeAndRemove(state->file);
+    wipeAndRemove(state->file0);
 }
 
 }  // namespace gvx

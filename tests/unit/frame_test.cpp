@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,6 +78,21 @@ TEST(AnswerFiles, LiveInAPrivateDirectoryRemovedAtExit) {
     // A TMPDIR that would need quoting in a command line is not used.
     auto odd = runScenario({{{"TMPDIR", tmp + "/a b"}}}, [] { return gvx::answerFile(); });
     EXPECT_EQ(odd.value.rfind("/tmp/gulvex-", 0), 0u) << odd.value;
+}
+
+TEST(AnswerFiles, NoDirectoryForDialogsWhoseCommandsDoNotUseThem) {
+    testkit::StandIns s;
+    s.add("zenity", {{"3.42.1\n", 0, "", "--version"}, {"typed\n"}});
+    std::string const tmp = s.file("tmp");
+    ::mkdir(tmp.c_str(), 0777);
+    auto out = runScenario({{{"PATH", s.path()}, {"DISPLAY", ":99"}, {"TMPDIR", tmp}}}, [&] {
+        std::string r = testkit::orNull(gulvex_inputBox("T", "M", "D"));
+        r += "|" + std::to_string(gulvex_messageBox("T", "M", "ok", "info", 1));
+        // Looked at before the process ends (the directory goes at exit).
+        for (auto const &entry : std::filesystem::directory_iterator(tmp)) r += "|" + entry.path().string();
+        return r;
+    });
+    EXPECT_EQ(out.value, "typed|1") << out.output;
 }
 
 TEST(AnswerFiles, WipeOverwritesThenRemovesAndNeverFollowsALink) {

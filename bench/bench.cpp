@@ -1,0 +1,632 @@
+// gulvex_bench: what a dialog call costs on top of the programs it must run,
+// and what the library keeps between calls.
+//
+// Every figure is a ratio against the same work done directly with popen,
+// measured in the same run:
+//   cached call  a message box and an input box once the probes are cached,
+//                against popen of the very command line the library traced;
+//   cold call    the first calls of a fresh process, against popen of the
+//                probe lines the backend order prescribes plus the dialog
+//                line, and the processes each side starts (strace);
+//   memory       the heap the library holds after a 1 MiB and after a short
+//                multiple-selection open-file answer.
+// The library keeps its probe answers for the life of the process, so each
+// measurement runs in a child (this program again, in a child role) that
+// starts with empty caches.  This process itself never calls the library.
+#include "harness.hpp"
+
+#include "gulvex.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <limits.h>
+#include <malloc.h>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <unistd.h>
+#include <vector>
+
+namespace bench {
+namespace {
+
+// ---------------------------------------------------------------- scenarios
+
+enum class Dialog { Message, Input };
+enum class Finish {
+    Command,  // the dialog runs one command line
+    Console,  // the dialog is the library's own prompt on standard input
+};
+
+struct Step {
+    Dialog dialog;
+    std::vector<std::string> probes;  // the probe lines this call must run, in order
+    Finish finish;
+    char const *expected;  // the call's answer
+};
+
+struct Scenario {
+    char const *name;
+    Place place;
+    char const *input;  // fed through a pipe
+    std::vector<Step> steps;
+};
+
+std::string presence(char const *name) { return std::string("command -v ") + name + " 2>/dev/null "; }
+
+std::vector<std::string> presences(std::vector<char const *> const &names) {
+    std::vector<std::string> lines;
+    for (char const *name : names) lines.push_back(presence(name));
+    return lines;
+}
+
+// The probes follow the backend orders of the message box and the input
+// box.  A presence test runs before the graphic gate, so without a display
+// every graphic program in the order is still looked up once.  The curses
+// programs are off by default and cost nothing; without bash there is no
+// terminal window, so no emulator is looked for.
+std::vector<Scenario> const &scenarios() {
+    // Message box "ok", standard output not a terminal: every row down to
+    // the notification rows, then the console prompt.
+    static std::vector<char const *> const bareMessage = {
+        "osascript", "zenity",  "kdialog", "matedialog", "qarma",    "yad",  "gxmessage", "gmessage",
+        "gdialog",   "Xdialog", "python3", "python2",    "xmessage", "bash", "perl",      "notify-send"};
+    // Input box first: its own rows, then, with no terminal on standard
+    // output and nothing usable, the missing-software warning through the
+    // message box (which adds what its order asks beyond) and no answer.
+    static std::vector<char const *> const bareInput = {
+        "osascript", "zenity",  "kdialog", "matedialog", "qarma", "yad",      "gxmessage", "gmessage",
+        "gdialog",   "Xdialog", "python3", "python2",    "bash",  "xmessage", "perl",      "notify-send"};
+    // zenity answers the kdialog row too (no KDE session: kdialog is not
+    // looked up), then its version class and xprop for the attach option.
+    static std::vector<std::string> const desktop = {presence("osascript"), presence("zenity"), "zenity --version",
+                                                     presence("xprop")};
+    // Without any dialog program python with tkinter serves: the rows
+    // before it look their programs up, then the interpreter and its module.
+    static std::vector<std::string> const python = [] {
+        std::vector<std::string> lines = presences({"osascript", "zenity", "kdialog", "matedialog", "qarma", "yad",
+                                                    "gxmessage", "gmessage", "gdialog", "Xdialog", "python3"});
+        lines.push_back("python3 -S -c \"try:\n\timport tkinter;\nexcept:\n\tprint(0);\" 2>/dev/null");
+        return lines;
+    }();
+    static std::vector<Scenario> const all = {
+        {"bare PATH", Place::Bare, "\ntyped\n",
+         {{Dialog::Message, presences(bareMessage), Finish::Console, "1"},
+          {Dialog::Input, {}, Finish::Console, "typed"}}},
+        {"bare PATH, input box first", Place::Bare, "\n",
+         {{Dialog::Input, presences(bareInput), Finish::Console, "(null)"}}},
+        {"desktop PATH", Place::Desktop, "",
+         {{Dialog::Message, desktop, Finish::Command, "1"}, {Dialog::Input, {}, Finish::Command, "typed"}}},
+        {"desktop PATH, input box first", Place::Desktop, "", {{Dialog::Input, desktop, Finish::Command, "typed"}}},
+        {"python PATH (tkinter, no dialog program)", Place::Python, "",
+         {{Dialog::Message, python, Finish::Command, "1"}, {Dialog::Input, {}, Finish::Command, "typed"}}},
+    };
+    return all;
+}
+
+char const *dialogName(Dialog d) { return d == Dialog::Message ? "message box" : "input box"; }
+
+std::string callLibrary(Dialog dialog) {
+    if (dialog == Dialog::Message) return std::to_string(gulvex_messageBox("Bench", "A message", "ok", "info", 1));
+    char const *answer = gulvex_inputBox("Bench", "A question", "default");
+    return answer ? answer : "(null)";
+}
+
+// ------------------------------------------------------ the direct work
+
+// A probe as the library runs it: one line read, then closed.
+void runProbe(std::string const &line) {
+    std::FILE *pipe = ::popen(line.c_str(), "r");
+    if (!pipe) return;
+    char buffer[1024];
+    if (std::fgets(buffer, sizeof buffer, pipe)) {}
+    ::pclose(pipe);
+}
+
+// A dialog line: read to the end, the last line kept.
+std::string runDialog(std::string const &line) {
+    std::FILE *pipe = ::popen(line.c_str(), "r");
+    if (!pipe) return "";
+    char buffer[1025];
+    std::string last;
+    while (std::fgets(buffer, sizeof buffer, pipe)) last = buffer;
+    ::pclose(pipe);
+    return last;
+}
+
+// A console dialog: what the library prints for it, then one line read.
+void console(std::string const &text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+    char buffer[1024];
+    if (std::fgets(buffer, sizeof buffer, stdin)) {}
+}
+
+// -------------------------------------------------------------- child roles
+
+Scenario const &scenarioNamed(std::string const &index) { return scenarios().at(std::stoul(index)); }
+
+// Runs the scenario's calls in this fresh process; per step its time and
+// the answer.  A marker before each step delimits it in an strace log.
+int coldLibrary(Scenario const &s) {
+    std::ostringstream out;
+    for (Step const &step : s.steps) {
+        marker();
+        std::int64_t const start = nowNs();
+        std::string const answer = callLibrary(step.dialog);
+        out << nowNs() - start << ' ' << answer << '\n';
+    }
+    marker();
+    report(out.str());
+    return 0;
+}
+
+// The same calls done by hand: the prescribed probes, then the dialog line
+// or the console exchange (the file holds one line or console text per
+// step, NUL-separated).
+int coldDirect(Scenario const &s, std::string const &linesFile) {
+    std::string const all = readFile(linesFile);
+    std::vector<std::string> lines;
+    for (std::size_t pos = 0, end; (end = all.find('\0', pos)) != std::string::npos; pos = end + 1)
+        lines.push_back(all.substr(pos, end - pos));
+    std::ostringstream out;
+    for (std::size_t i = 0; i < s.steps.size(); ++i) {
+        Step const &step = s.steps[i];
+        marker();
+        std::int64_t const start = nowNs();
+        for (std::string const &probe : step.probes) runProbe(probe);
+        std::string const &line = i < lines.size() ? lines[i] : "";
+        if (step.finish == Finish::Command) runDialog(line);
+        else console(line);
+        out << nowNs() - start << " -\n";
+    }
+    marker();
+    report(out.str());
+    return 0;
+}
+
+// The calls, each step after a line "@@step" on standard output (a file):
+// with gulvex_verbose set the trace lands there, without it exactly what
+// the console dialogs print.
+int recorded(Scenario const &s, bool verbose) {
+    gulvex_verbose = verbose ? 1 : 0;
+    std::ostringstream out;
+    for (Step const &step : s.steps) {
+        std::printf("@@step\n");
+        std::fflush(stdout);
+        out << callLibrary(step.dialog) << '\n';
+        std::fflush(stdout);
+    }
+    report(out.str());
+    return 0;
+}
+
+struct Trace {
+    std::vector<std::vector<std::string>> presences;  // names looked up, per step
+    std::vector<std::string> commands;                // the last lDialogString of each step ("" none)
+};
+
+// The texts after each "@@step" line.
+std::vector<std::string> segments(std::string const &text) {
+    std::vector<std::string> out;
+    static constexpr char kMark[] = "@@step\n";
+    for (std::size_t pos = text.find(kMark); pos != std::string::npos;) {
+        std::size_t const start = pos + sizeof kMark - 1;
+        pos = text.find(kMark, start);
+        out.push_back(text.substr(start, pos == std::string::npos ? std::string::npos : pos - start));
+    }
+    return out;
+}
+
+// The verbose output: each step after a line "@@step".  A command line
+// may span lines (python scripts); it is the last thing a step traces.
+Trace parseTrace(std::string const &text) {
+    Trace trace;
+    for (std::string const &segment : segments(text)) {
+        std::vector<std::string> names;
+        std::istringstream in(segment);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("detectPresence ", 0) == 0) names.push_back(line.substr(15, line.rfind(' ') - 15));
+        trace.presences.push_back(names);
+        std::string command;
+        std::size_t const at = segment.rfind("lDialogString: ");
+        if (at != std::string::npos && (at == 0 || segment[at - 1] == '\n')) {
+            command = segment.substr(at + 15);
+            if (!command.empty() && command.back() == '\n') command.pop_back();
+        }
+        trace.commands.push_back(command);
+    }
+    return trace;
+}
+
+// Captures what the library prints on standard output while `body` runs.
+std::string captureOutput(std::string const &file, std::function<void()> const &body) {
+    std::fflush(stdout);
+    int const saved = ::dup(1);
+    int const fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(fd, 1);
+    ::close(fd);
+    body();
+    std::fflush(stdout);
+    ::dup2(saved, 1);
+    ::close(saved);
+    return readFile(file);
+}
+
+// Cached calls: one call of each dialog fills the caches and traces its
+// command line; then rounds of library call and direct popen of that line,
+// in alternating order.
+int cached(int rounds, std::string const &scratchFile) {
+    std::string const text = captureOutput(scratchFile, [] {
+        gulvex_verbose = 1;
+        std::printf("@@step\n");
+        callLibrary(Dialog::Message);
+        std::printf("@@step\n");
+        callLibrary(Dialog::Input);
+        gulvex_verbose = 0;
+    });
+    Trace const trace = parseTrace(text);
+    if (trace.commands.size() != 2 || trace.commands[0].empty() || trace.commands[1].empty()) {
+        report("error no traced command line\n");
+        return 1;
+    }
+    std::ostringstream out;
+    Dialog const dialogs[] = {Dialog::Message, Dialog::Input};
+    // The library's answers, and the last line the command itself prints.
+    char const *const answers[] = {"1", "typed"};
+    char const *const lastLines[] = {"1\n", "1typed\n"};
+    for (int d = 0; d < 2; ++d) {
+        std::vector<double> library, direct;
+        int wrong = 0;
+        for (int round = 0; round < rounds; ++round) {
+            for (int half = 0; half < 2; ++half) {
+                bool const libraryTurn = (round + half) % 2 == 0;
+                std::int64_t const start = nowNs();
+                if (libraryTurn) {
+                    std::string const answer = callLibrary(dialogs[d]);
+                    library.push_back(double(nowNs() - start));
+                    wrong += answer != answers[d];
+                } else {
+                    std::string const last = runDialog(trace.commands[d]);
+                    direct.push_back(double(nowNs() - start));
+                    wrong += last != lastLines[d];
+                }
+            }
+        }
+        out << (d == 0 ? "message" : "input") << ' ' << median(library) << ' ' << median(direct) << ' '
+            << pairedRatio(library, direct) << ' ' << wrong
+            << '\n'
+            << "line " << trace.commands[d] << '\n';
+    }
+    report(out.str());
+    return 0;
+}
+
+// Memory: mallinfo2 before the first call and after each call, with the
+// zenity stand-in answering from answers/file-selection, which links to
+// answers/<answer> for each call in turn.
+int memory(Scratch const &scratch) {
+    std::string const current = scratch.dir("answers") + "/file-selection";
+    auto inUse = [] {
+        struct mallinfo2 const m = ::mallinfo2();
+        return m.uordblks + m.hblkhd;
+    };
+    auto heldFree = [] { return ::mallinfo2().fordblks; };
+    std::size_t const baseline = inUse();
+    std::ostringstream out;
+    out << "baseline " << baseline << ' ' << heldFree() << '\n';
+    for (char const *answer : {"short", "large", "short"}) {
+        ::unlink(current.c_str());
+        if (::symlink(answer, current.c_str()) != 0) return 1;
+        char const *paths = gulvex_openFileDialog("Bench", nullptr, 0, nullptr, nullptr, 1);
+        std::size_t const length = paths ? std::strlen(paths) : 0;
+        std::size_t const usable = paths ? ::malloc_usable_size(const_cast<char *>(paths)) : 0;
+        std::size_t const used = inUse();
+        out << answer << ' ' << length << ' ' << usable << ' ' << (long long)used - (long long)baseline << ' '
+            << heldFree() << '\n';
+    }
+    report(out.str());
+    return 0;
+}
+
+int childRole(int argc, char **argv) {
+    std::string const role = argv[2];
+    if (role == "cold-library" && argc == 4) return coldLibrary(scenarioNamed(argv[3]));
+    if (role == "cold-direct" && argc == 5) return coldDirect(scenarioNamed(argv[3]), argv[4]);
+    if (role == "trace" && argc == 4) return recorded(scenarioNamed(argv[3]), true);
+    if (role == "console" && argc == 4) return recorded(scenarioNamed(argv[3]), false);
+    if (role == "cached" && argc == 5) return cached(std::atoi(argv[3]), argv[4]);
+    if (role == "memory" && argc == 4) return memory(Scratch(argv[3], false));
+    return 2;
+}
+
+// ------------------------------------------------------------ the parent
+
+std::string selfPath() {
+    char path[PATH_MAX];
+    ssize_t const n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) throw std::runtime_error("cannot find this program");
+    path[n] = '\0';
+    return path;
+}
+
+std::string siblingPath(std::string const &self, char const *name) {
+    return self.substr(0, self.rfind('/') + 1) + name;
+}
+
+std::vector<std::string> lines(std::string const &text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+struct Options {
+    int coldRuns = 41;
+    int cachedRounds = 500;
+};
+
+// A command line on one line of the report: line breaks and tabs shown
+// as \n and \t.
+std::string shown(std::string const &command) {
+    std::string out;
+    for (char c : command) out += c == '\n' ? "\\n" : c == '\t' ? "\\t" : std::string(1, c);
+    return out;
+}
+
+// What the run found: ratios above the target (the machine's load can
+// cause those), and faults of the measurement itself (wrong answers,
+// process counts that differ, probes other than the prescribed ones).
+struct Tally {
+    int above = 0;
+    int faults = 0;
+};
+Tally tally;
+
+char const *verdict(double ratio) {
+    if (ratio <= 1.10) return "ok";
+    ++tally.above;
+    return "ABOVE 1.10";
+}
+
+std::string ms(double ns) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f ms", ns / 1e6);
+    return text;
+}
+
+std::string ratioText(double ratio) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3fx", ratio);
+    return text;
+}
+
+void cachedSection(std::string const &self, Scratch const &scratch, Options const &options) {
+    std::printf("Cached call: zenity stand-in that answers at once, %d rounds of library call and direct\n"
+                "popen back to back (order alternating); median times, median of the paired ratios\n",
+                options.cachedRounds);
+    ChildResult const r = run({{self, "--child", "cached", std::to_string(options.cachedRounds),
+                                scratch.dir("tmp") + "/cached-trace"},
+                               scratch.environment(Place::Zenity),
+                               "",
+                               ""});
+    for (std::string const &text : lines(r.report)) {
+        if (text.rfind("line ", 0) == 0) {
+            std::printf("    command line: %s\n", shown(text.substr(5)).c_str());
+            continue;
+        }
+        std::istringstream in(text);
+        std::string name;
+        double library = 0, direct = 0, ratio = 0;
+        int wrong = 0;
+        in >> name >> library >> direct >> ratio >> wrong;
+        if (name == "error") {
+            std::printf("  %s\n", text.c_str());
+            ++tally.faults;
+            return;
+        }
+        tally.faults += wrong != 0;
+        std::printf("  %-12s library %s   direct %s   ratio %s  %s%s\n",
+                    name == "message" ? "messageBox" : "inputBox", ms(library).c_str(), ms(direct).c_str(),
+                    ratioText(ratio).c_str(), verdict(ratio), wrong ? "  (WRONG ANSWERS)" : "");
+    }
+    if (r.report.empty()) ++tally.faults;
+}
+
+void coldSection(std::string const &self, Scratch const &scratch, Options const &options) {
+    std::printf("\nCold call: a fresh process each run, %d runs of each side back to back (order alternating);\n"
+                "median times, median of the paired ratios; direct = popen of the prescribed probe lines plus\n"
+                "the traced dialog line (or the same console exchange)\n",
+                options.coldRuns);
+    std::vector<std::string> const strace = straceCommand(scratch.dir("trace"), "t");
+    for (std::size_t index = 0; index < scenarios().size(); ++index) {
+        Scenario const &s = scenarios()[index];
+        std::string const id = std::to_string(index);
+        std::vector<std::string> const env = scratch.environment(s.place);
+
+        // The dialog lines, and the probes the library really ran, from its
+        // trace; what the console dialogs print, from a run without it.
+        std::string const traceFile = scratch.dir("tmp") + "/trace-" + id;
+        run({{self, "--child", "trace", id}, env, s.input, traceFile});
+        Trace const trace = parseTrace(readFile(traceFile));
+        std::string const consoleFile = scratch.dir("tmp") + "/console-" + id;
+        run({{self, "--child", "console", id}, env, s.input, consoleFile});
+        std::vector<std::string> const printed = segments(readFile(consoleFile));
+        std::string linesText;
+        for (std::size_t i = 0; i < s.steps.size(); ++i) {
+            bool const command = s.steps[i].finish == Finish::Command;
+            std::vector<std::string> const &from = command ? trace.commands : printed;
+            linesText += (i < from.size() ? from[i] : "") + '\0';
+        }
+        std::string const linesFile = scratch.dir("tmp") + "/lines-" + id;
+        writeFile(linesFile, linesText);
+
+        Child const library{{self, "--child", "cold-library", id}, env, s.input, ""};
+        Child const direct{{self, "--child", "cold-direct", id, linesFile}, env, s.input, ""};
+        std::vector<std::vector<double>> libraryNs(s.steps.size()), directNs(s.steps.size());
+        int wrong = 0;
+        for (int runIndex = 0; runIndex < options.coldRuns; ++runIndex) {
+            for (int half = 0; half < 2; ++half) {
+                bool const libraryTurn = (runIndex + half) % 2 == 0;
+                ChildResult const r = run(libraryTurn ? library : direct);
+                std::vector<std::string> const got = lines(r.report);
+                for (std::size_t i = 0; i < s.steps.size(); ++i) {
+                    if (i >= got.size()) {
+                        ++wrong;
+                        continue;
+                    }
+                    std::istringstream in(got[i]);
+                    double ns = 0;
+                    std::string answer;
+                    in >> ns >> answer;
+                    (libraryTurn ? libraryNs : directNs)[i].push_back(ns);
+                    if (libraryTurn && answer != s.steps[i].expected) ++wrong;
+                }
+            }
+        }
+
+        // The processes each side starts, per call.
+        std::vector<ProcessCount> libraryCount, directCount;
+        if (!strace.empty()) {
+            for (auto [child, prefix, out] : {std::tuple{library, "lib" + id, &libraryCount},
+                                              std::tuple{direct, "dir" + id, &directCount}}) {
+                std::vector<std::string> argv = straceCommand(scratch.dir("trace"), prefix);
+                argv.insert(argv.end(), child.argv.begin(), child.argv.end());
+                child.argv = argv;
+                run(child);
+                *out = countProcesses(scratch.dir("trace"), prefix);
+            }
+        }
+
+        std::printf("  %s:\n", s.name);
+        for (std::size_t i = 0; i < s.steps.size(); ++i) {
+            Step const &step = s.steps[i];
+            double const lib = median(libraryNs[i]), dir = median(directNs[i]);
+            double const ratio = pairedRatio(libraryNs[i], directNs[i]);
+            // A console exchange with every probe cached starts no process:
+            // microseconds on both sides, where the ratio measures the first
+            // run of code the process has not used before, not work added.
+            bool const processFree = step.probes.empty() && step.finish == Finish::Console;
+            std::printf("    %-11s probes %2zu  library %s  direct %s  ratio %s  %s\n", dialogName(step.dialog),
+                        step.probes.size(), ms(lib).c_str(), ms(dir).c_str(), ratioText(ratio).c_str(),
+                        processFree ? "(no process started: not held to the ratio)" : verdict(ratio));
+            int const prescribedShells = int(step.probes.size()) + (step.finish == Finish::Command ? 1 : 0);
+            if (i < libraryCount.size() && i < directCount.size()) {
+                ProcessCount const &l = libraryCount[i], &d = directCount[i];
+                bool const same = l.processes == d.processes && l.programs == d.programs && l.shells == d.shells &&
+                                  l.shells == prescribedShells;
+                tally.faults += !same;
+                std::printf("                processes %d (direct %d), programs run %d (direct %d), "
+                            "shells %d (prescribed %d)  %s\n",
+                            l.processes, d.processes, l.programs, d.programs, l.shells, prescribedShells,
+                            same ? "same" : "DIFFERENT");
+            } else {
+                std::printf("                (strace not installed: processes not counted)\n");
+            }
+            // The presence tests the library traced must be the prescribed ones.
+            std::vector<std::string> prescribed;
+            for (std::string const &probe : step.probes)
+                if (probe.rfind("command -v ", 0) == 0) prescribed.push_back(probe.substr(11, probe.find(' ', 11) - 11));
+            if (i >= trace.presences.size() || trace.presences[i] != prescribed) {
+                ++tally.faults;
+                std::printf("                the traced presence tests differ from the prescribed ones\n");
+            }
+            if (step.finish == Finish::Command)
+                std::printf("                dialog line: %s\n",
+                            i < trace.commands.size() ? shown(trace.commands[i]).c_str() : "(none traced)");
+        }
+        if (wrong) {
+            ++tally.faults;
+            std::printf("    %d wrong or missing answers\n", wrong);
+        }
+    }
+}
+
+// The files a large answer names: paths of realistic length, repeated
+// until the answer is just under the 1 MiB the dialog reads.
+void prepareMemoryAnswers(Scratch const &scratch) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 64; ++i) {
+        std::string const path = scratch.dir("files") + "/holiday-pictures-2024-" + std::to_string(1000 + i) + ".jpg";
+        writeFile(path, "x");
+        paths.push_back(path);
+    }
+    std::string large;
+    constexpr std::size_t kLimit = 1024 * 1024 - 1;  // with its line feed, exactly what the block holds
+    for (std::size_t i = 0;; ++i) {
+        std::string const &next = paths[i % paths.size()];
+        if (large.size() + 1 + next.size() > kLimit) break;
+        large += (large.empty() ? "" : "|") + next;
+    }
+    writeFile(scratch.dir("answers") + "/large", large + "\n");
+    writeFile(scratch.dir("answers") + "/short", paths[0] + "|" + paths[1] + "\n");
+}
+
+void memorySection(std::string const &self, Scratch const &scratch) {
+    prepareMemoryAnswers(scratch);
+    std::printf("\nMemory: multiple-selection open-file answers in one fresh process (mallinfo2: in use =\n"
+                "uordblks + hblkhd, relative to before the first call; free = fordblks kept by malloc)\n");
+    // Without the thread cache, freed small blocks count as free in
+    // mallinfo2 instead of as in use, so "in use" is what is really held.
+    std::vector<std::string> env = scratch.environment(Place::Zenity);
+    env.push_back("GLIBC_TUNABLES=glibc.malloc.tcache_count=0");
+    ChildResult const r = run({{self, "--child", "memory", scratch.root()}, env, "", ""});
+    if (r.report.empty()) ++tally.faults;
+    for (std::string const &text : lines(r.report)) {
+        std::istringstream in(text);
+        std::string what;
+        in >> what;
+        if (what == "baseline") {
+            std::size_t used = 0, freeBytes = 0;
+            in >> used >> freeBytes;
+            std::printf("  before the first call: in use %zu bytes\n", used);
+            continue;
+        }
+        long long length = 0, usable = 0, held = 0, freeBytes = 0;
+        in >> length >> usable >> held >> freeBytes;
+        std::printf("  after a %-5s answer: answer %7lld bytes, returned block usable %7lld, library holds %7lld "
+                    "(block + %lld), malloc keeps %lld free\n",
+                    what.c_str(), length, usable, held, held - usable, freeBytes);
+        tally.faults += length == 0;
+    }
+}
+
+}  // namespace
+}  // namespace bench
+
+int main(int argc, char **argv) {
+    using namespace bench;
+    if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) return childRole(argc, argv);
+
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quick") == 0) {
+            options.coldRuns = 3;
+            options.cachedRounds = 20;
+        } else {
+            bool const help = std::strcmp(argv[i], "--help") == 0;
+            std::fprintf(help ? stdout : stderr,
+                         "usage: gulvex_bench [--quick]\n"
+                         "  Measures cached and cold dialog calls against popen of the same command lines,\n"
+                         "  the processes they start, and the memory held between calls.\n"
+                         "  --quick  a few rounds only (a smoke run; the figures are rough)\n"
+                         "  Exit status 1 only when the measurement itself went wrong.\n");
+            return help ? 0 : 2;
+        }
+    }
+    std::string const self = selfPath();
+    Scratch const scratch(siblingPath(self, "gulvex_bench_standin"));
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    cachedSection(self, scratch, options);
+    coldSection(self, scratch, options);
+    memorySection(self, scratch);
+    if (tally.above) std::printf("\n%d ratio(s) above 1.10x: rerun on a quieter machine to tell load from cost\n", tally.above);
+    else std::printf("\nevery ratio within 1.10x\n");
+    if (tally.faults) std::printf("%d FAULT(S) in the measurement (see above)\n", tally.faults);
+    // Only a fault of the measurement fails the run; ratios depend on the load.
+    return tally.faults ? 1 : 0;
+}

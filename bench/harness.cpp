@@ -1,0 +1,262 @@
+#include "harness.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace bench {
+namespace {
+
+// The utilities the library's command lines and the console fallbacks use.
+constexpr char const *kBasics[] = {"sh",    "cat",  "rm",   "head", "grep", "stty",  "clear", "sleep",
+                                   "kill",  "cut",  "ps",   "test", "echo", "printf", "env",  "tr",
+                                   "sed",   "ls",   "mkdir", "touch", "true", "false", "tty",  "id",
+                                   "wc",    "dirname", "basename", "readlink"};
+
+// The desktop programs the stand-in plays on the full desktop PATH.  Only
+// those the backend order reaches are ever probed.
+constexpr char const *kDesktop[] = {"zenity",  "kdialog",   "yad",        "qarma",   "matedialog", "xprop",
+                                    "python3", "gxmessage", "xmessage",   "Xdialog", "notify-send", "xterm"};
+
+std::string which(char const *program) {
+    for (char const *dir : {"/usr/local/bin", "/usr/bin", "/bin", "/usr/sbin", "/sbin"}) {
+        std::string const candidate = std::string(dir) + "/" + program;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return "";
+}
+
+void copyExecutable(std::string const &from, std::string const &to) {
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+    ::chmod(to.c_str(), 0755);
+}
+
+}  // namespace
+
+std::int64_t nowNs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    std::size_t const n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double pairedRatio(std::vector<double> const &a, std::vector<double> const &b) {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (b[i] > 0) ratios.push_back(a[i] / b[i]);
+    return median(ratios);
+}
+
+Scratch::Scratch(std::string const &standin) {
+    char const *tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/gulvex-bench-XXXXXX";
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("no scratch directory");
+    root_ = pattern;
+    for (char const *d : {"bare", "desktop", "python", "zenity", "answers", "files", "home", "tmp", "trace"})
+        ::mkdir(dir(d).c_str(), 0700);
+    for (char const *basic : kBasics) {
+        std::string const target = which(basic);
+        if (!target.empty()) ::symlink(target.c_str(), (dir("bare") + "/" + basic).c_str());
+    }
+    for (char const *program : kDesktop) copyExecutable(standin, dir("desktop") + "/" + program);
+    for (char const *program : {"python3", "xprop", "notify-send"}) copyExecutable(standin, dir("python") + "/" + program);
+    copyExecutable(standin, dir("zenity") + "/zenity");
+}
+
+Scratch::~Scratch() {
+    if (!owner_) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+}
+
+std::vector<std::string> Scratch::environment(Place place) const {
+    std::string path;
+    switch (place) {
+    case Place::Bare: path = dir("bare"); break;
+    case Place::Desktop: path = dir("desktop") + ":" + dir("bare"); break;
+    case Place::Python: path = dir("python") + ":" + dir("bare"); break;
+    case Place::Zenity: path = dir("zenity") + ":" + dir("bare"); break;
+    }
+    std::vector<std::string> env = {"PATH=" + path, "HOME=" + dir("home"), "TMPDIR=" + dir("tmp")};
+    if (place != Place::Bare) env.push_back("DISPLAY=:99");
+    return env;
+}
+
+ChildResult run(Child const &child) {
+    int input[2], figures[2];
+    if (::pipe(input) != 0 || ::pipe(figures) != 0) throw std::runtime_error("pipe");
+    pid_t const pid = ::fork();
+    if (pid < 0) throw std::runtime_error("fork");
+    if (pid == 0) {
+        ::dup2(input[0], 0);
+        int const out = child.outputFile.empty() ? ::open("/dev/null", O_WRONLY)
+                                                 : ::open(child.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(out, 1);
+        ::dup2(figures[1], 3);
+        for (int fd : {input[0], input[1], figures[0], figures[1], out})
+            if (fd > 3) ::close(fd);
+        std::vector<char *> argv, env;
+        for (std::string const &a : child.argv) argv.push_back(const_cast<char *>(a.c_str()));
+        for (std::string const &e : child.env) env.push_back(const_cast<char *>(e.c_str()));
+        argv.push_back(nullptr);
+        env.push_back(nullptr);
+        ::alarm(60);  // survives the exec: a child that hangs is ended
+        ::execve(argv[0], argv.data(), env.data());
+        ::_exit(127);
+    }
+    ::close(input[0]);
+    ::close(figures[1]);
+    // The input is small enough for the pipe; closing it is the end of input.
+    if (!child.input.empty() && ::write(input[1], child.input.data(), child.input.size()) < 0) {}
+    ::close(input[1]);
+    ChildResult result;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(figures[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        result.report.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(figures[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    result.status = status;
+    return result;
+}
+
+void report(std::string const &text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t const n = ::write(3, text.data() + done, text.size() - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+void marker() {
+    if (::chdir(".") != 0) {}
+}
+
+std::vector<std::string> straceCommand(std::string const &directory, std::string const &prefix) {
+    std::string const strace = which("strace");
+    if (strace.empty()) return {};
+    return {strace, "-ff", "-z", "-qq", "-e", "trace=execve,clone,clone3,fork,vfork,chdir", "-o",
+            directory + "/" + prefix};
+}
+
+namespace {
+
+struct Event {
+    enum Kind { Child, Exec, Mark } kind;
+    int child = 0;     // Child: the new process
+    bool shell = false;  // Exec: of /bin/sh
+};
+
+long returnValue(std::string const &line) {
+    // strace pads the line before " = <value>".
+    std::size_t const at = line.rfind(" = ");
+    return at == std::string::npos ? -1 : std::strtol(line.c_str() + at + 3, nullptr, 10);
+}
+
+std::vector<Event> eventsOf(std::string const &file) {
+    std::vector<Event> events;
+    std::istringstream in(readFile(file));
+    for (std::string line; std::getline(in, line);) {
+        std::string const call = line.substr(0, line.find('('));
+        long const value = returnValue(line);
+        if (call == "execve" && value == 0) {
+            std::size_t const open = line.find('"');
+            std::string const path = line.substr(open + 1, line.find('"', open + 1) - open - 1);
+            events.push_back({Event::Exec, 0, path == "/bin/sh" || path == "/usr/bin/sh"});
+        } else if ((call == "clone" || call == "clone3" || call == "fork" || call == "vfork") && value > 0 &&
+                   line.find("CLONE_THREAD") == std::string::npos) {
+            events.push_back({Event::Child, static_cast<int>(value), false});
+        } else if (call == "chdir" && value == 0) {
+            events.push_back({Event::Mark, 0, false});
+        }
+    }
+    return events;
+}
+
+}  // namespace
+
+std::vector<ProcessCount> countProcesses(std::string const &directory, std::string const &prefix) {
+    std::map<int, std::vector<Event>> byPid;
+    std::map<int, bool> isChild;
+    for (auto const &entry : std::filesystem::directory_iterator(directory)) {
+        std::string const name = entry.path().filename().string();
+        if (name.rfind(prefix + ".", 0) != 0) continue;
+        int const pid = std::atoi(name.c_str() + prefix.size() + 1);
+        byPid[pid] = eventsOf(entry.path().string());
+        for (Event const &e : byPid[pid])
+            if (e.kind == Event::Child) isChild[e.child] = true;
+    }
+    int root = -1;
+    for (auto const &[pid, events] : byPid)
+        if (!isChild.count(pid)) root = pid;
+    if (root < 0) return {};
+
+    // Everything a process and its descendants started.
+    auto subtree = [&](int pid, auto const &self) -> ProcessCount {
+        ProcessCount count;
+        count.processes = 1;
+        for (Event const &e : byPid[pid]) {
+            if (e.kind == Event::Exec) {
+                ++count.programs;
+                count.shells += e.shell;
+            } else if (e.kind == Event::Child) {
+                ProcessCount const below = self(e.child, self);
+                count.processes += below.processes;
+                count.programs += below.programs;
+                count.shells += below.shells;
+            }
+        }
+        return count;
+    };
+
+    std::vector<ProcessCount> stretches;
+    for (Event const &e : byPid[root]) {
+        if (e.kind == Event::Mark) stretches.emplace_back();
+        else if (e.kind == Event::Child && !stretches.empty()) {
+            ProcessCount const below = subtree(e.child, subtree);
+            stretches.back().processes += below.processes;
+            stretches.back().programs += below.programs;
+            stretches.back().shells += below.shells;
+        }
+        // The root's own exec (strace starting it) comes before any marker.
+    }
+    return stretches;
+}
+
+std::string readFile(std::string const &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(std::string const &path, std::string const &content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+}  // namespace bench

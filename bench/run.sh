@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the library and its benchmarks in build-bench and prints the
+# figures: cached and cold dialog calls against popen of the same command
+# lines, the processes each side starts, and the memory the library holds
+# between calls.  Arguments go to the benchmark (--quick: a short smoke run).
+# The process counts need strace; it is installed when missing and run as root.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if ! command -v strace >/dev/null && [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
+  apt-get install -y -qq --no-install-recommends strace >/dev/null || true
+fi
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DMORLANK_BUILD_BENCH=ON \
+  -DMORLANK_BUILD_TESTS=OFF -DMORLANK_BUILD_CLI=OFF -DMORLANK_BUILD_JAVA=OFF >/dev/null
+cmake --build build-bench -j"$(nproc)" --target gulvex_bench >/dev/null
+# Every child of the benchmark is ended after 60 s; the whole run after 170 s.
+exec timeout 170 build-bench/bench/gulvex_bench "$@"
