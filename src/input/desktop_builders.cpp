@@ -52,7 +52,10 @@ std::string appleScriptCommand(Texts const &t, bool osx109) {
 //   printf "1%s\n" "$szAnswer";else printf "0%s\n" "$szAnswer";fi
 // Password mode: --password "Name?" "" (an empty second argument).
 // kdialog reads backslash sequences and rich text in its prompt, which
-// doubleBackslashes and kdialogPlain neutralise.
+// doubleBackslashes and kdialogPlain neutralise.  Its input box labels the
+// entry with the prompt, a mnemonic label even as rich text: "&" marks the
+// access key and "&&" shows one ampersand, so ampersands are doubled (the
+// password box shows its prompt as it is).
 // kdialog would take a default input beginning with "-" for an option: it
 // then follows "--", and the title moves before the box option.
 std::string kdialogCommand(Texts const &t, bool attach) {
@@ -62,7 +65,8 @@ std::string kdialogCommand(Texts const &t, bool attach) {
     if (attach) c += attachOption(false);
     if (dashDefault) c += title;
     c += t.password() ? " --password " : " --inputbox ";
-    c += "\"" + shellDq(doubleBackslashes(kdialogPlain(str(t.message)))) + "\" ";
+    std::string const prompt = t.password() ? str(t.message) : replaceAll(str(t.message), "&", "&&");
+    c += "\"" + shellDq(doubleBackslashes(kdialogPlain(prompt))) + "\" ";
     if (dashDefault) c += "-- ";
     c += dq(t.defaultInput);
     if (!dashDefault) c += title;

@@ -7,7 +7,8 @@
 // CALL is "probes" (prints name=value for the probes the tests rely on) or
 // "messageBox TITLE MESSAGE TYPE ICON DEFAULT", "colorChooser TITLE HEX"
 // (reports the answer and rgb=R,G,B), "notifyPopup TITLE MESSAGE ICON" or
-// "beep" (the text NULL stands for a null text).  --query first asks the same call with the title
+// "beep", "inputBox TITLE MESSAGE DEFAULT" (reports the answer; a null
+// DEFAULT asks for a password) (the text NULL stands for a null text).  --query first asks the same call with the title
 // "gulvex_query" and reports the backend word as backend=WORD.  The report
 // goes to FILE (written whole, then renamed into place) or standard output;
 // the call's own standard output stays what the library sees.
@@ -34,7 +35,8 @@ int usage() {
     std::fprintf(stderr,
                  "usage: e2e_call [--result FILE] [--set SETTING=VALUE]... [--query] [--input-first TITLE] probes\n"
                  "       e2e_call [options] messageBox TITLE MESSAGE TYPE ICON DEFAULT\n"
-                 "       e2e_call [options] colorChooser TITLE HEX | notifyPopup TITLE MESSAGE ICON | beep\n");
+                 "       e2e_call [options] colorChooser TITLE HEX | notifyPopup TITLE MESSAGE ICON | beep\n"
+                 "       e2e_call [options] inputBox TITLE MESSAGE DEFAULT\n");
     return 2;
 }
 
@@ -115,6 +117,13 @@ int main(int argc, char **argv) {
         }
         int const result = gulvex_notifyPopup(textArg(args[0]), textArg(args[1]), textArg(args[2]));
         report += "result=" + std::to_string(result) + "\n";
+    } else if (call == "inputBox" && args.size() == 3) {
+        if (query) {
+            char const *marker = gulvex_inputBox("gulvex_query", textArg(args[1]), textArg(args[2]));
+            report += std::string("backend=") + gulvex_response + "\nmarker=" +
+                      (marker == GULVEX_QUERY_MARKER ? "1" : marker ? "text" : "0") + "\n";
+        }
+        report += "result=" + orNull(gulvex_inputBox(textArg(args[0]), textArg(args[1]), textArg(args[2]))) + "\n";
     } else if (call == "beep" && args.empty()) {
         gulvex_beep();
         report += "result=done\n";

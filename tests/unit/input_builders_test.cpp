@@ -85,6 +85,15 @@ TEST(InputBuilders, CursesBoxes) {
     EXPECT_TRUE(has(window, "\"$gulvexRes\" >/P/gulvex0.txt';cat /P/gulvex0.txt")) << window;
 }
 
+// The input box's label takes "&" for the mark of an access key, "&&" for
+// one ampersand; the password box's label shows the text as it is.
+TEST(InputBuilders, KdialogInputLabelKeepsAmpersands) {
+    EXPECT_TRUE(has(kdialogCommand({"T", "Tom & Jerry", "D"}, false),
+                    "--inputbox \"<html><span style='white-space:pre-wrap'>Tom &amp;&amp; Jerry</span></html>\" \"D\""));
+    EXPECT_TRUE(has(kdialogCommand({"T", "Tom & Jerry", nullptr}, false),
+                    "--password \"<html><span style='white-space:pre-wrap'>Tom &amp; Jerry</span></html>\" \"\""));
+}
+
 // Texts beginning with "-" must not be taken for options.
 TEST(InputBuilders, LeadingDashTextsStayTexts) {
     EXPECT_TRUE(has(boxCommand({"T", "--clear", "-d"}, {BoxTool::Dialog}, kFiles), "--inputbox -- \"--clear\" 10 60 -- \"-d\" >"));

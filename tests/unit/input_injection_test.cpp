@@ -72,7 +72,9 @@ struct Backend {
     // What the program received, from its last call (or its side files).
     std::function<Fields(Args const &, StandIns const &, bool password)> received;
     // How the backend shows a message (an escaping of its own), else as is.
-    std::function<std::string(std::string const &)> shownMessage = [](std::string const &m) { return m; };
+    std::function<std::string(std::string const &, bool password)> shownMessage = [](std::string const &m, bool) {
+        return m;
+    };
     bool onTerminal = false;
     bool window = false;  // standard output away from the terminal: a terminal window
 };
@@ -102,11 +104,13 @@ std::vector<Backend> backends() {
              if (k + 1 < a.size() && a[k] == "--") ++k;
              return Fields{after(a, "--title"), a.at(i + 1), password ? "" : a.at(k)};
          },
-         [](std::string const &m) { return gvx::doubleBackslashes(gvx::kdialogPlain(m)); }},
+         [](std::string const &m, bool password) {
+             return gvx::doubleBackslashes(gvx::kdialogPlain(password ? m : gvx::replaceAll(m, "&", "&&")));
+         }},
         {"zenity", [x](StandIns &s, Env &e) { s.add("zenity", {Reply{"3.44.0\n", 0, "", "--version"}, Reply{"x\n"}}), x(e); },
-         "zenity", zenityFields, [](std::string const &m) { return gvx::doubleBackslashes(gvx::replaceAll(m, "_", "__")); }},
+         "zenity", zenityFields, [](std::string const &m, bool) { return gvx::doubleBackslashes(gvx::replaceAll(m, "_", "__")); }},
         {"yad", [x](StandIns &s, Env &e) { s.add("yad", {Reply{"x\n"}}), x(e); }, "yad", zenityFields,
-         [](std::string const &m) { return gvx::doubleBackslashes(gvx::pangoEscape(m.c_str())); }},
+         [](std::string const &m, bool) { return gvx::doubleBackslashes(gvx::pangoEscape(m.c_str())); }},
         {"gxmessage",
          [x](StandIns &s, Env &e) { s.add("gxmessage", {Reply{"x\n", 2, "", "", "cat > '" + s.file("gx.stdin") + "'"}}), x(e); },
          "gxmessage",
@@ -127,7 +131,7 @@ std::vector<Backend> backends() {
              e["GVX_CURSES"] = "1";
          },
          "dialog", [](Args const &a, StandIns const &, bool password) { return boxFields(a, password); },
-         [](std::string const &m) { return m; }, true},
+         [](std::string const &m, bool) { return m; }, true},
         {"whiptail in a window",
          [](StandIns &s, Env &e) {
              s.real("bash");
@@ -145,7 +149,7 @@ std::vector<Backend> backends() {
              if (!password && i + 4 < a.size()) f.defaultInput = a[i + 4];
              return f;
          },
-         [](std::string const &m) { return m; }, true, true},
+         [](std::string const &m, bool) { return m; }, true, true},
         {"python3",
          [x](StandIns &s, Env &e) {
              ::symlink("/usr/bin/python3", (s.root() + "/bin/python3").c_str());
@@ -219,7 +223,7 @@ TEST(InputInjection, HostileTextsReachEveryBackendIntact) {
                     }
                     Args const args = *b.program ? s.callsOf(b.program).back().args : Args{};
                     Fields const got = b.received(args, s, password);
-                    Fields const want{guarded(in.title, gvx::kInvalidTitle), b.shownMessage(guarded(in.message, gvx::kInvalidMessage)),
+                    Fields const want{guarded(in.title, gvx::kInvalidTitle), b.shownMessage(guarded(in.message, gvx::kInvalidMessage), password),
                                       password ? "" : guarded(in.defaultInput, gvx::kInvalidDefaultInput)};
                     if (got.title != want.title) report += "title: " + what + " -> " + got.title.substr(0, 60) + "\n";
                     if (got.message != want.message) report += "message: " + what + " -> " + got.message.substr(0, 60) + "\n";

@@ -1,0 +1,400 @@
+// The input box against the real programs: each desktop tool under Xvfb
+// answered through xdotool, dialog and whiptail and the prompt on the
+// process's own terminal in tmux, and the prompt in a new xterm.  Text comes
+// back as typed, a cancel gives null, and a password is returned without
+// being shown wherever the program can hide it.
+#include "dialogs.hpp"
+
+namespace e2e {
+namespace {
+
+constexpr char const *kTitle = "E2E Input";
+constexpr char const *kMessage = "Your name?";
+constexpr char const *kDefault = "Ann";
+// What a person types: quotes, a dollar, a backslash and a star, which a
+// shell between the program and the library would change.
+constexpr char const *kTyped = "Tom & \"Jerry\" $HOME \\t *";
+constexpr char const *kPassword = "hunter2";
+constexpr char const *kNoSelection = "(no selection)";
+
+// What the window gives out as its primary selection, read the way another
+// program on the desktop would (through Tk, which the suite has anyway).
+// The toolkits give out what the entry shows: the typed text, bullets or
+// stars for a hidden entry, or nothing at all (Qt).
+std::string primarySelection() {
+    RunResult const r = run({systemProgram("python3"), "-c",
+                             "import tkinter\n"
+                             "root = tkinter.Tk()\n"
+                             "root.withdraw()\n"
+                             "try:\n"
+                             "    print(root.selection_get(selection='PRIMARY'), end='')\n"
+                             "except tkinter.TclError:\n"
+                             "    print('" + std::string(kNoSelection) + "', end='')\n"},
+                            Millis(10000));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return r.out;
+}
+
+struct Desktop {
+    std::string name;  // in test names
+    std::string word;  // the query word of its backend
+    std::vector<std::string> programs;
+    EnvChanges env;
+    std::vector<std::string> selectAll;  // selects the whole entry
+    std::vector<std::string> confirm;
+    bool hides;  // a password entry shows neither the letters nor gives them out
+};
+
+std::vector<Desktop> const &desktops() {
+    static std::vector<Desktop> const list = {
+        {"kdialog", "kdialog", {"kdialog", "zenity", "xprop"}, {{"XDG_SESSION_DESKTOP", "KDE"}}, {"ctrl+a"},
+         {"Return"}, true},
+        {"zenity", "zenity", {"zenity", "xprop"}, {}, {"ctrl+a"}, {"Return"}, true},
+        {"yad", "yad", {"yad"}, {}, {"ctrl+a"}, {"Return"}, true},
+        // Tk binds ctrl+a to the start of the line; ctrl+/ selects all.
+        {"tkinter", "python3-tkinter", {"python3"}, {}, {"ctrl+slash"}, {"Return"}, true},
+        // The entry has the keyboard; Tab moves on to Ok.  gxmessage has no
+        // hidden entry: the password stays readable, as documented.
+        {"gxmessage", "gxmessage", {"gxmessage"}, {}, {"ctrl+a"}, {"Tab", "Return"}, false},
+    };
+    return list;
+}
+
+void PrintTo(Desktop const &d, std::ostream *out) { *out << d.name; }
+
+// The programs of `d` in `programs`, which must outlive the call.
+CallOptions optionsFor(Desktop const &d, Programs &programs) {
+    for (std::string const &p : d.programs) programs.add(p);
+    CallOptions options{d.env, {}, true};
+    options.env["PATH"] = programs.path();
+    return options;
+}
+
+class DesktopInput : public E2eTest, public ::testing::WithParamInterface<Desktop> {};
+
+// The default input is in the entry; what is typed over it comes back whole.
+TEST_P(DesktopInput, ReturnsTheTypedText) {
+    Desktop const &d = GetParam();
+    Programs programs{};
+    std::string shownDefault, shownTyped;
+    ShownDialog const shown =
+        showAndAnswer(*session, x, {"inputBox", kTitle, kMessage, kDefault}, optionsFor(d, programs), kTitle,
+                      [&](std::string const &) {
+                          x.keys(d.selectAll);
+                          shownDefault = primarySelection();
+                          x.type(kTyped);  // replaces the selected default
+                          x.keys(d.selectAll);
+                          shownTyped = primarySelection();
+                          x.keys(d.confirm);
+                      });
+    ASSERT_TRUE(shown.shown);
+    EXPECT_EQ(shown.report.value("backend"), d.word) << shown.report.describe();
+    EXPECT_EQ(shown.report.value("marker"), "1") << shown.report.describe();
+    EXPECT_EQ(shownDefault, kDefault);
+    EXPECT_EQ(shownTyped, kTyped);
+    EXPECT_EQ(shown.report.value("result"), kTyped) << shown.report.describe();
+}
+
+TEST_P(DesktopInput, CancelGivesNull) {
+    Desktop const &d = GetParam();
+    Programs programs{};
+    ShownDialog const shown = showAndAnswer(*session, x, {"inputBox", kTitle, kMessage, kDefault}, optionsFor(d, programs),
+                                            kTitle, [&](std::string const &) {
+                                                x.type("typed");
+                                                x.keys({"Escape"});
+                                            });
+    ASSERT_TRUE(shown.shown);
+    EXPECT_EQ(shown.report.value("backend"), d.word) << shown.report.describe();
+    EXPECT_EQ(shown.report.value("result"), "(null)") << shown.report.describe();
+}
+
+// A null default input asks for a password: the entry starts empty, the
+// letters are hidden where the program hides them (the screenshot taken
+// after typing shows it) and the answer is what was typed.
+TEST_P(DesktopInput, PasswordIsReturnedAndHidden) {
+    Desktop const &d = GetParam();
+    Programs programs{};
+    std::string shownTyped, typedShot;
+    ShownDialog const shown =
+        showAndAnswer(*session, x, {"inputBox", kTitle, kMessage, "NULL"}, optionsFor(d, programs), kTitle,
+                      [&](std::string const &) {
+                          x.type(kPassword);
+                          x.keys(d.selectAll);
+                          shownTyped = primarySelection();
+                          typedShot = session->screenshot("-typed");
+                          x.keys(d.confirm);
+                      });
+    ASSERT_TRUE(shown.shown);
+    EXPECT_EQ(shown.report.value("backend"), d.word) << shown.report.describe();
+    EXPECT_EQ(shown.report.value("result"), kPassword) << shown.report.describe();
+    if (d.hides) {
+        // Bullets, stars or nothing: not one of the typed letters.
+        EXPECT_TRUE(shownTyped == kNoSelection || shownTyped.find_first_of(kPassword) == std::string::npos)
+            << shownTyped;
+    } else {
+        EXPECT_EQ(shownTyped, kPassword);
+    }
+    std::cerr << "screenshot: " << typedShot << "\n";
+}
+
+
+INSTANTIATE_TEST_SUITE_P(Real, DesktopInput, ::testing::ValuesIn(desktops()),
+                         [](auto const &info) { return info.param.name; });
+
+// A prompt that markup, mnemonics or backslash sequences would change.  The
+// screenshot shows what the program drew (kdialog's input box once showed
+// "Tom & Jerry" as "Tom _Jerry", the ampersand taken for an access key); the
+// program must not have complained about the text either.
+TEST_P(DesktopInput, PromptIsShownAsWritten) {
+    Desktop const &d = GetParam();
+    Programs programs{};
+    CallOptions options = optionsFor(d, programs);
+    options.settings["gulvex_silent"] = 0;  // the programs' warnings stay visible
+    ShownDialog const shown =
+        showAndAnswer(*session, x, {"inputBox", kTitle, "Tom & Jerry <b> a_b \\n", kDefault}, options, kTitle,
+                      [&](std::string const &) { x.keys(d.confirm); });
+    ASSERT_TRUE(shown.shown);
+    EXPECT_EQ(shown.report.value("result"), kDefault) << shown.report.describe();
+    for (char const *complaint : {"markup", "Markup", "Failed to set text"})
+        EXPECT_EQ(shown.report.errors.find(complaint), std::string::npos) << shown.report.describe();
+    std::cerr << "screenshot: " << shown.screenshot << "\n";
+}
+
+// --- dialog and whiptail in the current terminal ---
+
+struct CursesCase {
+    std::string program;
+    bool password;
+    std::vector<std::string> answer;  // tmux keys after the typing
+    std::string expected;
+};
+
+void PrintTo(CursesCase const &c, std::ostream *out) { *out << c.program << (c.password ? " password" : " text"); }
+
+class CursesInput : public E2eTest, public ::testing::WithParamInterface<CursesCase> {};
+
+TEST_P(CursesInput, AnswersAsTyped) {
+    CursesCase const &c = GetParam();
+    Programs programs{c.program};
+    CallOptions options{{{"PATH", programs.path()}, {"ESCDELAY", "50"}}, {{"gulvex_allowCursesDialogs", 1}}, true};
+    std::string typedScreen;
+    TerminalRun const r = runOnTmux(
+        *session, {"inputBox", kTitle, kMessage, c.password ? "NULL" : kDefault}, options, [&](Tmux &t) {
+            ASSERT_TRUE(t.waitFor(kMessage)) << t.screen();
+            if (c.password) {
+                t.type(kPassword);
+                // Both programs show a star for each letter.
+                ASSERT_TRUE(t.waitFor(std::string(std::string(kPassword).size(), '*'))) << t.screen();
+                typedScreen = t.screen();
+            } else {
+                ASSERT_TRUE(t.waitFor(kDefault)) << t.screen();
+                t.keys({"BSpace", "BSpace", "BSpace"});
+                t.type(kTyped);
+                ASSERT_TRUE(t.waitFor(kTyped)) << t.screen();
+            }
+            t.keys(c.answer);
+        });
+    EXPECT_EQ(r.report.count("backend") ? r.report.at("backend") : "", c.program) << r.screen;
+    EXPECT_EQ(r.report.count("marker") ? r.report.at("marker") : "", "0") << r.screen;
+    EXPECT_EQ(r.report.count("result") ? r.report.at("result") : "", c.expected) << r.screen;
+    if (c.password) {
+        EXPECT_EQ(typedScreen.find(kPassword), std::string::npos) << typedScreen;
+        EXPECT_EQ(r.screen.find(kPassword), std::string::npos) << r.screen;
+    }
+}
+
+std::vector<CursesCase> cursesCases() {
+    std::vector<CursesCase> cases;
+    for (char const *program : {"dialog", "whiptail"}) {
+        cases.push_back({program, false, {"Enter"}, kTyped});
+        cases.push_back({program, false, {"Escape"}, "(null)"});
+        cases.push_back({program, true, {"Enter"}, kPassword});
+        cases.push_back({program, true, {"Tab", "Tab", "Enter"}, "(null)"});  // the Cancel button
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Real, CursesInput, ::testing::ValuesIn(cursesCases()), [](auto const &info) {
+    std::string name = info.param.program + (info.param.password ? "_password" : "_text");
+    for (std::string const &k : info.param.answer) name += "_" + k;
+    return name;
+});
+
+// --- the prompt on the process's own terminal ---
+
+constexpr char const *kPrompt = "(esc+enter to cancel):";
+
+// Runs the call on a tmux pane with no dialog program at all, answers the
+// console warning, lets `drive` answer the prompt, then has the pane's shell
+// print the terminal's settings.  Returns the report and the settings.
+struct ConsoleRun {
+    std::map<std::string, std::string> report;
+    std::string screen;
+    std::string settings;  // stty -a after the call, on the same terminal
+};
+
+class ConsoleInput : public E2eTest {};
+
+ConsoleRun runOnConsole(Session &session, std::string const &defaultInput, std::function<void(Tmux &)> const &drive) {
+    Programs programs{};
+    CallOptions options{{{"PATH", programs.path()}}, {{"gulvex_allowCursesDialogs", 0}}, true};
+    std::string const reportFile = session.file("console.report");
+    std::string const settingsFile = session.file("console.stty");
+    std::string const script = shellJoin(callCommand({"inputBox", kTitle, kMessage, defaultInput}, options, reportFile)) +
+                               "; stty -a >" + settingsFile + "; echo >" + settingsFile + ".done";
+    Tmux t(session);
+    t.start({"/bin/sh", "-c", script}, options.env);
+    ConsoleRun out;
+    [&] {
+        ASSERT_TRUE(t.waitFor("press enter to continue")) << t.screen();  // the warning, once
+        EXPECT_NE(t.screen().find("missing software!"), std::string::npos) << t.screen();
+        t.keys({"Enter"});
+        ASSERT_TRUE(t.waitFor(kPrompt)) << t.screen();
+        EXPECT_NE(t.screen().find(kMessage), std::string::npos) << t.screen();
+        drive(t);
+    }();
+    bool const ended = waitUntil([&] { return testkit::fileExists(settingsFile + ".done"); }, Millis(15000));
+    out.screen = t.screen();
+    if (!ended) {
+        ADD_FAILURE() << "the call did not end; its screen:\n" << out.screen;
+        return out;
+    }
+    out.report = readReport(reportFile);
+    out.settings = testkit::readFile(settingsFile);
+    return out;
+}
+
+std::string valueOf(std::map<std::string, std::string> const &report, std::string const &key) {
+    auto it = report.find(key);
+    return it == report.end() ? "(none)" : it->second;
+}
+
+// Whether `stty -a` lists echo as on.
+bool echoOn(std::string const &settings) {
+    return settings.find(" echo ") != std::string::npos && settings.find("-echo ") == std::string::npos;
+}
+
+TEST_F(ConsoleInput, ReturnsTheTypedLine) {
+    ConsoleRun const r = runOnConsole(*session, kDefault, [&](Tmux &t) {
+        t.type(kTyped);
+        t.keys({"Enter"});
+    });
+    EXPECT_EQ(valueOf(r.report, "backend"), "basicinput") << r.screen;
+    EXPECT_EQ(valueOf(r.report, "marker"), "0") << r.screen;
+    EXPECT_EQ(valueOf(r.report, "result"), kTyped) << r.screen;
+    EXPECT_NE(r.screen.find(kTyped), std::string::npos) << r.screen;  // echoed as typed
+    EXPECT_TRUE(echoOn(r.settings)) << r.settings;
+}
+
+TEST_F(ConsoleInput, PasswordIsNotShown) {
+    ConsoleRun const r = runOnConsole(*session, "NULL", [&](Tmux &t) {
+        t.type(kPassword);
+        t.keys({"Enter"});
+    });
+    EXPECT_EQ(valueOf(r.report, "result"), kPassword) << r.screen;
+    EXPECT_EQ(r.screen.find(kPassword), std::string::npos) << r.screen;
+    EXPECT_TRUE(echoOn(r.settings)) << r.settings;
+}
+
+TEST_F(ConsoleInput, EscapeThenEnterGivesNull) {
+    ConsoleRun const r = runOnConsole(*session, kDefault, [&](Tmux &t) {
+        t.type("abc");
+        t.keys({"Escape"});
+        t.keys({"Enter"});
+    });
+    EXPECT_EQ(valueOf(r.report, "result"), "(null)") << r.screen;
+    EXPECT_TRUE(echoOn(r.settings)) << r.settings;
+}
+
+// End of input while echo is off: null, and the terminal echoes again.
+TEST_F(ConsoleInput, EndOfInputGivesNullAndLeavesEchoOn) {
+    ConsoleRun const r = runOnConsole(*session, "NULL", [&](Tmux &t) { t.keys({"C-d"}); });
+    EXPECT_EQ(valueOf(r.report, "result"), "(null)") << r.screen;
+    EXPECT_TRUE(echoOn(r.settings)) << r.settings;
+}
+
+// --- the prompt in a new xterm (no dialog program, no terminal of its own) ---
+
+struct XtermCase {
+    std::string name;
+    std::string defaultInput;
+    std::function<void(XDriver &)> answer;
+    std::string expected;
+};
+
+void PrintTo(XtermCase const &c, std::ostream *out) { *out << c.name; }
+
+// The process id that xterm stores on its window.
+std::string windowPid(std::string const &window) {
+    RunResult const r = run({"xdotool", "getwindowpid", window}, Millis(5000));
+    return r.exitCode == 0 ? r.out : "";
+}
+
+class XtermInput : public E2eTest, public ::testing::WithParamInterface<XtermCase> {};
+
+TEST_P(XtermInput, AnswersAsTyped) {
+    XtermCase const &c = GetParam();
+    Programs programs{"xterm", "bash"};
+    CallOptions options{{{"PATH", programs.path()}}, {}, true};
+    // The first window is the console warning, shown once in an xterm of
+    // its own; the prompt follows in a second one.
+    std::string promptShot;
+    bool promptShown = false;
+    ShownDialog const shown = showAndAnswer(
+        *session, x, {"inputBox", kTitle, kMessage, c.defaultInput}, options, "morlank", [&](std::string const &warning) {
+            std::string const warningPid = windowPid(warning);
+            ASSERT_NE(warningPid, "");
+            x.keys({"Return"});
+            // The prompt may come up before a poll sees the warning gone,
+            // and the X server may give it the same window id: it is told
+            // apart by the process that owns it.
+            std::optional<std::string> prompt;
+            bool const next = waitUntil(
+                [&] {
+                    prompt = x.waitWindow("morlank", Millis(0));
+                    if (!prompt) return false;
+                    std::string const pid = windowPid(*prompt);  // empty when the window just went
+                    return !pid.empty() && pid != warningPid;
+                },
+                Millis(30000));
+            ASSERT_TRUE(next) << "no prompt window came up after the warning";
+            promptShown = true;
+            x.focus(*prompt);
+            promptShot = session->screenshot("-prompt");
+            c.answer(x);
+        });
+    ASSERT_TRUE(shown.shown);
+    ASSERT_TRUE(promptShown);
+    EXPECT_EQ(shown.report.value("backend"), "basicinput") << shown.report.describe();
+    EXPECT_EQ(shown.report.value("marker"), "0") << shown.report.describe();
+    EXPECT_EQ(shown.report.value("result"), c.expected) << shown.report.describe();
+    std::cerr << "screenshot: " << promptShot << "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Real, XtermInput,
+    ::testing::Values(XtermCase{"text",
+                                kDefault,
+                                [](XDriver &x) {
+                                    x.type(kTyped);
+                                    x.keys({"Return"});
+                                },
+                                kTyped},
+                      XtermCase{"password",
+                                "NULL",
+                                [](XDriver &x) {
+                                    x.type(kPassword);
+                                    x.keys({"Return"});
+                                },
+                                kPassword},
+                      XtermCase{"escape",
+                                kDefault,
+                                [](XDriver &x) {
+                                    x.type("abc");
+                                    x.keys({"Escape", "Return"});
+                                },
+                                "(null)"}),
+    [](auto const &info) { return info.param.name; });
+
+}  // namespace
+}  // namespace e2e
