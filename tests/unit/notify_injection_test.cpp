@@ -113,7 +113,12 @@ TEST(NotifyInjection, StandInsReceiveTheCallersTextsAndNothingRuns) {
              s.add("notify-send");
          },
          {{"SSH_TTY", "/dev/pts/4"}}, "",
-         [](Call const &c, Texts const &t) { EXPECT_EQ(c.args, (std::vector<std::string>{t.title, t.message})); }},
+         [](Call const &c, Texts const &t) {
+             // A text starting with "-" would be an option: the options are ended first.
+             std::vector<std::string> want{t.title, t.message};
+             if (t.title[0] == '-' || t.message[0] == '-') want.insert(want.begin(), "--");
+             EXPECT_EQ(c.args, want);
+         }},
         {"osascript", "osascript", [](StandIns &s) { s.add("osascript"); }, {{"GVX_TEST_SYSNAME", "Darwin"}},
          "display notification",
          [](Call const &c, Texts const &t) {
@@ -137,8 +142,10 @@ TEST(NotifyInjection, StandInsReceiveTheCallersTextsAndNothingRuns) {
          }},
         {"notify-send", "notify-send", [](StandIns &s) { s.add("notify-send"); }, {}, "-i",
          [](Call const &c, Texts const &t) {
-             EXPECT_EQ(c.args, (std::vector<std::string>{"-i", t.icon,
-                                                          t.title + " | " + gvx::flattenOneLine(t.message.c_str())}));
+             std::string const summary = t.title + " | " + gvx::flattenOneLine(t.message.c_str());
+             std::vector<std::string> want{"-i", t.icon, summary};
+             if (summary[0] == '-') want.insert(want.begin() + 2, "--");
+             EXPECT_EQ(c.args, want);
          }},
         {"zenity", "zenity", [](StandIns &s) { s.add("zenity", {{"3.44.0\n", 0, "", "--version", ""}}); }, {},
          "--notification",
