@@ -16,9 +16,14 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMORLANK_SANITIZE=ON -DMORLAN
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs" -L unit
 
-# The quote guard and the escaping helpers under libFuzzer, checked against
-# a real shell, for a bounded time from the seed corpus.
+# The quote guard, the escaping helpers and the command builders under
+# libFuzzer, checked against a real shell, for a bounded time from the seed
+# corpora.
 cmake -S tests/fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build-fuzz -j"$jobs"
 rm -rf build-fuzz/corpus && cp -r tests/fuzz/corpus build-fuzz/corpus
 build-fuzz/quote_fuzz -max_total_time="${FUZZ_SECONDS:-60}" -print_final_stats=1 build-fuzz/corpus
+# The dialogs' command builders, their command lines run by sh with
+# recorders in place of the programs.
+rm -rf build-fuzz/builder-corpus && cp -r tests/fuzz/builder-corpus build-fuzz/builder-corpus
+build-fuzz/builder_fuzz -max_total_time="${FUZZ_SECONDS:-60}" -print_final_stats=1 build-fuzz/builder-corpus
