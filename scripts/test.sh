@@ -2,7 +2,8 @@
 # Installs what the tests need, builds, and runs every suite: the fast suite
 # with stand-in programs, the suite with the real dialog programs (each test
 # starts its own Xvfb, private D-Bus session bus and notification daemon),
-# and the fast suite again under AddressSanitizer and UBSan.
+# the fault cases under valgrind, and the fast suite again under
+# AddressSanitizer and UBSan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -10,7 +11,9 @@ jobs=$(nproc)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs" -LE valgrind
+# The fault cases under valgrind memcheck (a few minutes at most).
+ctest --test-dir build --output-on-failure -L valgrind
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMORLANK_SANITIZE=ON -DMORLANK_BUILD_JAVA=OFF
 cmake --build build-asan -j"$jobs"
