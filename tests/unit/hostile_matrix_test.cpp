@@ -321,14 +321,14 @@ Reply stdinToLog(StandIns const &s, int status = 0) {
     return r;
 }
 
-// An xterm stand-in that runs the window's script (the argument after -c)
-// with bash, its screen output written to the log as a call of "__screen"
-// (or dropped), and /dev/tty standing for /dev/null.
+// An xterm stand-in that runs the window's script (the argument after
+// -e bash -c) with bash, its screen output written to the log as a call of
+// "__screen" (or dropped).  The scenarios that open windows run on a
+// pseudo-terminal, so /dev/tty is there for the scripts.
 Reply windowRunner(StandIns const &s, bool keepScreen) {
     Reply r;
-    std::string const run = "bash -c \"$(printf %s \"$1\" | sed 's#/dev/tty#/dev/null#g')\" </dev/null 2>/dev/null";
-    r.script = "while [ $# -gt 0 ] && [ \"$1\" != -c ] && [ \"$1\" != -e ]; do shift; done; shift\n"
-               "[ \"$1\" = bash ] && shift 2\n";
+    std::string const run = "bash -c \"$1\" </dev/null 2>/dev/null";
+    r.script = "while [ $# -gt 0 ] && [ \"$1\" != -e ]; do shift; done; shift 3\n";
     if (keepScreen)
         r.script += "{ printf 'CALL\\000__screen\\000'; " + run + "; printf '\\000END\\000'; } >> '" + s.root() +
                     "/calls.log'\nexit 0";
@@ -453,7 +453,9 @@ std::vector<Target> messageTargets() {
                      return s;
                  },
                  [](Texts const &t) { return Seen{{"title", t.title}, {"message", t.message}}; }};
-        w.curses = true;
+        w.curses = w.onTerminal = w.noStdout = true;
+        // The icon and dialog types never reach these command lines.
+        w.skipFields = {"icon type", "dialog type"};
         out.push_back(w);
     }
     {
@@ -465,7 +467,8 @@ std::vector<Target> messageTargets() {
                      bool const asks = t.type == "yesno";
                      return Seen{{"screen", t.title + "\n\n" + t.message + "\n" + (asks ? "y/n: " : "press enter to continue ")}};
                  }};
-        w.warningShown = true;
+        w.warningShown = w.onTerminal = w.noStdout = true;
+        w.skipFields = {"icon type"};
         out.push_back(w);
     }
     {
@@ -645,7 +648,7 @@ std::vector<Target> inputTargets() {
                  [](StandIns &s, testkit::Scenario &sc) { s.add("xterm", {windowRunner(s, true)}).real("bash"), noDisplay(sc); },
                  [](Trace const &t) { return screen(t) ? Seen{{"screen", *screen(t)}} : Seen{}; },
                  [](Texts const &t) { return Seen{{"screen", t.title + "\n\n" + t.message + "\n"}}; }};
-        w.warningShown = true;
+        w.warningShown = w.onTerminal = w.noStdout = true;
         w.skipFields = {"default input"};  // the basic prompt shows no default
         out.push_back(w);
     }
@@ -842,7 +845,7 @@ std::vector<Target> fileTargets(Dialog d) {
                   },
                   cursesSeen("dialog"),
                   [d](Texts const &t) { return Seen{{"title", t.title}, {"path", cursesPathWant(d, t, true)}}; }};
-    window.curses = true;
+    window.curses = window.onTerminal = window.noStdout = true;
     out.push_back(window);
     return out;
 }
