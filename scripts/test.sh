@@ -2,7 +2,8 @@
 # Installs what the tests need, builds, and runs every suite: the fast suite
 # with stand-in programs, the suite with the real dialog programs (each test
 # starts its own Xvfb, private D-Bus session bus and notification daemon),
-# and the fast suite again under AddressSanitizer and UBSan.
+# the fault cases under valgrind, and the fast suite again under
+# AddressSanitizer and UBSan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -10,15 +11,22 @@ jobs=$(nproc)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs" -LE valgrind
+# The fault cases under valgrind memcheck (a few minutes at most).
+ctest --test-dir build --output-on-failure -L valgrind
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMORLANK_SANITIZE=ON -DMORLANK_BUILD_JAVA=OFF
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs" -L unit -LE java
 
-# The quote guard and the escaping helpers under libFuzzer, checked against
-# a real shell, for a bounded time from the seed corpus.
+# The quote guard, the escaping helpers and the command builders under
+# libFuzzer, checked against a real shell, for a bounded time from the seed
+# corpora.
 cmake -S tests/fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build-fuzz -j"$jobs"
 rm -rf build-fuzz/corpus && cp -r tests/fuzz/corpus build-fuzz/corpus
 build-fuzz/quote_fuzz -max_total_time="${FUZZ_SECONDS:-60}" -print_final_stats=1 -artifact_prefix=build-fuzz/ build-fuzz/corpus
+# The dialogs' command builders, their command lines run by sh with
+# recorders in place of the programs.
+rm -rf build-fuzz/builder-corpus && cp -r tests/fuzz/builder-corpus build-fuzz/builder-corpus
+build-fuzz/builder_fuzz -max_total_time="${FUZZ_SECONDS:-60}" -print_final_stats=1 -artifact_prefix=build-fuzz/ build-fuzz/builder-corpus

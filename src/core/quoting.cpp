@@ -83,8 +83,15 @@ std::string pythonLiteral(std::string const &text) {
 }
 
 
+// Perl reads a carriage return followed by a line feed in its source as a
+// line feed, inside literals too: a carriage return is therefore joined on
+// as chr(13), outside the quotes.
 std::string perlLiteral(std::string const &text) {
     return transform(text, [](std::string &out, char c) {
+        if (c == '\r') {
+            out += "'.chr(13).'";
+            return;
+        }
         if (c == '\\' || c == '\'') out += '\\';
         out += c;
     });

@@ -21,7 +21,10 @@ std::string shellSq(std::string const &text);
 // carriage return become escapes (a line break reads as "\n").
 std::string pythonLiteral(std::string const &text);
 
-// Inside a perl '...' literal: backslash and single quote get a backslash.
+// Inside a perl '...' literal that is an expression of its own (a call's
+// argument): backslash and single quote get a backslash, a carriage return
+// becomes '.chr(13).' (perl would read it with a following line feed as a
+// line feed).
 std::string perlLiteral(std::string const &text);
 
 // Inside an AppleScript "..." literal: backslash and double quote get a

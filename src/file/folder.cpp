@@ -2,6 +2,7 @@
 #include "core/frame.hpp"
 #include "core/quoting.hpp"
 #include "core/runner.hpp"
+#include "core/tempfiles.hpp"
 #include "core/text.hpp"
 #include "file/backends.hpp"
 #include "file/builders.hpp"
@@ -110,6 +111,9 @@ extern "C" char *gulvex_selectFolderDialog(char const *aTitle, char const *aDefa
         answer = askThroughInputBox(t.title, "Select folder from ");
     } else {
         if (query) return answerQuery(backend);
+        // The curses selection in a new window passes its answer through
+        // the answer file: whatever stands there (a link included) goes first.
+        if (backend == FileBackend::Curses) wipeAnswerFiles();
         LastLine const line = runForLastLine(build(backend, t), sizeof folderResult);
         // A line longer than one read is only its tail: never a path to return.
         if (!line.started || line.cut) return nullptr;

@@ -4,6 +4,7 @@
 #include "core/frame.hpp"
 #include "core/quoting.hpp"
 #include "core/runner.hpp"
+#include "core/tempfiles.hpp"
 #include "core/text.hpp"
 #include "file/backends.hpp"
 #include "file/builders.hpp"
@@ -229,6 +230,9 @@ extern "C" char *gulvex_openFileDialog(char const *aTitle, char const *aDefaultP
         if (!typed.empty() && typed.size() < size && isReadableFile(typed)) answer = typed;
     } else {
         std::size_t length = 0;
+        // The curses selection in a new window passes its answer through
+        // the answer file: whatever stands there (a link included) goes first.
+        if (backend == FileBackend::Curses) wipeAnswerFiles();
         if (readWholeOutput(build(backend, t), block, size, length))
             // dialog chooses one file whatever the flag says.
             answer = openAnswer(std::string(block, length), t.multiple && backend != FileBackend::Curses,

@@ -3,6 +3,7 @@
 #include "core/frame.hpp"
 #include "core/quoting.hpp"
 #include "core/runner.hpp"
+#include "core/tempfiles.hpp"
 #include "core/text.hpp"
 #include "file/backends.hpp"
 #include "file/builders.hpp"
@@ -136,6 +137,9 @@ extern "C" char *gulvex_saveFileDialog(char const *aTitle, char const *aDefaultP
     }
     if (query) return answerQuery(backend);
 
+    // The curses selection in a new window passes its answer through the
+    // answer file: whatever stands there (a link included) goes first.
+    if (backend == FileBackend::Curses) wipeAnswerFiles();
     LastLine const line = runForLastLine(build(backend, t), sizeof saveResult);
     // A line longer than one read is only its tail: never a path to return.
     if (!line.started || line.cut || !saveAnswerAccepted(line.text)) return nullptr;

@@ -47,15 +47,15 @@ ColorBackend const kColorBackends[] = {
          c.zenityClass = gvx_zenity3Present();
          c.remote = isSet("SSH_TTY");
          c.xprop = c.zenityClass >= 4 && !c.remote && gvx_xpropPresent();
-         return zenityColorCommand(ZenityTool::Zenity, c);
+         return zenityColorCommand(ColorZenityTool::Zenity, c);
      }},
     {[] { return gvx_matedialogPresent(); }, "matedialog", ColorReading::Zenity,
-     [](ColorCommandContext c) { return zenityColorCommand(ZenityTool::Matedialog, c); }},
+     [](ColorCommandContext c) { return zenityColorCommand(ColorZenityTool::Matedialog, c); }},
     {[] { return gvx_shellementaryPresent() ? 1 : gvx_qarmaPresent(); }, "qarma", ColorReading::Zenity,
      [](ColorCommandContext c) {
          c.remote = isSet("SSH_TTY");
          c.xprop = !c.remote && gvx_xpropPresent();
-         return zenityColorCommand(ZenityTool::Qarma, c);
+         return zenityColorCommand(ColorZenityTool::Qarma, c);
      }},
     {[] { return gvx_yadPresent(); }, "yad", ColorReading::Hex,
      [](ColorCommandContext c) { return yadColorCommand(c); }},

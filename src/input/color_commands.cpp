@@ -78,15 +78,15 @@ std::string kdialogColorCommand(ColorCommandContext const &c) {
 // zenity --attach=0x1a00004 --color-selection --show-palette
 //   --color='#f5ca20' --title="Pick" 2>/dev/null
 // The starting text is quoted: a 7-character text is used as given.
-std::string zenityColorCommand(ZenityTool tool, ColorCommandContext const &c) {
+std::string zenityColorCommand(ColorZenityTool tool, ColorCommandContext const &c) {
     std::string s;
     switch (tool) {
-    case ZenityTool::Zenity:
+    case ColorZenityTool::Zenity:
         s = "zenity";
         if (c.zenityClass >= 4 && !c.remote && c.xprop) s += attachOption(true);
         break;
-    case ZenityTool::Matedialog: s = "matedialog"; break;
-    case ZenityTool::Qarma:
+    case ColorZenityTool::Matedialog: s = "matedialog"; break;
+    case ColorZenityTool::Qarma:
         s = "qarma";
         if (!c.remote && c.xprop) s += attachOption(false);
         break;

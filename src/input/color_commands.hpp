@@ -35,11 +35,12 @@ struct ColorCommandContext {
     std::string python2 = "python2";
 };
 
-enum class ZenityTool { Zenity, Matedialog, Qarma };
+// (Named apart from the message box's ZenityTool: both live in namespace gvx.)
+enum class ColorZenityTool { Zenity, Matedialog, Qarma };
 
 std::string appleColorCommand(ColorCommandContext const &c);
 std::string kdialogColorCommand(ColorCommandContext const &c);
-std::string zenityColorCommand(ZenityTool tool, ColorCommandContext const &c);
+std::string zenityColorCommand(ColorZenityTool tool, ColorCommandContext const &c);
 std::string yadColorCommand(ColorCommandContext const &c);
 std::string xdialogColorCommand(ColorCommandContext const &c);
 std::string python3ColorCommand(ColorCommandContext const &c);

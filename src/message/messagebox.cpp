@@ -154,8 +154,11 @@ extern "C" int gulvex_messageBox(char const *aTitle, char const *aMessage, char 
             return row.queryValue;
         }
         if (!row.build) return consoleBox(box, takeConsoleWarning());
+        // Whatever stands at the answer paths (a link included) is removed
+        // first, so that the command creates its own files; once the answer
+        // has been read, nothing of it stays behind.
+        if (row.answerFiles) wipeAnswerFiles();
         LastLine const out = runForLastLine(row.build(box), 1024);
-        // The answer has been read: nothing of it stays behind.
         if (row.answerFiles) wipeAnswerFiles();
         if (!out.started) return 0;
         return messageBoxAnswer(out.text, box.kind);

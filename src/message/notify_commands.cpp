@@ -12,8 +12,11 @@ std::string dq(std::string const &text) { return shellDq(text); }
 
 // notify-send "Title" "Message"
 // (over a remote shell, where a dunst of the remote machine shows it)
+// The texts are plain arguments: when one starts with "-" the options are
+// ended first, or notify-send would read it as an option.
 std::string remoteNotifySendCommand(NotifyTexts const &t) {
-    std::string s = "notify-send \"";
+    bool const dash = (!t.title.empty() && t.title[0] == '-') || (!t.message.empty() && t.message[0] == '-');
+    std::string s = dash ? "notify-send -- \"" : "notify-send \"";
     if (!t.title.empty()) s += dq(t.title) + "\" \"";
     s += dq(t.message);
     s += "\"";
@@ -93,6 +96,8 @@ std::string notifySendCommand(NotifyTexts const &t) {
     std::string summary;
     if (!t.title.empty()) summary += t.title + " | ";
     if (!t.message.empty()) summary += flattenOneLine(t.message.c_str());
+    // The summary is a plain argument: a leading "-" would be an option.
+    if (!summary.empty() && summary[0] == '-') s += " --";
     s += " \"" + dq(summary) + "\"";
     return s;
 }

@@ -34,6 +34,63 @@ inline std::vector<std::string> hostileTexts() {
     };
 }
 
+// The single texts and more: each kind of quote, backslashes alone and in
+// pairs at either end, every shell operator alone, a leading "-", line
+// breaks and tabs at the ends, bytes of 128 and more, invalid UTF-8 of each
+// kind, and long texts built from the worst pieces.
+inline std::vector<std::string> hostileCorpus() {
+    std::vector<std::string> texts = hostileTexts();
+    std::vector<std::string> const more = {
+        "'", "\"", "`", "'single'", "\"double\"", "`grave`", "\xe2\x80\x98typographic\xe2\x80\x99 \xe2\x80\x9cquotes\xe2\x80\x9d",
+        "\\", "\\\\", "\\x", "\\\\x", "x\\", "x\\\\", "\\$", "\\`touch @C@`",
+        "$(touch @C@)x", "x${IFS}$(touch${IFS}@C@)", "${PATH:0:1}", "$((1+1))", "$'\\x41'", "$\"x\"",
+        "\n", "\nlead", "trail\n", "\t", "\ttab\t", "a\r\nb",
+        "-", "--", "-e", "-x --title=evil", "-$", "--version",
+        "|", ";", "&", "<", ">", ">@C@", "<@C@", "a;touch @C@", "a&&touch @C@", "a|touch @C@", "a>@C@",
+        "\x80", "\xc3", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xfe\xff", "caf\xc3\xa9 \xe6\x97\xa5",
+        std::string(128, '\x80') + "\xff",
+        "%s %n %%", "*", "~", "!!", "#", "<b>x</b> &amp; _u_ \\\\n",
+    };
+    texts.insert(texts.end(), more.begin(), more.end());
+    std::string mix;
+    while (mix.size() < 10000) mix += "$(touch @C@)`\\\t\n;|&<>\xff-\\$";
+    texts.push_back(mix.substr(0, 10000));
+    texts.push_back(std::string(9999, 'y') + "\\");
+    return texts;
+}
+
+// 7-character starting colours: a colour text of that length is used as
+// given, so these reach the colour programs whole.
+inline std::vector<std::string> hostileHexTexts() {
+    return {"#;>CAN;", "#&>CAN ", "#|>CAN|", "#\n>CAN\n", "#\\;>C;$", "#'>C'x", "#`>C`x", "#$(>C)", "-$1 $2x", "#\xff\xfe\x80\xc3x"};
+}
+
+// `text` with every "@C@" replaced by `canary`.
+inline std::string withCanary(std::string text, std::string const &canary) {
+    for (std::size_t at; (at = text.find("@C@")) != std::string::npos;) text.replace(at, 3, canary);
+    return text;
+}
+
+// Whether `text` is valid UTF-8 (no overlong forms, no surrogates).
+inline bool validUtf8(std::string const &text) {
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned char const c = static_cast<unsigned char>(text[i]);
+        std::size_t const n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + n > text.size()) return false;
+        unsigned long cp = n == 1 ? c : c & (0x7f >> n);
+        for (std::size_t k = 1; k < n; ++k) {
+            unsigned char const d = static_cast<unsigned char>(text[i + k]);
+            if ((d >> 6) != 2) return false;
+            cp = (cp << 6) | (d & 0x3f);
+        }
+        if ((n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10ffff)) ||
+            (cp >= 0xd800 && cp <= 0xdfff))
+            return false;
+        i += n;
+    }
+    return true;
+}
+
 // A final backslash in the first text swallows the quote that closes it;
 // the second text then stands outside the quotes.  Each pair carries the
 // payload for one language.

@@ -135,4 +135,22 @@ std::vector<Call> StandIns::callsOf(std::string const &program) const {
     return out;
 }
 
+void StandIns::markCase(std::size_t index) const {
+    std::ofstream(root_ + "/calls.log", std::ios::binary | std::ios::app)
+        << std::string("CALL\0__case\0", 12) << index << std::string("\0END\0", 5);
+}
+
+std::vector<std::vector<Call>> StandIns::callsByCase(std::size_t cases) const {
+    std::vector<std::vector<Call>> out(cases);
+    std::size_t current = cases;
+    for (Call const &c : calls()) {
+        if (c.program == "__case") {
+            current = c.args.empty() ? cases : std::stoul(c.args[0]);
+            continue;
+        }
+        if (current < cases) out[current].push_back(c);
+    }
+    return out;
+}
+
 }  // namespace testkit

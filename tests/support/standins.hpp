@@ -40,6 +40,11 @@ public:
     // Every call recorded so far, in order.
     std::vector<Call> calls() const;
     std::vector<Call> callsOf(std::string const &program) const;
+    // Marks the start of case `index` in the log (from a scenario body), so
+    // that the calls of many cases in one process can be told apart:
+    // callsByCase hands back the calls after each mark, case i at index i.
+    void markCase(std::size_t index) const;
+    std::vector<std::vector<Call>> callsByCase(std::size_t cases) const;
     // A file of the stand-ins' scratch area.
     std::string file(std::string const &name) const { return root_ + "/" + name; }
 

@@ -18,9 +18,7 @@ using standin_env::argWithPrefix;
 using standin_env::canaryDir;
 using standin_env::desktop;
 using standin_env::linkReal;
-using standin_env::records;
 using standin_env::systemPython3;
-using standin_env::writeFakePythonModules;
 
 namespace {
 
@@ -129,13 +127,13 @@ TEST(ColorInjection, PythonReceivesTheCallersText) {
     if (python.empty()) GTEST_SKIP() << "no system python3";
     StandIns s;
     linkReal(s, "python3", python);
-    std::string const lib = writeFakePythonModules(s);
+    std::string const lib = testkit::fakePythonPath();
     std::string const record = s.file("record");
     std::string const cwd = canaryDir(s);
     Scenario sc = desktop(s);
     sc.env["PYTHONPATH"] = lib;
-    sc.env["RECORD_FILE"] = record;
-    sc.env["COLOR_ANSWER"] = "#ff8000";
+    sc.env["FAKE_TK_LOG"] = record;
+    sc.env["FAKE_TK_ANSWER"] = "#ff8000";
     Outcome const o = runScenario(sc, [&] { return callAll(cwd); });
     ASSERT_EQ(o.value, "done");
     EXPECT_EQ(entries(cwd), std::vector<std::string>{});
@@ -145,7 +143,7 @@ TEST(ColorInjection, PythonReceivesTheCallersText) {
     for (std::string const &h : titles(cwd))
         expected.insert(expected.end(), {"askcolor", "#f5ca20", guarded(h, gvx::kInvalidTitle)});
     for (std::string const &hex : kHostileHex) expected.insert(expected.end(), {"askcolor", expectedStart(hex), "T"});
-    EXPECT_EQ(records(record), expected);
+    EXPECT_EQ(standin_env::recordedTexts(record, {"color", "title"}), expected);
 }
 
 TEST(ColorInjection, AppleScriptGetsOnlyNumbers) {

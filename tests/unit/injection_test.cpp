@@ -3,6 +3,7 @@
 // quotes, and the escaping helpers carry every text through exactly.
 #include "core/quoting.hpp"
 #include "gulvex.h"
+#include "support/applescript.hpp"
 #include "support/hostile.hpp"
 #include "support/standins.hpp"
 
@@ -11,7 +12,9 @@
 #include <cstdlib>
 #include <functional>
 
+using testkit::AppleScriptReading;
 using testkit::fileExists;
+using testkit::readAppleScript;
 using testkit::readFile;
 
 namespace {
@@ -74,32 +77,6 @@ void run(std::string const &command) {
 // --- AppleScript: no interpreter here, so its string literals are read the
 // way AppleScript reads them, and what stands outside them is compared with
 // the script's own code. ---
-struct AppleScriptReading {
-    std::string code;                   // the script with every literal emptied and comments dropped
-    std::vector<std::string> literals;  // the literals' contents, escapes resolved
-};
-
-AppleScriptReading readAppleScript(std::string const &script) {
-    AppleScriptReading r;
-    for (std::size_t i = 0; i < script.size(); ++i) {
-        char const c = script[i];
-        if (c == '"') {
-            std::string literal;
-            for (++i; i < script.size() && script[i] != '"'; ++i) {
-                if (script[i] == '\\' && i + 1 < script.size()) ++i;
-                literal += script[i];
-            }
-            r.literals.push_back(literal);
-            r.code += "\"\"";
-        } else if (c == '-' && i + 1 < script.size() && script[i + 1] == '-') {
-            while (i < script.size() && script[i] != '\n') ++i;
-        } else {
-            r.code += c;
-        }
-    }
-    return r;
-}
-
 // What osascript receives for `-e 'display dialog "A" with title "B"'`: the
 // shell single quotes are resolved by a real shell.
 std::string appleScriptReceived(std::string const &a, std::string const &b, bool escaped, std::string const &scratch) {

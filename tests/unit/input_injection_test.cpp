@@ -6,6 +6,7 @@
 #include "core/markup.hpp"
 #include "core/text.hpp"
 #include "gulvex.h"
+#include "support/applescript.hpp"
 #include "support/hostile.hpp"
 #include "support/scenario.hpp"
 #include "support/standins.hpp"
@@ -44,21 +45,6 @@ std::string prefixed(Args const &a, std::string const &prefix) {
     return "<missing " + prefix + ">";
 }
 
-// The literals of an AppleScript line, escapes resolved.
-Args appleLiterals(std::string const &script) {
-    Args out;
-    for (std::size_t i = 0; i < script.size(); ++i) {
-        if (script[i] != '"') continue;
-        std::string literal;
-        for (++i; i < script.size() && script[i] != '"'; ++i) {
-            if (script[i] == '\\' && i + 1 < script.size()) ++i;
-            literal += script[i];
-        }
-        out.push_back(literal);
-    }
-    return out;
-}
-
 Fields boxFields(Args const &a, bool password) {
     Fields f{after(a, "--title"), after(a, password ? "--passwordbox" : "--inputbox", true), ""};
     if (!password) f.defaultInput = after(a, "60", true);
@@ -92,7 +78,7 @@ std::vector<Backend> backends() {
          },
          "osascript",
          [](Args const &a, StandIns const &, bool) {
-             Args l = appleLiterals(a.at(3));
+             Args l = testkit::readAppleScript(a.at(3)).literals;
              l.resize(3);
              return Fields{l[2], l[0], l[1]};
          }},

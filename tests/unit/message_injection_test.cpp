@@ -4,6 +4,7 @@
 #include "core/markup.hpp"
 #include "core/text.hpp"
 #include "gulvex.h"
+#include "support/fakes.hpp"
 #include "support/scenario.hpp"
 #include "support/standins.hpp"
 
@@ -29,30 +30,9 @@ std::string expected(std::string const &text, char const *replacement) {
     return gvx_quoteDetected(text.c_str()) ? replacement : text;
 }
 
-// Python modules and a perl module that record what they are called with
-// (each value followed by a NUL) into RECORD.
+// The real python3 and perl, with the kit's recording fakes of tkinter,
+// dbus and Net::DBus (tests/support/faketk, fakeperl) on their paths.
 void fakeModules(StandIns &s) {
-    ::mkdir(s.file("py").c_str(), 0755);
-    ::mkdir(s.file("py/tkinter").c_str(), 0755);
-    std::string const rec =
-        "import os\ndef record(*values):\n    with open(os.environ['RECORD'], 'a', encoding='utf-8', "
-        "errors='surrogateescape') as f:\n        for v in values: f.write(str(v) + '\\0')\n";
-    testkit::writeFile(s.file("py/tkinter/__init__.py"), "class Tk:\n    def withdraw(self): pass\n");
-    testkit::writeFile(s.file("py/tkinter/messagebox.py"),
-                       rec + "OK='ok'\nCANCEL='cancel'\nYES='yes'\nNO='no'\n"
-                             "def ask(**kw):\n    record(kw.get('title', ''), kw.get('message', ''))\n    return True\n"
-                             "showinfo = askokcancel = askyesno = askyesnocancel = ask\n");
-    testkit::writeFile(s.file("py/dbus.py"),
-                       rec + "class SessionBus:\n    def get_object(self, *a): return self\n"
-                             "class Interface:\n    def __init__(self, *a): pass\n"
-                             "    def Notify(self, app, rid, icon, summary, body, *rest): record(icon, summary, body)\n");
-    ::mkdir(s.file("pl").c_str(), 0755);
-    ::mkdir(s.file("pl/Net").c_str(), 0755);
-    testkit::writeFile(s.file("pl/Net/DBus.pm"),
-                       "package Net::DBus;\nsub session { return bless {}, shift }\n"
-                       "sub get_service { return $_[0] }\nsub get_object { return $_[0] }\n"
-                       "sub Notify { my ($self, $app, $id, $icon, $summary, $body) = @_;\n"
-                       "  open(my $f, '>>', $ENV{RECORD}); print $f \"$icon\\0$summary\\0$body\\0\"; close $f }\n1;\n");
     ::symlink("/usr/bin/python3", s.file("bin/python3").c_str());
     ::symlink("/usr/bin/perl", s.file("bin/perl").c_str());
 }
@@ -74,7 +54,16 @@ void contains(StandIns &s, std::string const &program, std::string const &piece)
     EXPECT_TRUE(found) << program << " lacks [" << piece << "] in [" << calls.back().joined() << "]";
 }
 
-std::string records(StandIns &s) { return testkit::readFile(s.file("record")); }
+// What the fakes recorded, each text followed by a NUL: a message box's
+// title and message, a notification's icon, summary and body.
+std::string records(StandIns &s) {
+    std::string out;
+    for (testkit::FakeRecord r : testkit::fakeRecords(s.file("record"))) {
+        if (r["_call"] == "Notify") out += r["icon"] + '\0' + r["summary"] + '\0' + r["body"] + '\0';
+        else out += r["title"] + '\0' + r["message"] + '\0';
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -132,12 +121,13 @@ TEST(MessageInjection, HostileTextsReachEveryBackendUnchanged) {
          [](StandIns &s, std::string const &t, std::string const &m) {
              EXPECT_EQ(records(s), t + '\0' + m + '\0');
          }},
-        {"python dbus", [](StandIns &s) { fakeModules(s); testkit::writeFile(s.file("py/tkinter/__init__.py"), "x=1/0\n"); },
+        // tkinter does not import, so the notification stands in.
+        {"python dbus", [](StandIns &s) { fakeModules(s); testkit::writeFile(s.file("tk-broken"), ""); },
          "ok", true,
          [](StandIns &s, std::string const &t, std::string const &m) {
              EXPECT_EQ(records(s), std::string("warn$(x)\0", 9) + t + '\0' + m + '\0');
          }},
-        {"perl dbus", [](StandIns &s) { ::symlink("/usr/bin/perl", s.file("bin/perl").c_str()); fakeModules(s); ::unlink(s.file("bin/python3").c_str()); },
+        {"perl dbus", [](StandIns &s) { fakeModules(s); ::unlink(s.file("bin/python3").c_str()); },
          "ok", true,
          [](StandIns &s, std::string const &t, std::string const &m) {
              EXPECT_EQ(records(s), std::string("warn$(x)\0", 9) + t + '\0' + m + '\0');
@@ -156,8 +146,9 @@ TEST(MessageInjection, HostileTextsReachEveryBackendUnchanged) {
             ::unlink(s.file("calls.log").c_str());
             ::unlink(s.file("record").c_str());
             std::map<std::string, std::optional<std::string>> env{
-                {"PATH", s.path()},          {"RECORD", s.file("record")}, {"PYTHONPATH", s.file("py")},
-                {"PERL5LIB", s.file("pl")},  {"SSH_TTY", std::nullopt},    {"XDG_SESSION_DESKTOP", "KDE"}};
+                {"PATH", s.path()},          {"FAKE_TK_LOG", s.file("record")}, {"PYTHONPATH", testkit::fakePythonPath()},
+                {"PERL5LIB", testkit::fakePerlPath()},  {"SSH_TTY", std::nullopt},    {"XDG_SESSION_DESKTOP", "KDE"}};
+            if (testkit::fileExists(s.file("tk-broken"))) env["FAKE_TK_BROKEN"] = "1";
             if (b.display) env["DISPLAY"] = ":99";
             else env["DISPLAY"] = std::nullopt;
             if (std::string(b.name) == "osascript") env["GVX_TEST_SYSNAME"] = "Darwin";

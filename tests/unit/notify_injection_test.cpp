@@ -6,6 +6,7 @@
 #include "core/text.hpp"
 #include "gulvex.h"
 #include "standin_env.hpp"
+#include "support/applescript.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +21,7 @@ using standin_env::argWithPrefix;
 using standin_env::canaryDir;
 using standin_env::desktop;
 using standin_env::linkReal;
-using standin_env::records;
 using standin_env::systemPython3;
-using standin_env::writeFakePerlModules;
-using standin_env::writeFakePythonModules;
 
 namespace {
 
@@ -65,25 +63,6 @@ std::string callAll(std::string const &cwd) {
     return "done";
 }
 
-// The texts inside the "..." literals of an AppleScript source line.
-std::vector<std::string> appleStrings(std::string const &source) {
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i < source.size(); ++i) {
-        if (source[i] != '"') continue;
-        std::string text;
-        for (++i; i < source.size() && source[i] != '"'; ++i) {
-            if (source[i] == '\\' && i + 1 < source.size()) {
-                char const e = source[++i];
-                text += e == 'n' ? '\n' : e == 't' ? '\t' : e == 'r' ? '\r' : e;
-            } else {
-                text += source[i];
-            }
-        }
-        out.push_back(text);
-    }
-    return out;
-}
-
 // Drops the blank that the command puts after the message.
 std::string withoutFinalBlank(std::string s) {
     if (!s.empty() && s.back() == ' ') s.pop_back();
@@ -113,13 +92,18 @@ TEST(NotifyInjection, StandInsReceiveTheCallersTextsAndNothingRuns) {
              s.add("notify-send");
          },
          {{"SSH_TTY", "/dev/pts/4"}}, "",
-         [](Call const &c, Texts const &t) { EXPECT_EQ(c.args, (std::vector<std::string>{t.title, t.message})); }},
+         [](Call const &c, Texts const &t) {
+             // A text starting with "-" would be an option: the options are ended first.
+             std::vector<std::string> want{t.title, t.message};
+             if (t.title[0] == '-' || t.message[0] == '-') want.insert(want.begin(), "--");
+             EXPECT_EQ(c.args, want);
+         }},
         {"osascript", "osascript", [](StandIns &s) { s.add("osascript"); }, {{"GVX_TEST_SYSNAME", "Darwin"}},
          "display notification",
          [](Call const &c, Texts const &t) {
              std::vector<std::string> got;
              for (std::string const &a : c.args)
-                 if (a.rfind("display notification", 0) == 0) got = appleStrings(a);
+                 if (a.rfind("display notification", 0) == 0) got = readAppleScript(a).literals;
              ASSERT_EQ(got.size(), 2u);
              EXPECT_EQ(withoutFinalBlank(got[0]), t.message);
              EXPECT_EQ(got[1], t.title);
@@ -137,8 +121,10 @@ TEST(NotifyInjection, StandInsReceiveTheCallersTextsAndNothingRuns) {
          }},
         {"notify-send", "notify-send", [](StandIns &s) { s.add("notify-send"); }, {}, "-i",
          [](Call const &c, Texts const &t) {
-             EXPECT_EQ(c.args, (std::vector<std::string>{"-i", t.icon,
-                                                          t.title + " | " + gvx::flattenOneLine(t.message.c_str())}));
+             std::string const summary = t.title + " | " + gvx::flattenOneLine(t.message.c_str());
+             std::vector<std::string> want{"-i", t.icon, summary};
+             if (summary[0] == '-') want.insert(want.begin() + 2, "--");
+             EXPECT_EQ(c.args, want);
          }},
         {"zenity", "zenity", [](StandIns &s) { s.add("zenity", {{"3.44.0\n", 0, "", "--version", ""}}); }, {},
          "--notification",
@@ -191,12 +177,12 @@ TEST(NotifyInjection, InterpretersReceiveTheCallersTexts) {
         }
         StandIns s;
         linkReal(s, in.name, in.path);
-        std::string const lib = std::string(in.name) == "perl" ? writeFakePerlModules(s) : writeFakePythonModules(s);
+        std::string const lib = std::string(in.name) == "perl" ? testkit::fakePerlPath() : testkit::fakePythonPath();
         std::string const record = s.file("record");
         std::string const cwd = canaryDir(s);
         Scenario sc = desktop(s);
         sc.env[in.libVariable] = lib;
-        sc.env["RECORD_FILE"] = record;
+        sc.env["FAKE_TK_LOG"] = record;
         Outcome const o = runScenario(sc, [&] { return callAll(cwd); });
         ASSERT_EQ(o.value, "done");
         EXPECT_EQ(entries(cwd), std::vector<std::string>{});
@@ -205,6 +191,6 @@ TEST(NotifyInjection, InterpretersReceiveTheCallersTexts) {
             Texts const t = expectedFor(sent);
             expected.insert(expected.end(), {"Notify", t.icon, t.title, t.message});
         }
-        EXPECT_EQ(records(record), expected);
+        EXPECT_EQ(standin_env::recordedTexts(record, {"icon", "summary", "body"}), expected);
     }
 }

@@ -3,6 +3,7 @@
 // real interpreters with recording fake modules.
 #pragma once
 
+#include "support/fakes.hpp"
 #include "support/hostile.hpp"
 #include "support/scenario.hpp"
 #include "support/standins.hpp"
@@ -64,75 +65,16 @@ inline void linkReal(testkit::StandIns const &s, std::string const &name, std::s
     if (::symlink(target.c_str(), link.c_str()) != 0) {}
 }
 
-// Splits a file of NUL-terminated records.
-inline std::vector<std::string> records(std::string const &path) {
-    std::string const all = testkit::readFile(path);
+// What the kit's recording fakes (tests/support/faketk, fakeperl; log in
+// FAKE_TK_LOG) were called with: per call its function's name, then the
+// values of `keys` in that order ("None" for one not given).
+inline std::vector<std::string> recordedTexts(std::string const &log, std::vector<std::string> const &keys) {
     std::vector<std::string> out;
-    std::size_t start = 0;
-    for (std::size_t end; (end = all.find('\0', start)) != std::string::npos; start = end + 1)
-        out.push_back(all.substr(start, end - start));
+    for (testkit::FakeRecord r : testkit::fakeRecords(log)) {
+        out.push_back(r["_call"]);
+        for (std::string const &k : keys) out.push_back(r.count(k) ? r[k] : "None");
+    }
     return out;
-}
-
-// Fake python modules (tkinter with colorchooser, dbus) that write every
-// text they are given, as NUL-terminated records of the original bytes, to
-// RECORD_FILE; askcolor answers what COLOR_ANSWER holds.
-inline std::string writeFakePythonModules(testkit::StandIns const &s) {
-    std::string const dir = s.file("pylib");
-    ::mkdir(dir.c_str(), 0755);
-    ::mkdir((dir + "/tkinter").c_str(), 0755);
-    std::string const record =
-        "import os\n"
-        "def record(*texts):\n"
-        "    with open(os.environ['RECORD_FILE'], 'ab') as f:\n"
-        "        for t in texts:\n"
-        "            f.write(str(t).encode('utf-8', 'surrogateescape') + b'\\0')\n";
-    testkit::writeFile(dir + "/fakerecord.py", record);
-    testkit::writeFile(dir + "/tkinter/__init__.py",
-                       "class Tk:\n"
-                       "    def withdraw(self):\n"
-                       "        pass\n");
-    testkit::writeFile(dir + "/tkinter/colorchooser.py",
-                       "import os, fakerecord\n"
-                       "def askcolor(color=None, title=None, **kw):\n"
-                       "    fakerecord.record('askcolor', color, title)\n"
-                       "    a = os.environ.get('COLOR_ANSWER')\n"
-                       "    return (None, a) if a else (None, None)\n");
-    testkit::writeFile(dir + "/dbus.py",
-                       "import fakerecord\n"
-                       "class SessionBus:\n"
-                       "    def get_object(self, name, path):\n"
-                       "        return (name, path)\n"
-                       "class Interface:\n"
-                       "    def __init__(self, obj, name):\n"
-                       "        pass\n"
-                       "    def Notify(self, app, rid, icon, summary, body, actions, hints, timeout):\n"
-                       "        fakerecord.record('Notify', icon, summary, body)\n");
-    return dir;
-}
-
-// A fake Net::DBus whose Notify writes its icon, summary and body as
-// NUL-terminated records to RECORD_FILE.
-inline std::string writeFakePerlModules(testkit::StandIns const &s) {
-    std::string const dir = s.file("perllib");
-    ::mkdir(dir.c_str(), 0755);
-    ::mkdir((dir + "/Net").c_str(), 0755);
-    testkit::writeFile(dir + "/Net/DBus.pm",
-                       "package Net::DBus;\n"
-                       "sub session { return bless {}, 'Net::DBus'; }\n"
-                       "sub get_service { return bless {}, 'Net::DBus::FakeService'; }\n"
-                       "package Net::DBus::FakeService;\n"
-                       "sub get_object { return bless {}, 'Net::DBus::FakeObject'; }\n"
-                       "package Net::DBus::FakeObject;\n"
-                       "sub Notify {\n"
-                       "    my ($self, $app, $id, $icon, $summary, $body) = @_;\n"
-                       "    open(my $f, '>>:raw', $ENV{RECORD_FILE}) or die;\n"
-                       "    print $f join('', map { \"$_\\0\" } ('Notify', $icon, $summary, $body));\n"
-                       "    close($f);\n"
-                       "    return 1;\n"
-                       "}\n"
-                       "1;\n");
-    return dir;
 }
 
 // The kit's hostile texts with the canary path filled in.

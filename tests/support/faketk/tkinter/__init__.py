@@ -1,4 +1,11 @@
-# A stand-in for tkinter: no window, only what the input box script uses.
+# A stand-in for tkinter: no window, only what the dialog scripts use.
+# FAKE_TK_BROKEN makes the import fail, as on a machine without Tk.
+import os
+
+if os.environ.get("FAKE_TK_BROKEN"):
+    raise ImportError("no Tk here")
+
+
 class Tk:
     def withdraw(self):
         pass

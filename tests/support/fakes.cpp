@@ -1,0 +1,56 @@
+#include "support/fakes.hpp"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace testkit {
+
+#ifndef GULVEX_TEST_SUPPORT_DIR
+#error "the support directory is given by the build"
+#endif
+
+std::string fakePythonPath() { return std::string(GULVEX_TEST_SUPPORT_DIR) + "/faketk"; }
+std::string fakePerlPath() { return std::string(GULVEX_TEST_SUPPORT_DIR) + "/fakeperl"; }
+
+std::vector<FakeRecord> fakeRecords(std::string const &log) {
+    std::ifstream in(log, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    std::string const text = all.str();
+    std::vector<FakeRecord> out;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\x1d', start)) != std::string::npos; start = end + 1) {
+        FakeRecord record;
+        std::string const one = text.substr(start, end - start);
+        std::size_t s = 0;
+        for (std::size_t e; (e = one.find('\x1e', s)) != std::string::npos; s = e + 1) {
+            std::string const entry = one.substr(s, e - s);
+            std::size_t const sep = entry.find('\x1f');
+            if (sep == std::string::npos) continue;
+            record[entry.substr(0, sep)] = entry.substr(sep + 1);
+        }
+        out.push_back(record);
+    }
+    return out;
+}
+
+void markCase(std::string const &log, std::size_t index) {
+    std::ofstream(log, std::ios::binary | std::ios::app) << "_case\x1f" << index << "\x1e\x1d";
+}
+
+std::vector<std::vector<FakeRecord>> fakeRecordsByCase(std::string const &log, std::size_t cases) {
+    std::vector<std::vector<FakeRecord>> out(cases);
+    std::size_t current = cases;  // records before the first mark belong to no case
+    for (FakeRecord const &r : fakeRecords(log)) {
+        auto const mark = r.find("_case");
+        if (mark != r.end()) {
+            current = std::stoul(mark->second);
+            continue;
+        }
+        if (current < cases) out[current].push_back(r);
+    }
+    return out;
+}
+
+}  // namespace testkit

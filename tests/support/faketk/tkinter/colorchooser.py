@@ -1,0 +1,7 @@
+# Records askcolor and answers (None, $FAKE_TK_ANSWER).
+import fakerecord
+
+
+def askcolor(**kw):
+    fakerecord.record("askcolor", **kw)
+    return (None, fakerecord.answer())

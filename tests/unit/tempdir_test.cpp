@@ -1,0 +1,240 @@
+// The private directory of the answer files: its mode and place, its
+// removal at exit, links planted at the answer paths (by another user while
+// dialogs run, or standing there when a dialog starts), and two processes
+// at once, each with its own directory and its own answers.
+#include "core/tempfiles.hpp"
+#include "gulvex.h"
+#include "support/scenario.hpp"
+#include "support/standins.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using testkit::Reply;
+using testkit::StandIns;
+
+namespace {
+
+std::string dirOf(std::string const &path) { return path.substr(0, path.rfind('/')); }
+
+testkit::Scenario graphic(StandIns const &s) {
+    testkit::Scenario sc;
+    sc.env = {{"PATH", s.path()},     {"DISPLAY", ":99"},       {"SSH_TTY", std::nullopt},
+              {"TMPDIR", s.file("tmp")}, {"GVX_TEST_SYSNAME", std::nullopt}, {"XDG_SESSION_DESKTOP", std::nullopt}};
+    ::mkdir(s.file("tmp").c_str(), 01777);
+    ::chmod(s.file("tmp").c_str(), 01777);
+    return sc;
+}
+
+// Waits for a child; its exit code, -1 when killed.
+int reap(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+TEST(PrivateDirectory, PrivateUnderTmpdirAndGoneAtExit) {
+    StandIns s;
+    s.add("gdialog", {Reply{"", 0, "typed"}});
+    auto const o = testkit::runScenario(graphic(s), [&] {
+        std::string const dir = dirOf(gvx::answerFile());
+        struct stat info {};
+        ::lstat(dir.c_str(), &info);
+        char mode[32];
+        std::snprintf(mode, sizeof mode, "%o", static_cast<unsigned>(info.st_mode & 07777));
+        std::string const answer = testkit::orNull(gulvex_inputBox("T", "M", "D"));
+        bool const filesLeft = testkit::fileExists(gvx::answerFile()) || testkit::fileExists(gvx::answerFile0());
+        return dir + "|" + (S_ISDIR(info.st_mode) ? "dir" : "not a dir") + "|" + mode + "|" +
+               std::to_string(info.st_uid == ::getuid()) + "|" + answer + "|" + (filesLeft ? "files left" : "clean");
+    });
+    std::string const dir = o.value.substr(0, o.value.find('|'));
+    EXPECT_EQ(o.value.substr(dir.size()), "|dir|700|1|typed|clean");
+    EXPECT_EQ(dir.rfind(s.file("tmp") + "/gulvex-", 0), 0u) << dir;
+    EXPECT_FALSE(testkit::fileExists(dir)) << "left behind at exit";
+
+    // A TMPDIR that would need quoting in a command line is not used.
+    StandIns t;
+    testkit::Scenario odd = graphic(t);
+    std::string const oddDir = t.file("a b;c");
+    ::mkdir(oddDir.c_str(), 0777);
+    odd.env["TMPDIR"] = oddDir;
+    auto const p = testkit::runScenario(odd, [] { return dirOf(gvx::answerFile()); });
+    EXPECT_EQ(p.value.rfind("/tmp/gulvex-", 0), 0u) << p.value;
+    EXPECT_FALSE(testkit::fileExists(p.value));
+}
+
+// Another user tries, all the time the dialogs run, to put links to a file
+// of ours at the answer paths: the directory lets nobody else in, so no link
+// is ever made and every answer is the program's.
+TEST(PrivateDirectory, AnotherUserCannotPlantLinks) {
+    StandIns s;
+    s.add("gdialog", {Reply{"", 0, "typed"}});
+    std::string const victim = s.file("victim");
+    testkit::writeFile(victim, "victim", 0666);
+    int path[2], result[2];
+    ASSERT_EQ(::pipe(path), 0);
+    ASSERT_EQ(::pipe(result), 0);
+    pid_t const planter = ::fork();
+    if (planter == 0) {
+        ::close(path[1]);
+        ::close(result[0]);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+        char dir[4096] = {};
+        ssize_t const n = ::read(path[0], dir, sizeof dir - 1);
+        if (n <= 0) ::_exit(4);
+        std::string const d(dir, static_cast<std::size_t>(n));
+        long planted = 0, tries = 0;
+        for (auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+             std::chrono::steady_clock::now() < end; ++tries) {
+            for (char const *name : {"/gulvex.txt", "/gulvex0.txt"})
+                if (::symlink(victim.c_str(), (d + name).c_str()) == 0) ++planted;
+        }
+        std::string const report = std::to_string(planted) + " of " + std::to_string(tries);
+        if (::write(result[1], report.data(), report.size()) < 0) ::_exit(5);
+        ::_exit(0);
+    }
+    ::close(path[0]);
+    ::close(result[1]);
+    // The directory sits in the shared /tmp, where the other user can go.
+    testkit::Scenario sc = graphic(s);
+    sc.env["TMPDIR"] = std::nullopt;
+    auto const o = testkit::runScenario(sc, [&] {
+        std::string const dir = dirOf(gvx::answerFile());
+        if (::write(path[1], dir.data(), dir.size()) < 0) return std::string("no pipe");
+        std::string wrong;
+        for (auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(2); std::chrono::steady_clock::now() < end;) {
+            std::string const answer = testkit::orNull(gulvex_inputBox("T", "M", "D"));
+            if (answer != "typed") wrong += answer + ";";
+        }
+        return wrong.empty() ? std::string("ok") : wrong;
+    });
+    ::close(path[1]);
+    char report[64] = {};
+    ssize_t const n = ::read(result[0], report, sizeof report - 1);
+    ::close(result[0]);
+    EXPECT_EQ(reap(planter), 0);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(std::string(report).rfind("0 of ", 0), 0u) << report;
+    EXPECT_NE(std::string(report), "0 of 0");
+    EXPECT_EQ(o.value, "ok");
+    EXPECT_EQ(testkit::readFile(victim), "victim");
+}
+
+// Links that stand at the answer paths when a dialog starts (left by the
+// process's own user) are removed, never written through: every backend that
+// passes its answer through the files.
+TEST(PrivateDirectory, LinksAtTheAnswerPathsAreNeverFollowed) {
+    struct Backend {
+        char const *name;
+        std::function<void(StandIns &, testkit::Scenario &)> setup;
+        std::function<std::string()> call;
+    };
+    // The window's script, run by bash with /dev/tty standing for /dev/null.
+    auto window = [](StandIns &s) {
+        Reply r;
+        r.script = "while [ $# -gt 0 ] && [ \"$1\" != -e ]; do shift; done; shift 3\n"
+                   "bash -c \"$(printf %s \"$1\" | sed 's#/dev/tty#/dev/null#g')\" </dev/null >/dev/null 2>&1; exit 0";
+        s.add("xterm", {r}).real("bash");
+    };
+    std::vector<Backend> const backends = {
+        {"input box, gdialog", [](StandIns &s, testkit::Scenario &) { s.add("gdialog", {Reply{"", 0, "typed"}}); },
+         [] { return testkit::orNull(gulvex_inputBox("T", "M", "D")); }},
+        {"message box, gdialog menu", [](StandIns &s, testkit::Scenario &) { s.add("gdialog", {Reply{"", 0, "Yes"}}); },
+         [] { return std::to_string(gulvex_messageBox("T", "M", "yesnocancel", "info", 1)); }},
+        {"message box, dialog in a window",
+         [window](StandIns &s, testkit::Scenario &sc) {
+             s.add("dialog", {Reply{"", 0, "Yes"}});
+             window(s);
+             sc.env["DISPLAY"] = std::nullopt;
+         },
+         [] {
+             gulvex_allowCursesDialogs = 1;
+             return std::to_string(gulvex_messageBox("T", "M", "yesnocancel", "info", 1));
+         }},
+        {"input box, dialog in a window",
+         [window](StandIns &s, testkit::Scenario &sc) {
+             s.add("dialog", {Reply{"", 0, "typed"}});
+             window(s);
+             sc.env["DISPLAY"] = std::nullopt;
+         },
+         [] {
+             gulvex_allowCursesDialogs = 1;
+             return testkit::orNull(gulvex_inputBox("T", "M", "D"));
+         }},
+        {"save dialog, dialog in a window",
+         [window](StandIns &s, testkit::Scenario &sc) {
+             s.add("dialog", {Reply{"", 0, "/tmp/x.txt"}});
+             window(s);
+             sc.env["DISPLAY"] = std::nullopt;
+         },
+         [] {
+             gulvex_allowCursesDialogs = 1;
+             return testkit::orNull(gulvex_saveFileDialog("T", "/tmp/", 0, nullptr, nullptr));
+         }},
+    };
+    for (Backend const &b : backends) {
+        SCOPED_TRACE(b.name);
+        StandIns s;
+        testkit::Scenario sc = graphic(s);
+        b.setup(s, sc);
+        std::string const victim = s.file("victim");
+        testkit::writeFile(victim, "victim", 0666);
+        auto const o = testkit::runScenario(sc, [&] {
+            std::string answers;
+            for (int i = 0; i < 3; ++i) {
+                ::unlink(gvx::answerFile().c_str());
+                ::unlink(gvx::answerFile0().c_str());
+                if (::symlink(victim.c_str(), gvx::answerFile().c_str()) != 0 ||
+                    ::symlink(victim.c_str(), gvx::answerFile0().c_str()) != 0)
+                    return std::string("could not plant");
+                answers += b.call() + ";";
+            }
+            return answers;
+        });
+        EXPECT_EQ(testkit::readFile(victim), "victim");
+        EXPECT_FALSE(o.timedOut);
+        EXPECT_NE(o.value, "could not plant");
+    }
+}
+
+// Two processes at once: each has its own directory, and neither ever reads
+// the other's answer.
+TEST(PrivateDirectory, TwoProcessesKeepTheirOwnAnswers) {
+    StandIns one, two;
+    // The programs take a moment, so that the two processes overlap.
+    one.add("gdialog", {Reply{"", 0, "one", "", "sleep 0.01"}});
+    two.add("gdialog", {Reply{"", 0, "two", "", "sleep 0.01"}});
+    auto body = [](std::string const &mine) {
+        return [mine] {
+            std::string report = dirOf(gvx::answerFile()) + "|";
+            for (int i = 0; i < 60; ++i) {
+                std::string const answer = testkit::orNull(gulvex_inputBox("T", "M", "D"));
+                if (answer != mine) report += "read [" + answer + "] ";
+            }
+            return report;
+        };
+    };
+    testkit::Outcome a, b;
+    // Both share one TMPDIR.
+    testkit::Scenario sa = graphic(one), sb = graphic(two);
+    sb.env["TMPDIR"] = one.file("tmp");
+    std::thread first([&] { a = testkit::runScenario(sa, body("one")); });
+    std::thread second([&] { b = testkit::runScenario(sb, body("two")); });
+    first.join();
+    second.join();
+    std::string const dirA = a.value.substr(0, a.value.find('|')), dirB = b.value.substr(0, b.value.find('|'));
+    EXPECT_NE(dirA, dirB);
+    EXPECT_EQ(a.value, dirA + "|");
+    EXPECT_EQ(b.value, dirB + "|");
+}
