@@ -294,6 +294,7 @@ std::optional<FakeRecord> record(Trace const &t) {
 
 std::string gtk(std::string const &m) { return gvx::doubleBackslashes(gvx::pangoEscape(m.c_str())); }
 std::string kde(std::string const &m) { return gvx::doubleBackslashes(gvx::kdialogPlain(m)); }
+std::string kdeLabel(std::string const &m) { return kde(gvx::replaceAll(m, "&", "&&")); }
 
 // What the terminal-window stand-in captured of the window's screen.
 std::optional<std::string> screen(Trace const &t) {
@@ -586,7 +587,10 @@ std::vector<Target> inputTargets() {
                        s["default"] = asPositional(*a, k);
                        return s;
                    },
-                   [](Texts const &t) { return inputWant(t, kde); }});
+                   [](Texts const &t) {
+                       // The text box's label takes "&" for an access key.
+                       return inputWant(t, t.defaultInput ? kdeLabel : kde);
+                   }});
     auto zenitySeen = [](std::string const &program) {
         return [program](Trace const &t) {
             Seen s;
@@ -695,7 +699,7 @@ std::string joinLiterals(std::vector<std::string> const &items) {
 // What the file dialogs' filter looks like to kdialog and the zenity family.
 std::string kdialogFilterWant(Texts const &t) {
     if (t.patternRejected) return "(none)";
-    return t.pattern + (t.description.empty() ? "" : " | " + t.description);
+    return (t.description.empty() ? t.pattern : t.description) + " (" + t.pattern + ")";
 }
 std::string zenityFilterWant(Texts const &t) {
     if (t.patternRejected) return "(none)";
@@ -783,7 +787,10 @@ std::vector<Target> fileTargets(Dialog d) {
         }
         std::string const dir = gvx::directoryOfPath(path), name = gvx::lastNameOfPath(path);
         s["initialdir"] = dir.empty() ? "(none)" : dir;
-        s["initialfile"] = name.empty() ? "(none)" : name;
+        // With several files to choose, Tk would add a start file to every
+        // answer, so the open dialog then names only the directory.
+        bool const startFile = !(d == Dialog::Open && t.multiple);
+        s["initialfile"] = name.empty() || !startFile ? "(none)" : name;
         bool const filtered = !t.patternRejected && !t.pattern.empty() && t.pattern.back() != '*';
         s["description"] = filtered ? t.description : "(none)";
         s["pattern"] = filtered ? t.pattern : "(none)";
