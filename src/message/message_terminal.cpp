@@ -3,6 +3,7 @@
 // a notification in place of a plain "ok" box, and the prompt on the
 // process's own terminal.
 #include "message/messagebox.hpp"
+#include "message/notify_commands.hpp"
 
 #include "core/frame.hpp"
 #include "core/quoting.hpp"
@@ -123,42 +124,28 @@ std::string basicInputBox(Box const &box, BasicInputContext const &context) {
     return context.terminalPrefix + "'" + shellSq(s) + "';cat " + context.answerFile + ";rm " + context.answerFile;
 }
 
-// python3 -c "import dbus;bus=dbus.SessionBus();notif=bus.get_object('org.freedesktop.Notifications',
-//   '/org/freedesktop/Notifications');notify=dbus.Interface(notif,'org.freedesktop.Notifications');
-//   notify.Notify('',0,'info','Copy','Done\nAll files','','',5000)"
+// A plain "ok" box shown as a notification uses the notification popup's
+// commands (python dbus, perl Net::DBus, notify-send) with the box's texts.
+namespace {
+
+NotifyTexts notifyTexts(Box const &box, std::string const &interpreter = "python3") {
+    NotifyTexts t;
+    t.title = box.title;
+    t.message = box.message;
+    t.icon = box.icon;
+    t.python = interpreter;
+    return t;
+}
+
+}  // namespace
+
 std::string pythonDbusBox(Box const &box, std::string const &interpreter) {
-    return interpreter +
-           " -c \"import dbus;bus=dbus.SessionBus();"
-           "notif=bus.get_object('org.freedesktop.Notifications','/org/freedesktop/Notifications');"
-           "notify=dbus.Interface(notif,'org.freedesktop.Notifications');"
-           "notify.Notify('',0,'" +
-           pyArg(box.icon.c_str()) + "','" + pyArg(box.title.c_str()) + "','" + pyArg(box.message.c_str()) +
-           "','','',5000)\"";
+    return pythonDbusNotifyCommand(notifyTexts(box, interpreter));
 }
 
-// perl -e "use Net::DBus;my \$sessionBus = Net::DBus->session;...;my \$notificationId;
-//   \$notificationId = \$notificationsObject->Notify(shift, 0, 'info', 'Copy', 'Done', [], {}, -1);"
-std::string perlDbusBox(Box const &box) {
-    return "perl -e \"use Net::DBus;my \\$sessionBus = Net::DBus->session;"
-           "my \\$notificationsService = \\$sessionBus->get_service('org.freedesktop.Notifications');"
-           "my \\$notificationsObject = \\$notificationsService->get_object('/org/freedesktop/Notifications',"
-           "'org.freedesktop.Notifications');"
-           "my \\$notificationId;\\$notificationId = \\$notificationsObject->Notify(shift, 0, '" +
-           perlArg(box.icon.c_str()) + "', '" + perlArg(box.title.c_str()) + "', '" + perlArg(box.message.c_str()) +
-           "', [], {}, -1);\" ";
-}
+std::string perlDbusBox(Box const &box) { return perlDbusNotifyCommand(notifyTexts(box)); }
 
-// notify-send -i 'info' "Copy | Done | All files"
-std::string notifySendBox(Box const &box) {
-    std::string c = "notify-send";
-    if (!box.icon.empty()) c += " -i '" + shellSq(box.icon) + "'";
-    std::string summary;
-    if (!box.title.empty()) summary = box.title + " | ";
-    summary += flattenOneLine(box.message.c_str());
-    // The summary is a plain argument: a leading "-" would be an option.
-    if (!summary.empty() && summary[0] == '-') c += " --";
-    return c + " \"" + shellDq(summary) + "\"";
-}
+std::string notifySendBox(Box const &box) { return notifySendCommand(notifyTexts(box)); }
 
 namespace {
 
