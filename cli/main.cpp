@@ -15,6 +15,16 @@ std::vector<Command> const &commands() {
          "morlank doctor\n  Prints every probe's answer, the graphic mode, the terminal prefix,\n"
          "  the dialog program and the python names.",
          doctor},
+        {"query", "show the backend each dialog would use now",
+         "morlank query\n  Asks each dialog in query mode (title \"gulvex_query\") and prints the\n"
+         "  backend word it leaves in gulvex_response.",
+         query},
+        {"message", "show a message box and print the button chosen",
+         "morlank message [--type ok|okcancel|yesno|yesnocancel] [--icon info|warning|error|question]\n"
+         "                [--default 0|1|2] [TITLE [MESSAGE]]\n"
+         "  Prints 1 for Ok/Yes, 2 for No of yesnocancel, 0 for Cancel/No or a closed window.\n"
+         "  Exit status: 0 for Ok/Yes, 1 for Cancel/No, 2 for No of yesnocancel.",
+         message},
         {"input", "ask for one line of text (prints it; exit 1 when cancelled)",
          "morlank input [TITLE [MESSAGE [DEFAULT]]]\n  Shows an input box and prints the answer. Exit 0 confirmed, 1 cancelled.\n"
          "  With the title gulvex_query it prints the backend it would use.",
@@ -23,24 +33,6 @@ std::vector<Command> const &commands() {
          "morlank password [TITLE [MESSAGE]]\n  Shows a password box (the typed text hidden where the program can)\n"
          "  and prints the answer. Exit 0 confirmed, 1 cancelled.",
          password},
-        {"message", "show a message box and print the button chosen",
-         "morlank message [--type ok|okcancel|yesno|yesnocancel] [--icon info|warning|error|question]\n"
-         "                [--default 0|1|2] [TITLE [MESSAGE]]\n"
-         "  Prints 1 for Ok/Yes, 2 for No of yesnocancel, 0 for Cancel/No or a closed window.\n"
-         "  Exit status: 0 for Ok/Yes, 1 for Cancel/No, 2 for No of yesnocancel.",
-         message},
-        {"query", "show the backend each dialog would use now",
-         "morlank query\n  Asks each dialog in query mode (title \"gulvex_query\") and prints the\n"
-         "  backend word it leaves in gulvex_response.",
-         query},
-        {"color", "choose a colour",
-         "morlank color [--title T] [--default #rrggbb]\n  Prints the chosen colour as #rrggbb and its three bytes; exit status 1\n"
-         "  when cancelled.  Without --default the chooser starts from mid-grey.",
-         color},
-        {"notify", "show a desktop notification",
-         "morlank notify [--icon I] TITLE MESSAGE\n  I is an icon name such as info, warning or error.",
-         notify},
-        {"beep", "sound one short beep", "morlank beep", beep},
         {"save", "ask for a file name to save to and print it",
          "morlank save [--title TITLE] [--path DEFAULT] [--filter PATTERN]... [--filter-description TEXT]\n"
          "  Prints the chosen path; the file need not exist, its directory must.\n"
@@ -57,6 +49,14 @@ std::vector<Command> const &commands() {
          "  Prints the chosen folder.\n"
          "  Exit status: 0 when a folder was chosen, 1 when cancelled.",
          selectFolder},
+        {"color", "choose a colour",
+         "morlank color [--title T] [--default #rrggbb]\n  Prints the chosen colour as #rrggbb and its three bytes; exit status 1\n"
+         "  when cancelled.  Without --default the chooser starts from mid-grey.",
+         color},
+        {"notify", "show a desktop notification",
+         "morlank notify [--icon I] TITLE MESSAGE\n  I is an icon name such as info, warning or error.",
+         notify},
+        {"beep", "sound one short beep", "morlank beep", beep},
     };
     return all;
 }
