@@ -1,6 +1,7 @@
 #include "support/standins.hpp"
 
 #include <cstdlib>
+#include <dirent.h>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -53,6 +54,16 @@ void writeFile(std::string const &path, std::string const &content, int mode) {
 bool fileExists(std::string const &path) {
     struct stat s {};
     return ::lstat(path.c_str(), &s) == 0;
+}
+
+std::vector<std::string> directoryEntries(std::string const &dir) {
+    std::vector<std::string> out;
+    if (DIR *d = ::opendir(dir.c_str())) {
+        while (dirent *e = ::readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") out.push_back(e->d_name);
+        ::closedir(d);
+    }
+    return out;
 }
 
 StandIns::StandIns() {

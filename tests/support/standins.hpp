@@ -57,5 +57,8 @@ private:
 std::string readFile(std::string const &path);
 void writeFile(std::string const &path, std::string const &content, int mode = 0644);
 bool fileExists(std::string const &path);
+// The names in a directory, "." and ".." left out (a canary check: a
+// command that ran where it must not leaves something behind).
+std::vector<std::string> directoryEntries(std::string const &dir);
 
 }  // namespace testkit

@@ -35,16 +35,6 @@ std::string expectedStart(std::string const &hex) {
     return gvx_quoteDetected(hex.c_str()) ? "#804020" : hex;
 }
 
-std::vector<std::string> entries(std::string const &dir) {
-    std::vector<std::string> out;
-    if (DIR *d = ::opendir(dir.c_str())) {
-        while (dirent *e = ::readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") out.push_back(e->d_name);
-        ::closedir(d);
-    }
-    return out;
-}
-
 std::vector<std::string> titles(std::string const &cwd) { return standin_env::hostileTexts(cwd + "/CANARY"); }
 
 // Calls the chooser with every hostile title (and the start #f5ca20), then
@@ -95,7 +85,7 @@ TEST(ColorInjection, StandInsReceiveTheCallersTextAndNothingRuns) {
         std::string const cwd = canaryDir(s);
         Outcome const o = runScenario(desktop(s), [&] { return callAll(cwd); });
         ASSERT_EQ(o.value, "done");
-        EXPECT_EQ(entries(cwd), std::vector<std::string>{});
+        EXPECT_EQ(testkit::directoryEntries(cwd), std::vector<std::string>{});
         std::vector<Call> calls;
         for (Call const &c : s.callsOf(b.name))
             for (std::string const &a : c.args)
@@ -136,7 +126,7 @@ TEST(ColorInjection, PythonReceivesTheCallersText) {
     sc.env["FAKE_TK_ANSWER"] = "#ff8000";
     Outcome const o = runScenario(sc, [&] { return callAll(cwd); });
     ASSERT_EQ(o.value, "done");
-    EXPECT_EQ(entries(cwd), std::vector<std::string>{});
+    EXPECT_EQ(testkit::directoryEntries(cwd), std::vector<std::string>{});
 
     // One record triple (askcolor, colour, title) per call.
     std::vector<std::string> expected;
@@ -154,7 +144,7 @@ TEST(ColorInjection, AppleScriptGetsOnlyNumbers) {
     sc.env["GVX_TEST_SYSNAME"] = "Darwin";
     Outcome const o = runScenario(sc, [&] { return callAll(cwd); });
     ASSERT_EQ(o.value, "done");
-    EXPECT_EQ(entries(cwd), std::vector<std::string>{});
+    EXPECT_EQ(testkit::directoryEntries(cwd), std::vector<std::string>{});
     for (Call const &c : s.callsOf("osascript"))
         for (std::string const &a : c.args) EXPECT_EQ(a.find("CAN"), std::string::npos) << a;
 }

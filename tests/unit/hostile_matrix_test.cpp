@@ -378,6 +378,23 @@ void osascript(StandIns &s, testkit::Scenario &sc) {
     darwin(sc);
 }
 
+// notify-send, for an "ok" message box and for the popup alike: one summary
+// line holding the title and the flattened message.
+Target notifySendTarget(Dialog dialog) {
+    return {"notify-send", dialog, standIn("notify-send"),
+            [](Trace const &t) {
+                Seen s;
+                if (auto a = lastCall(t, "notify-send")) {
+                    put(s, "icon", after(*a, "-i"));
+                    if (!a->empty()) s["summary"] = asPositional(*a, a->size() - 1);
+                }
+                return s;
+            },
+            [](Texts const &t) {
+                return Seen{{"icon", t.icon}, {"summary", t.title + " | " + gvx::flattenOneLine(t.message.c_str())}};
+            }};
+}
+
 std::vector<Target> messageTargets() {
     std::vector<Target> out;
     auto titleAndText = [](std::string const &program, std::string (*render)(std::string const &), char const *titleKey,
@@ -516,18 +533,7 @@ std::vector<Target> messageTargets() {
         out.push_back({"perl dbus", Dialog::Message, [](StandIns &s, testkit::Scenario &sc) { perl(s), display(sc); },
                        notifyRecord, notifyWant});
     }
-    out.push_back({"notify-send", Dialog::Message, standIn("notify-send"),
-                   [](Trace const &t) {
-                       Seen s;
-                       if (auto a = lastCall(t, "notify-send")) {
-                           put(s, "icon", after(*a, "-i"));
-                           if (!a->empty()) s["summary"] = asPositional(*a, a->size() - 1);
-                       }
-                       return s;
-                   },
-                   [](Texts const &t) {
-                       return Seen{{"icon", t.icon}, {"summary", t.title + " | " + gvx::flattenOneLine(t.message.c_str())}};
-                   }});
+    out.push_back(notifySendTarget(Dialog::Message));
     for (std::size_t i = out.size() - 3; i < out.size(); ++i) {
         out[i].base.type = "ok";
         out[i].skipFields = {"dialog type"};
@@ -974,18 +980,7 @@ std::vector<Target> notifyTargets() {
     out.push_back({"perl dbus", Dialog::Notify, [](StandIns &s, testkit::Scenario &sc) { perl(s), display(sc); }, rec, recWant});
     Target py{"python dbus", Dialog::Notify, [](StandIns &s, testkit::Scenario &sc) { python3(s), display(sc); }, rec, recWant};
     out.push_back(py);
-    out.push_back({"notify-send", Dialog::Notify, standIn("notify-send"),
-                   [](Trace const &t) {
-                       Seen s;
-                       if (auto a = lastCall(t, "notify-send")) {
-                           put(s, "icon", after(*a, "-i"));
-                           if (!a->empty()) s["summary"] = asPositional(*a, a->size() - 1);
-                       }
-                       return s;
-                   },
-                   [](Texts const &t) {
-                       return Seen{{"icon", t.icon}, {"summary", t.title + " | " + gvx::flattenOneLine(t.message.c_str())}};
-                   }});
+    out.push_back(notifySendTarget(Dialog::Notify));
     for (Target &t : out) t.base.icon = "info";
     return out;
 }
@@ -1009,16 +1004,6 @@ std::vector<Target> allTargets() {
                              fileTargets(Dialog::Folder), colorTargets(), notifyTargets()})
         all.insert(all.end(), list.begin(), list.end());
     return all;
-}
-
-std::vector<std::string> entries(std::string const &dir) {
-    std::vector<std::string> out;
-    if (DIR *d = ::opendir(dir.c_str())) {
-        while (dirent *e = ::readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") out.push_back(e->d_name);
-        ::closedir(d);
-    }
-    return out;
 }
 
 std::string printable(std::string const &text) {
@@ -1088,7 +1073,7 @@ TEST_P(HostileMatrix, NothingRunsAndTheProgramReceivesTheText) {
                                            : testkit::runScenario(sc, body);
     ASSERT_FALSE(outcome.timedOut) << target.name;
     EXPECT_EQ(outcome.value, "ok") << outcome.output.substr(0, 2000);
-    EXPECT_EQ(entries(cwd), std::vector<std::string>{});
+    EXPECT_EQ(testkit::directoryEntries(cwd), std::vector<std::string>{});
 
     auto const calls = s.callsByCase(cases.size());
     auto const records = testkit::fakeRecordsByCase(log, cases.size());

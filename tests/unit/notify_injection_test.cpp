@@ -47,16 +47,6 @@ Texts expectedFor(Texts const &t) {
     return {guarded(t.title, gvx::kInvalidTitle), guarded(t.message, gvx::kInvalidMessage), guarded(t.icon, "info")};
 }
 
-std::vector<std::string> entries(std::string const &dir) {
-    std::vector<std::string> out;
-    if (DIR *d = ::opendir(dir.c_str())) {
-        while (dirent *e = ::readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") out.push_back(e->d_name);
-        ::closedir(d);
-    }
-    return out;
-}
-
 std::string callAll(std::string const &cwd) {
     if (::chdir(cwd.c_str()) != 0) return "chdir";
     for (Texts const &t : calls(cwd)) gulvex_notifyPopup(t.title.c_str(), t.message.c_str(), t.icon.c_str());
@@ -142,7 +132,7 @@ TEST(NotifyInjection, StandInsReceiveTheCallersTextsAndNothingRuns) {
         for (auto const &[k, v] : b.env) sc.env[k] = v;
         Outcome const o = runScenario(sc, [&] { return callAll(cwd); });
         ASSERT_EQ(o.value, "done");
-        EXPECT_EQ(entries(cwd), std::vector<std::string>{});
+        EXPECT_EQ(testkit::directoryEntries(cwd), std::vector<std::string>{});
         std::vector<Call> popups;
         for (Call const &c : s.callsOf(b.program)) {
             bool popup = *b.marker == '\0';
@@ -185,7 +175,7 @@ TEST(NotifyInjection, InterpretersReceiveTheCallersTexts) {
         sc.env["FAKE_TK_LOG"] = record;
         Outcome const o = runScenario(sc, [&] { return callAll(cwd); });
         ASSERT_EQ(o.value, "done");
-        EXPECT_EQ(entries(cwd), std::vector<std::string>{});
+        EXPECT_EQ(testkit::directoryEntries(cwd), std::vector<std::string>{});
         std::vector<std::string> expected;
         for (Texts const &sent : calls(cwd)) {
             Texts const t = expectedFor(sent);
