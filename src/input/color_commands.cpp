@@ -1,5 +1,6 @@
 #include "input/color_commands.hpp"
 
+#include "core/interpreters.hpp"
 #include "core/quoting.hpp"
 #include "probe/probes.hpp"
 
@@ -122,7 +123,7 @@ std::string xdialogColorCommand(ColorCommandContext const &c) {
 //   	print(res[1])"
 std::string python3ColorCommand(ColorCommandContext const &c) {
     std::string s = c.python3;
-    s += " -S -c \"import tkinter;from tkinter import colorchooser;root=tkinter.Tk();root.withdraw();";
+    s += " -S -c \"" + std::string(kPythonPathGuard) + "import tkinter;from tkinter import colorchooser;root=tkinter.Tk();root.withdraw();";
     s += "res=colorchooser.askcolor(color='" + pyArg(c.start.text.c_str()) + "'";
     if (!c.title.empty()) s += ",title='" + pyArg(c.title.c_str()) + "'";
     s += kPython3Tail;
@@ -138,7 +139,7 @@ std::string python3ColorCommand(ColorCommandContext const &c) {
 std::string python2ColorCommand(ColorCommandContext const &c) {
     std::string s = "export PYTHONIOENCODING=utf-8;" + c.python2;
     if (!c.terminalRunning && c.darwin) s += " -i";
-    s += " -S -c \"import Tkinter,tkColorChooser;root=Tkinter.Tk();root.withdraw();";
+    s += " -S -c \"" + std::string(kPythonPathGuard) + "import Tkinter,tkColorChooser;root=Tkinter.Tk();root.withdraw();";
     if (c.darwin)
         s += "import os;os.system('''osascript -e 'tell app \\\"Finder\\\" to set frontmost of process "
              "\\\"Python\\\" to true' ''');";

@@ -202,7 +202,7 @@ TEST(ColorBackends, EachProgramGetsTheStartingColourAndItsAnswerIsRead) {
          [](Call const &c) {
              ASSERT_EQ(c.args.size(), 3u);
              EXPECT_EQ(c.args[0], "-S");
-             EXPECT_EQ(c.args[2], "import tkinter;from tkinter import colorchooser;root=tkinter.Tk();"
+             EXPECT_EQ(c.args[2], "import sys;sys.path=[p for p in sys.path if p[:1]=='/'];import tkinter;from tkinter import colorchooser;root=tkinter.Tk();"
                                   "root.withdraw();res=colorchooser.askcolor(color='#f5ca20',title='Pick');\n"
                                   "if res[1] is not None:\n\tprint(res[1])");
          },
@@ -211,7 +211,7 @@ TEST(ColorBackends, EachProgramGetsTheStartingColourAndItsAnswerIsRead) {
          "tkColorChooser",
          [](Call const &c) {
              ASSERT_EQ(c.args.size(), 3u);
-             EXPECT_EQ(c.args[2], "import Tkinter,tkColorChooser;root=Tkinter.Tk();root.withdraw();"
+             EXPECT_EQ(c.args[2], "import sys;sys.path=[p for p in sys.path if p[:1]=='/'];import Tkinter,tkColorChooser;root=Tkinter.Tk();root.withdraw();"
                                   "res=tkColorChooser.askcolor(color='#f5ca20',title='Pick');\n"
                                   "if res[1] is not None:\n\tprint res[1]");
          },
