@@ -1,6 +1,7 @@
 // Desktop dialog tool probes.
 #include "probe/probes.hpp"
 
+#include "core/interpreters.hpp"
 #include "core/program.hpp"
 #include "gulvex.h"
 
@@ -94,7 +95,8 @@ int tkinter3Present() {
         tkinter3Cache = 0;
         if (python3Present())
             tkinter3Cache = programPrintsNothingAndSucceeds(
-                {gPython3Name, "-S", "-c", "try:\n\timport tkinter;\nexcept:\n\tprint(0);"}, ErrorOutput::Discarded);
+                {gPython3Name, "-S", "-c", std::string("try:\n\t") + kPythonPathGuard + "import tkinter;\nexcept:\n\tprint(0);"},
+                ErrorOutput::Discarded);
         if (gulvex_verbose) std::printf("lTkinter3Present %d\n", tkinter3Cache);
     }
     return tkinterGate(tkinter3Cache);
@@ -105,7 +107,8 @@ int tkinter2Present() {
         tkinter2Cache = 0;
         if (python2Present())
             tkinter2Cache = programPrintsNothingAndSucceeds(
-                {gPython2Name, "-S", "-c", "try:\n\timport Tkinter;\nexcept:\n\tprint 0;"}, ErrorOutput::Discarded);
+                {gPython2Name, "-S", "-c", std::string("try:\n\t") + kPythonPathGuard + "import Tkinter;\nexcept:\n\tprint 0;"},
+                ErrorOutput::Discarded);
         if (gulvex_verbose) std::printf("lTkinter2Present %d graphicMode %d \n", tkinter2Cache, graphicMode());
     }
     return tkinterGate(tkinter2Cache);
