@@ -1,6 +1,7 @@
 // Desktop dialog tool probes.
 #include "probe/probes.hpp"
 
+#include "core/interpreters.hpp"
 #include "core/runner.hpp"
 #include "gulvex.h"
 
@@ -93,8 +94,8 @@ int tkinter3Present() {
     if (tkinter3Cache < 0) {
         tkinter3Cache = 0;
         if (python3Present())
-            tkinter3Cache = printsNothingAndSucceeds(std::string(gPython3Name) +
-                                                     " -S -c \"try:\n\timport tkinter;\nexcept:\n\tprint(0);\" 2>/dev/null");
+            tkinter3Cache = printsNothingAndSucceeds(std::string(gPython3Name) + " -S -c \"try:\n\t" + kPythonPathGuard +
+                                                     "import tkinter;\nexcept:\n\tprint(0);\" 2>/dev/null");
         if (gulvex_verbose) std::printf("lTkinter3Present %d\n", tkinter3Cache);
     }
     return tkinterGate(tkinter3Cache);
@@ -104,8 +105,8 @@ int tkinter2Present() {
     if (tkinter2Cache < 0) {
         tkinter2Cache = 0;
         if (python2Present())
-            tkinter2Cache = printsNothingAndSucceeds(std::string(gPython2Name) +
-                                                     " -S -c \"try:\n\timport Tkinter;\nexcept:\n\tprint 0;\" 2>/dev/null");
+            tkinter2Cache = printsNothingAndSucceeds(std::string(gPython2Name) + " -S -c \"try:\n\t" + kPythonPathGuard +
+                                                     "import Tkinter;\nexcept:\n\tprint 0;\" 2>/dev/null");
         if (gulvex_verbose) std::printf("lTkinter2Present %d graphicMode %d \n", tkinter2Cache, graphicMode());
     }
     return tkinterGate(tkinter2Cache);

@@ -357,7 +357,7 @@ TEST(DesktopTools, PythonAndTkinter) {
         });
         EXPECT_EQ(out.value, n(c.expected) + "python3") << c.what;
         ASSERT_EQ(kit.callsOf("python3").size(), 1u);
-        EXPECT_EQ(kit.callsOf("python3")[0].joined(), "-S -c try:\n\timport tkinter;\nexcept:\n\tprint(0);");
+        EXPECT_EQ(kit.callsOf("python3")[0].joined(), "-S -c try:\n\timport sys;sys.path=[p for p in sys.path if p[:1]=='/'];import tkinter;\nexcept:\n\tprint(0);");
         EXPECT_NE(out.output.find("lPython3Present 1\ngPython3Name python3\nlTkinter3Present " +
                                   n(c.reply.empty() && !c.status ? 1 : 0) + "\n"),
                   std::string::npos)
@@ -373,7 +373,7 @@ TEST(DesktopTools, PythonAndTkinter) {
     });
     EXPECT_EQ(py2.value, "010") << "zenity usable while tkinter is refused over ssh on macOS";
     EXPECT_NE(py2.output.find("lTkinter2Present 1 graphicMode 1 \n"), std::string::npos) << py2.output;
-    EXPECT_EQ(kit.callsOf("python2")[0].joined(), "-S -c try:\n\timport Tkinter;\nexcept:\n\tprint 0;");
+    EXPECT_EQ(kit.callsOf("python2")[0].joined(), "-S -c try:\n\timport sys;sys.path=[p for p in sys.path if p[:1]=='/'];import Tkinter;\nexcept:\n\tprint 0;");
 }
 
 TEST(NotificationProbes, PythonDbusTriesPython2First) {
@@ -419,7 +419,7 @@ TEST(NotificationProbes, PerlNotifySendAndDunst) {
     EXPECT_EQ(level1.value, "11");
     EXPECT_NE(level1.output.find("perl-dbus 1\n"), std::string::npos);
     EXPECT_EQ(kit.callsOf("perl")[0].joined(),
-              "-MNet::DBus -e Net::DBus->session->get_service('org.freedesktop.Notifications')");
+              "-e BEGIN{@INC=grep{m{^/}}@INC}use Net::DBus;Net::DBus->session->get_service('org.freedesktop.Notifications')");
 
     StandIns good;
     good.add("perl").add("dunstify", {Reply{"name:dunst\nvendor:knopwob\n"}}).add("dunst");
