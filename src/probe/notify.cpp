@@ -2,6 +2,7 @@
 #include "probe/probes.hpp"
 
 #include "core/interpreters.hpp"
+#include "core/program.hpp"
 #include "core/runner.hpp"
 #include "gulvex.h"
 
@@ -27,8 +28,8 @@ constexpr char kPythonDbusTest[] =
 
 bool dbusWorksWith(char const *interpreter) {
     std::snprintf(gPythonName, sizeof gPythonName, "%s", interpreter);
-    return printsNothingAndSucceeds(std::string(gPythonName) + " -c \"try:\n\t" + kPythonPathGuard + kPythonDbusTest +
-                                    "\" 2>/dev/null");
+    return programPrintsNothingAndSucceeds({gPythonName, "-c", std::string("try:\n\t") + kPythonPathGuard + kPythonDbusTest},
+                                           ErrorOutput::Discarded);
 }
 
 bool isSet(char const *variable) { return std::getenv(variable) != nullptr; }
@@ -54,9 +55,14 @@ int perlDbusPresent() {
     if (perlDbusCache < 0) {
         perlDbusCache = detectPresence("perl");
         if (perlDbusCache) {
-            if (!firstLineOf(std::string("perl -e \"") + kPerlIncGuard +
-                             "use Net::DBus;Net::DBus->session->get_service('org.freedesktop.Notifications')\" 2>&1"))
-                perlDbusCache = 2;
+            // Net::DBus loads and reaches the notification service when perl
+            // starts and says nothing at all.
+            ProgramAnswer const answer = runProgram(
+                {"perl", "-e",
+                 std::string(kPerlIncGuard) +
+                     "use Net::DBus;Net::DBus->session->get_service('org.freedesktop.Notifications')"},
+                ErrorOutput::WithOutput);
+            if (answer.started && !answer.firstLine) perlDbusCache = 2;
             if (gulvex_verbose) std::printf("perl-dbus %d\n", perlDbusCache);
         }
     }
