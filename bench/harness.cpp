@@ -248,15 +248,4 @@ std::vector<ProcessCount> countProcesses(std::string const &directory, std::stri
     return stretches;
 }
 
-std::string readFile(std::string const &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(std::string const &path, std::string const &content) {
-    std::ofstream(path, std::ios::binary) << content;
-}
-
 }  // namespace bench

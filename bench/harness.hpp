@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/files.hpp"
+
 namespace bench {
 
 std::int64_t nowNs();
@@ -84,7 +86,7 @@ void marker();
 // directory/prefix.<pid>; empty when strace is not installed.
 std::vector<std::string> straceCommand(std::string const &directory, std::string const &prefix);
 
-std::string readFile(std::string const &path);
-void writeFile(std::string const &path, std::string const &content);
+using files::readFile;
+using files::writeFile;
 
 }  // namespace bench
