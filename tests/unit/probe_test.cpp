@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <cstdlib>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -277,12 +278,18 @@ TEST(VersionProbes, ErrorOutputGoesWhereTheShellSentIt) {
         r += "|" + testkit::orNull(gvx::terminalCommand()) + "|";
         r += n(isDialogVersionBetter09b());
         r += n(gvx::isOsxVersionBetter109());
+        // A version probe does not wait for its program, which may still be
+        // writing on standard error after its line.
+        while (::wait(nullptr) > 0 || errno == EINTR) {}
         ::dup2(saved, 2);
         ::close(saved);
         return r;
     });
     EXPECT_EQ(out.value, "51111|gnome-terminal --disable-factory -x bash -c |11");
-    EXPECT_EQ(testkit::readFile(errors), "zenity says\nterminal says\ndialog says\nosascript says\n");
+    std::multiset<std::string> written;
+    std::istringstream lines(testkit::readFile(errors));
+    for (std::string line; std::getline(lines, line);) written.insert(line);
+    EXPECT_EQ(written, (std::multiset<std::string>{"zenity says", "terminal says", "dialog says", "osascript says"}));
     EXPECT_EQ(kit.callsOf("kdialog").size(), 1u) << "the popup option is not tried once --attach is unknown";
 }
 
