@@ -28,7 +28,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
-FIELDS = ("file", "find", "replace", "tests", "accept")
+FIELDS = ("file", "find", "replace", "tests", "accept", "why")
 
 
 class Mutant:
@@ -38,23 +38,10 @@ class Mutant:
         self.file = self.find = self.tests = None
         self.replace = ""
         self.accept = None
+        self.why = None
 
     def __str__(self):
         return self.id
-
-
-def unescape(text):
-    # "\n" and "\t" in the list stand for a line feed and a tab, "\\" for a
-    # backslash; every other character is taken as it is.
-    out, i = [], 0
-    while i < len(text):
-        if text[i] == "\\" and i + 1 < len(text) and text[i + 1] in "nt\\":
-            out.append({"n": "\n", "t": "\t", "\\": "\\"}[text[i + 1]])
-            i += 2
-        else:
-            out.append(text[i])
-            i += 1
-    return "".join(out)
 
 
 def load(path):
@@ -68,10 +55,17 @@ def load(path):
                 current = Mutant(line[3:].strip(), number)
                 mutants.append(current)
                 continue
-            key, sep, value = line.partition(": ")
-            if current is None or not sep or key not in FIELDS:
-                sys.exit(f"{path}:{number}: expected '== ID' or one of {', '.join(FIELDS)} followed by ': '")
-            setattr(current, key, unescape(value) if key in ("find", "replace") else value.strip())
+            match = re.match(r"^(\w+\+?):(?: (.*))?$", line)
+            key = match.group(1) if match else None
+            if current is None or key not in FIELDS + ("find+", "replace+"):
+                sys.exit(f"{path}:{number}: expected '== ID' or one of {', '.join(FIELDS)} followed by ':'")
+            value = match.group(2) or ""
+            if key.endswith("+"):
+                # A continuation: the piece goes on on a new line.
+                key = key[:-1]
+                setattr(current, key, (getattr(current, key) or "") + "\n" + value)
+            else:
+                setattr(current, key, value if key in ("find", "replace") else value.strip())
     problems = []
     seen = set()
     for m in mutants:
