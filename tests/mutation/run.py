@@ -21,6 +21,7 @@ import os
 import random
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -28,7 +29,10 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
-FIELDS = ("file", "find", "replace", "tests", "accept", "why")
+# The programs the named tests run: the fast suite, the hostile-text matrix
+# and the real-program suite with its calling program.
+TARGETS = ["vartok_gulvex", "unit_tests", "hostile_matrix_tests", "e2e_call", "e2e_tests"]
+FIELDS = ("file", "find", "replace", "tests", "then", "accept", "why")
 
 
 class Mutant:
@@ -39,6 +43,7 @@ class Mutant:
         self.replace = ""
         self.accept = None
         self.why = None
+        self.then = None
 
     def __str__(self):
         return self.id
@@ -126,6 +131,8 @@ def main():
     parser.add_argument("--work", default=None, help="work directory (kept); a temporary one otherwise")
     args = parser.parse_args()
     started = time.monotonic()
+    # A stopped run still puts the changed file back (the finally below).
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(3))
 
     mutants, problems = load(args.list_file)
     problems += stale(mutants, ROOT)
@@ -134,7 +141,8 @@ def main():
         return 2
     if args.list:
         for m in mutants:
-            print(f"{m.id:32} {m.file}  [{m.tests}]" + ("  (accepted survivor)" if m.accept else ""))
+            then = f" then [{m.then}]" if m.then else ""
+            print(f"{m.id:32} {m.file}  [{m.tests}]{then}" + ("  (accepted survivor)" if m.accept else ""))
         return 0
 
     chosen = mutants
@@ -157,7 +165,7 @@ def main():
     copy_source(src)
     print(f"mutation: copy and build in {work} (log: {log})", flush=True)
     if run(["cmake", "-S", src, "-B", build, "-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DMORLANK_BUILD_JAVA=OFF",
-            "-DMORLANK_BUILD_BENCH=OFF"], log) or run(["cmake", "--build", build, f"-j{args.jobs}"], log):
+            "-DMORLANK_BUILD_BENCH=OFF"], log) or run(["cmake", "--build", build, f"-j{args.jobs}", "--target", *TARGETS], log):
         print("mutation: the unchanged copy does not build; see", log)
         return 2
     first = time.monotonic() - started
@@ -175,12 +183,19 @@ def main():
         with open(path, "w", encoding="utf-8") as f:
             f.write(original.replace(m.find, m.replace, 1))
         try:
-            if run(["cmake", "--build", build, f"-j{args.jobs}"], log):
+            if run(["cmake", "--build", build, f"-j{args.jobs}", "--target", *TARGETS], log):
                 broken.append(m)
                 verdict = "does not build"
             else:
-                status = run(["ctest", "--test-dir", build, "-R", m.tests, f"-j{args.jobs}", "--no-tests=error",
-                              "--timeout", "300"], log, env=dict(os.environ, CI=os.environ.get("CI", "true")))
+                # The quick tests first; the slower ones (the hostile-text
+                # matrix, the real programs) only when those all pass.
+                status = 0
+                for regex in filter(None, (m.tests, m.then)):
+                    status = run(["ctest", "--test-dir", build, "-R", regex, f"-j{args.jobs}", "--no-tests=error",
+                                  "--stop-on-failure", "--timeout", "300"], log,
+                                 env=dict(os.environ, CI=os.environ.get("CI", "true")))
+                    if status:
+                        break
                 if status:
                     verdict = "killed"
                 elif m.accept:
@@ -197,7 +212,7 @@ def main():
         done.append(m)
         print(f"  {m.id:32} {verdict}  ({took:.0f} s)", flush=True)
     # Leave the copy built as it was.
-    run(["cmake", "--build", build, f"-j{args.jobs}"], log)
+    run(["cmake", "--build", build, f"-j{args.jobs}", "--target", *TARGETS], log)
 
     total = time.monotonic() - started
     print(f"mutation: {len(done)} of {len(mutants)} mutants run in {total:.0f} s (first build {first:.0f} s), "
@@ -205,7 +220,7 @@ def main():
     if survivors:
         print("surviving mutants (the tests named for them passed with the fault in place):")
         for m in survivors:
-            print(f"  {m.id}: {m.file}: {m.find!r} -> {m.replace!r}  [{m.tests}]")
+            print(f"  {m.id}: {m.file}: {m.find!r} -> {m.replace!r}  [{m.tests}] [{m.then or ''}]")
     if broken:
         print("mutants that do not build (mend the replacement):", *[m.id for m in broken])
     if not args.work and not survivors and not broken:
