@@ -9,7 +9,10 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# What a user who wants only the library builds: tests off, GoogleTest hidden.
+JOBS=$jobs bash scripts/build-without-tests.sh build-notests
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs" -LE valgrind
 # The fault cases under valgrind memcheck (a few minutes at most).
@@ -21,7 +24,7 @@ ctest --test-dir build --output-on-failure -L valgrind
 # (MUTATION_SEED repeats a sample).
 python3 tests/mutation/run.py --budget "${MUTATION_SECONDS:-300}" ${MUTATION_SEED:+--seed "$MUTATION_SEED"}
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMORLANK_SANITIZE=ON -DMORLANK_BUILD_JAVA=OFF
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMORLANK_SANITIZE=ON -DMORLANK_BUILD_JAVA=OFF -DBUILD_TESTING=ON
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs" -L unit -LE java
 

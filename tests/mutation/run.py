@@ -165,7 +165,7 @@ def main():
     copy_source(src)
     print(f"mutation: copy and build in {work} (log: {log})", flush=True)
     if run(["cmake", "-S", src, "-B", build, "-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DMORLANK_BUILD_JAVA=OFF",
-            "-DMORLANK_BUILD_BENCH=OFF"], log) or run(["cmake", "--build", build, f"-j{args.jobs}", "--target", *TARGETS], log):
+            "-DMORLANK_BUILD_BENCH=OFF", "-DBUILD_TESTING=ON"], log) or run(["cmake", "--build", build, f"-j{args.jobs}", "--target", *TARGETS], log):
         print("mutation: the unchanged copy does not build; see", log)
         return 2
     first = time.monotonic() - started
