@@ -334,20 +334,14 @@ TEST(PrivateDirectory, KilledCallerLeavesNoAnswer) {
         StandIns s;
         c.install(s);
         std::string const record = s.file("dir");
-        // A child of the test is the caller (a scenario's child must end
-        // by itself).
-        testkit::Scenario const sc = graphic(s);
-        pid_t const caller = ::fork();
-        if (caller == 0) {
-            for (auto const &[name, value] : sc.env)
-                value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+        testkit::Scenario sc = graphic(s);
+        sc.expectedSignal = SIGKILL;
+        auto const o = testkit::runScenario(sc, [&] {
             testkit::writeFile(record, dirOf(gvx::answerFile()));
             c.body();
-            ::_exit(0);
-        }
-        int status = 0;
-        while (::waitpid(caller, &status, 0) < 0 && errno == EINTR) {}
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+            return std::string("not killed");
+        });
+        EXPECT_EQ(o.exitCode, -1) << o.value;
         std::string const dir = testkit::readFile(record);
         ASSERT_EQ(dir.rfind(s.file("tmp") + "/gulvex-", 0), 0u) << dir;
         EXPECT_TRUE(goneWithin10s(dir)) << "left: " << testkit::readFile(dir + "/gulvex.txt")
