@@ -1,6 +1,7 @@
 // Notification probes: python dbus, perl Net::DBus, notify-send, dunst.
 #include "probe/probes.hpp"
 
+#include "core/environment.hpp"
 #include "core/runner.hpp"
 #include "gulvex.h"
 
@@ -29,8 +30,6 @@ bool dbusWorksWith(char const *interpreter) {
     return printsNothingAndSucceeds(std::string(gPythonName) + " " + kPythonDbusTest + " 2>/dev/null");
 }
 
-bool isSet(char const *variable) { return std::getenv(variable) != nullptr; }
-
 }  // namespace
 
 int pythonDbusPresent() {
@@ -44,7 +43,7 @@ int pythonDbusPresent() {
         }
     }
     if (!pythonDbusCache || !graphicMode()) return 0;
-    if (gvx_isDarwin() && isSet("SSH_TTY")) return 0;
+    if (gvx_isDarwin() && remoteLogin()) return 0;
     return 1;
 }
 
