@@ -18,10 +18,23 @@ std::string appleClause(char const *clause, std::string const &text) {
     return std::string(clause) + " \"" + appleArg(text.c_str()) + "\" ";
 }
 
+namespace {
+
+// The lines of a script inside try, after the opening -e ' of the first:
+// the Cancel button (error -128) ends the script quietly, printing
+// `onCancel` when there is one.
+std::string cancellable(std::string const &lines, char const *onCancel = nullptr) {
+    std::string out = " -e 'try' -e '" + lines + "-e 'on error number -128' ";
+    if (onCancel) out += std::string("-e '") + onCancel + "' ";
+    return out + "-e 'end try'";
+}
+
+}  // namespace
+
 // ---- message box ----
 
 std::string appleScriptBox(Box const &box, bool osx109) {
-    std::string c = " -e 'try' -e 'set {vButton} to {button returned} of ( display dialog \"";
+    std::string c = "set {vButton} to {button returned} of ( display dialog \"";
     c += appleArg(box.message.c_str());
     c += "\" ";
     if (!box.title.empty()) c += "with title \"" + appleArg(box.title.c_str()) + "\" ";
@@ -50,16 +63,13 @@ std::string appleScriptBox(Box const &box, bool osx109) {
     c += ")' ";
     c += "-e 'if vButton is \"Yes\" then' -e 'return 1' -e 'else if vButton is \"OK\" then' -e 'return 1' "
          "-e 'else if vButton is \"No\" then' -e 'return 2' -e 'else' -e 'return 0' -e 'end if' ";
-    c += "-e 'on error number -128' ";
-    c += "-e '0' ";
-    c += "-e 'end try'";
-    return appleScript(osx109, c);
+    return appleScript(osx109, cancellable(c, "0"));
 }
 
 // ---- input box ----
 
 std::string appleInput(input::Texts const &t, bool osx109) {
-    std::string c = " -e 'try' -e 'display dialog \"";
+    std::string c = "display dialog \"";
     c += appleArg(t.message);
     c += "\" default answer \"";
     if (t.password()) c += "\" hidden answer true ";
@@ -67,10 +77,7 @@ std::string appleInput(input::Texts const &t, bool osx109) {
     if (!isEmpty(t.title)) c += "with title \"" + appleArg(t.title) + "\" ";
     c += "with icon note' ";
     c += "-e '\"1\" & text returned of result' ";
-    c += "-e 'on error number -128' ";
-    c += "-e '0' ";
-    c += "-e 'end try'";
-    return appleScript(osx109, c);
+    return appleScript(osx109, cancellable(c, "0"));
 }
 
 // ---- colour chooser ----
@@ -78,8 +85,7 @@ std::string appleInput(input::Texts const &t, bool osx109) {
 // The panel works with 16-bit components.  From 10.9 on it is asked of the
 // frontmost application, so that it opens in front.
 std::string appleColor(ColorCall const &c, bool osx109) {
-    std::string s = " -e 'try' -e '";
-    s += osx109 ? "tell app (path to frontmost application as Unicode text) to " : "";
+    std::string s = osx109 ? "tell app (path to frontmost application as Unicode text) to " : "";
     s += "set mycolor to choose color default color {";
     s += std::to_string(c.start.rgb[0] * 256u) + "," + std::to_string(c.start.rgb[1] * 256u) + "," +
          std::to_string(c.start.rgb[2] * 256u);
@@ -89,9 +95,7 @@ std::string appleColor(ColorCall const &c, bool osx109) {
     s += "-e 'set mystring to mystring & \" \" & ((item i of mycolor) div 256 as integer) as string' ";
     s += "-e 'end repeat' ";
     s += "-e 'mystring' ";
-    s += "-e 'on error number -128' ";
-    s += "-e 'end try'";
-    return appleScript(osx109, s);
+    return appleScript(osx109, cancellable(s));
 }
 
 // ---- notification ----
@@ -106,15 +110,6 @@ std::string appleNotify(NotifyTexts const &t, bool osx109) {
 }
 
 // ---- file dialogs ----
-
-namespace {
-
-// A chooser's lines inside try, a cancel ending the script quietly.
-std::string chooserScript(bool osx109, std::string const &lines, char const *application = "System Events") {
-    return appleScript(osx109, " -e 'try' -e '" + lines + "-e 'on error number -128' -e 'end try'", application);
-}
-
-}  // namespace
 
 // AppleScript names types by extension: *.png gives png.  A pattern too
 // short to hold "*." and an extension names no type and is left out; with
@@ -135,7 +130,7 @@ std::string appleSave(FileTexts const &t, bool osx109) {
     if (!dir.empty()) script += appleClause("default location", dir);
     std::string const name = lastNameOfPath(t.defaultPath);
     if (!name.empty()) script += appleClause("default name", name);
-    return chooserScript(osx109, script + ")' ", "Finder");
+    return appleScript(osx109, cancellable(script + ")' "), "Finder");
 }
 
 std::string appleOpen(FileTexts const &t, bool osx109) {
@@ -156,14 +151,14 @@ std::string appleOpen(FileTexts const &t, bool osx109) {
                   "-e 'end repeat' "
                   "-e 'mystring' ";
     }
-    return chooserScript(osx109, script);
+    return appleScript(osx109, cancellable(script));
 }
 
 std::string appleFolder(FileTexts const &t, bool osx109) {
     std::string script = "POSIX path of ( choose folder ";
     if (!t.title.empty()) script += appleClause("with prompt", t.title);
     if (!t.defaultPath.empty()) script += appleClause("default location", t.defaultPath);
-    return chooserScript(osx109, script + ")' ");
+    return appleScript(osx109, cancellable(script + ")' "));
 }
 
 }  // namespace gvx

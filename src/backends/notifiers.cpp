@@ -1,9 +1,16 @@
 #include "backends/notifiers.hpp"
 
+#include "core/interpreters.hpp"
 #include "core/quoting.hpp"
 #include "core/text.hpp"
 
 namespace gvx {
+
+std::string notificationText(NotifyTexts const &t) {
+    std::string text;
+    if (!t.title.empty()) text += shellDq(t.title) + "\n";
+    return text + shellDq(t.message) + " ";
+}
 
 // The texts are plain arguments: when one starts with "-" the options are
 // ended first, or notify-send would read it as an option.
@@ -31,7 +38,7 @@ std::string notifySend(NotifyTexts const &t) {
 
 std::string perlDbusNotify(NotifyTexts const &t) {
     std::string s =
-        "perl -e \"use Net::DBus;my \\$sessionBus = Net::DBus->session;"
+        "perl -e \"" + std::string(kPerlIncGuard) + "use Net::DBus;my \\$sessionBus = Net::DBus->session;"
         "my \\$notificationsService = \\$sessionBus->get_service('org.freedesktop.Notifications');"
         "my \\$notificationsObject = \\$notificationsService->get_object('/org/freedesktop/Notifications',"
         "'org.freedesktop.Notifications');";
@@ -43,7 +50,7 @@ std::string perlDbusNotify(NotifyTexts const &t) {
 
 std::string pythonDbusNotify(NotifyTexts const &t, std::string const &interpreter) {
     std::string s = interpreter;
-    s += " -c \"import dbus;bus=dbus.SessionBus();";
+    s += " -c \"" + std::string(kPythonPathGuard) + "import dbus;bus=dbus.SessionBus();";
     s += "notif=bus.get_object('org.freedesktop.Notifications','/org/freedesktop/Notifications');";
     s += "notify=dbus.Interface(notif,'org.freedesktop.Notifications');";
     s += "notify.Notify('',0,'";

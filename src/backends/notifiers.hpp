@@ -10,6 +10,11 @@
 
 namespace gvx {
 
+// The title and the message as one text for shell double quotes: the title
+// on a line of its own, a blank after the message (zenity's and yad's
+// notification text).
+std::string notificationText(NotifyTexts const &t);
+
 // notify-send "Title" "Message"
 // (over a remote shell, where a dunst of the remote machine shows it)
 std::string remoteNotifySend(NotifyTexts const &t);

@@ -1,5 +1,6 @@
 #include "backends/tkinter.hpp"
 
+#include "core/interpreters.hpp"
 #include "core/quoting.hpp"
 #include "core/text.hpp"
 #include "file/paths.hpp"
@@ -11,13 +12,14 @@ namespace gvx {
 Python2Facts python2Facts() { return {gPython2Name, gvx_isDarwin() != 0, isTerminalRunning() != 0}; }
 
 std::string python3Head(std::string const &interpreter, char const *imports) {
-    return interpreter + " -S -c \"" + imports;
+    return interpreter + " -S -c \"" + kPythonPathGuard + imports;
 }
 
 std::string python2Head(Python2Facts const &facts, char const *imports) {
     std::string out = "export PYTHONIOENCODING=utf-8;" + facts.interpreter;
     if (!facts.terminal && facts.darwin) out += " -i";
     out += " -S -c \"";
+    out += kPythonPathGuard;
     out += imports;
     if (facts.darwin)
         out += "import os;os.system('''/usr/bin/osascript -e 'tell app \\\"Finder\\\" to set frontmost of process "

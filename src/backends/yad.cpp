@@ -1,5 +1,6 @@
 #include "backends/yad.hpp"
 
+#include "backends/notifiers.hpp"
 #include "backends/zenity.hpp"
 #include "core/markup.hpp"
 #include "core/quoting.hpp"
@@ -59,11 +60,7 @@ std::string yadColor(ColorCall const &c) {
 std::string yadNotify(NotifyTexts const &t) {
     std::string s = "yad --notification";
     if (!t.icon.empty()) s += " --image=\"" + shellDq(t.icon) + "\"";
-    s += " --text=\"";
-    if (!t.title.empty()) s += shellDq(t.title) + "\n";
-    s += shellDq(t.message);
-    s += " \"";
-    return s;
+    return s + " --text=\"" + notificationText(t) + "\"";
 }
 
 std::string yadSave(FileTexts const &t, bool silent) {

@@ -1,5 +1,6 @@
 #include "backends/zenity.hpp"
 
+#include "backends/notifiers.hpp"
 #include "backends/window_attach.hpp"
 #include "core/environment.hpp"
 #include "core/markup.hpp"
@@ -105,11 +106,7 @@ std::string zenityColor(ColorCall const &c, ZenityFacts const &facts) {
 std::string zenityNotify(NotifyTexts const &t) {
     std::string s = "zenity --notification";
     if (!t.icon.empty()) s += " --window-icon '" + shellSq(t.icon) + "'";
-    s += " --text \"";
-    if (!t.title.empty()) s += shellDq(t.title) + "\n";
-    s += shellDq(t.message);
-    s += " \"";
-    return s;
+    return s + " --text \"" + notificationText(t) + "\"";
 }
 
 std::string zenityDefaultPath(FileTexts const &t) {
