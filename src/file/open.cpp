@@ -40,24 +40,6 @@ char *takeBlock(bool multiple, std::size_t &size) {
     return block;
 }
 
-// Runs the command and reads all it prints into the block.  False when it
-// could not be started or printed more than the block holds: a cut list of
-// paths could end in a different, existing path.
-bool readWholeOutput(std::string const &command, char *block, std::size_t size, std::size_t &length) {
-    traceCommand(command);
-    std::fflush(nullptr);
-    Pipe pipe(command);
-    if (!pipe.started()) return false;
-    length = 0;
-    std::size_t n;
-    while (length < size - 1 && (n = std::fread(block + length, 1, size - 1 - length, pipe.file())) > 0) length += n;
-    char extra;
-    bool const overflow = length == size - 1 && std::fread(&extra, 1, 1, pipe.file()) == 1;
-    pipe.close();  // closing makes a writer that still has more stop
-    block[length] = '\0';
-    return !overflow;
-}
-
 // The answer in a block of its own size, so that a long-lived result does
 // not hold the large reading block.
 char *keep(std::string const &answer) {
@@ -112,12 +94,14 @@ extern "C" char *gulvex_openFileDialog(char const *aTitle, char const *aDefaultP
         std::string const typed = askThroughInputBox(t.title, "Open file from ");
         if (!typed.empty() && typed.size() < size && isReadableFile(typed)) answer = typed;
     } else {
-        std::size_t length = 0;
         // The curses selection in a new window passes its answer through
         // the answer file: whatever stands there (a link included) goes first.
         if (row->answerFiles) wipeAnswerFiles();
-        if (readWholeOutput(row->build(t), block, size, length))
-            answer = openAnswer(std::string(block, length), t.multiple && !row->detail.oneFile,
+        // A cut list of paths could end in a different, existing path: an
+        // answer longer than the block is refused.
+        WholeOutput const out = runForWholeOutput(row->build(t), block, size);
+        if (out.started && !out.overflow)
+            answer = openAnswer(std::string(block, out.length), t.multiple && !row->detail.oneFile,
                                 t.multiple && row->detail.linesAreEntries);
     }
     std::free(block);
