@@ -107,8 +107,10 @@ if [ -n "$jar" ]; then
 fi
 
 # The README's Java example, as printed, against the installed jar only.
-if [ -x scripts/readme-java-example.sh ] && grep -q 'share/java/vartok-gulvex.jar' "$installed"; then
-  bash scripts/readme-java-example.sh /usr/share/java/vartok-gulvex.jar
+if [ -n "$jar" ]; then
+  bash scripts/readme-java-example.sh
+elif [ "${CI:-}" = true ]; then
+  fail "no jar was packaged (is a JDK installed?)"
 fi
 
 trap - EXIT

@@ -10,8 +10,12 @@ test_pkgs=(xvfb xauth xdotool x11-utils imagemagick zenity yad gxmessage python3
            dbus dbus-x11 python3-dbus libnet-dbus-perl sox gfortran default-jdk-headless
            valgrind fonts-dejavu-core clang libclang-rt-14-dev python3-gi gir1.2-pango-1.0)
 
+# Making and checking the Debian packages: dpkg-shlibdeps, file and readelf
+# for CPack, javac for the README's Java example.
+package_pkgs=(dpkg-dev file binutils)
+
 want=("${build_pkgs[@]}")
-[ "${1:-}" = "--build-only" ] || want+=("${test_build_pkgs[@]}" "${test_pkgs[@]}")
+[ "${1:-}" = "--build-only" ] || want+=("${test_build_pkgs[@]}" "${test_pkgs[@]}" "${package_pkgs[@]}")
 
 missing=()
 for p in "${want[@]}"; do
