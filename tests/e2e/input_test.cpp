@@ -17,17 +17,21 @@ constexpr char const *kTyped = "Tom & \"Jerry\" $HOME \\t *";
 constexpr char const *kPassword = "hunter2";
 constexpr char const *kNoSelection = "(no selection)";
 
-// What the window gives out as its primary selection, read the way another
-// program on the desktop would (through Tk, which the suite has anyway).
-// The toolkits give out what the entry shows: the typed text, bullets or
-// stars for a hidden entry, or nothing at all (Qt).
-std::string primarySelection() {
+// What the entry gives out when its whole text is selected and copied
+// (ctrl+c) to the clipboard, read the way another program on the desktop
+// would (through Tk, which the suite has anyway).  Every toolkit here copies
+// so, GTK 4 too, which gives a preselected text no primary selection.  The
+// toolkits give out what the entry shows: the typed text, stars for a
+// hidden Tk entry, or nothing at all for a hidden GTK or Qt entry.
+std::string copiedText(XDriver &x, std::vector<std::string> const &selectAll) {
+    x.keys(selectAll);
+    x.keys({"ctrl+c"});
     RunResult const r = run({systemProgram("python3"), "-c",
                              "import tkinter\n"
                              "root = tkinter.Tk()\n"
                              "root.withdraw()\n"
                              "try:\n"
-                             "    print(root.selection_get(selection='PRIMARY'), end='')\n"
+                             "    print(root.selection_get(selection='CLIPBOARD'), end='')\n"
                              "except tkinter.TclError:\n"
                              "    print('" + std::string(kNoSelection) + "', end='')\n"},
                             Millis(10000));
@@ -80,11 +84,9 @@ TEST_P(DesktopInput, ReturnsTheTypedText) {
     ShownDialog const shown =
         showAndAnswer(*session, x, {"inputBox", kTitle, kMessage, kDefault}, optionsFor(d, programs), kTitle,
                       [&](std::string const &) {
-                          x.keys(d.selectAll);
-                          shownDefault = primarySelection();
+                          shownDefault = copiedText(x, d.selectAll);
                           x.type(kTyped);  // replaces the selected default
-                          x.keys(d.selectAll);
-                          shownTyped = primarySelection();
+                          shownTyped = copiedText(x, d.selectAll);
                           x.keys(d.confirm);
                       });
     ASSERT_TRUE(shown.shown);
@@ -119,8 +121,7 @@ TEST_P(DesktopInput, PasswordIsReturnedAndHidden) {
         showAndAnswer(*session, x, {"inputBox", kTitle, kMessage, "NULL"}, optionsFor(d, programs), kTitle,
                       [&](std::string const &) {
                           x.type(kPassword);
-                          x.keys(d.selectAll);
-                          shownTyped = primarySelection();
+                          shownTyped = copiedText(x, d.selectAll);
                           typedShot = session->screenshot("-typed");
                           x.keys(d.confirm);
                       });
