@@ -10,7 +10,9 @@
 # sources are copied into a tmpfs /tmp of the root, so nothing of a run
 # stays in the cached root.  The screenshots of the run land in
 # build/tests/e2e/artifacts-debian13.
-#   --root-only   make (or check) the cached root and stop
+#   --root-only     make (or check) the cached root and stop
+#   --e2e REGEX     build only the real-program suite and run the tests
+#                   whose names match (for working on one test)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$(pwd)
@@ -19,6 +21,13 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "debian13.sh: making and entering a root needs root" >&2
   exit 1
 fi
+
+only=
+filter=
+case "${1:-}" in
+  --root-only) only=root ;;
+  --e2e) only=e2e; filter=${2:?--e2e needs a regular expression} ;;
+esac
 
 suite=trixie
 cache=${MORLANK_ROOT_CACHE:-/var/cache/morlank}
@@ -57,13 +66,27 @@ flock 9
 key=$( { echo "root 1"; bash scripts/install-deps.sh --print "$suite"; } | sha256sum | cut -c1-16)
 root=$cache/$suite-$key
 mounts=()
+mounted_root=
+
+# Ends what a run left behind in the root (a test's X server, a daemon), so
+# that its mounts can go: with the lock held, every process in it is ours.
+end_leftovers() {
+  local p
+  [ -n "$mounted_root" ] || return 0
+  for p in /proc/[0-9]*; do
+    [ "$(readlink "$p/root" 2>/dev/null)" = "$mounted_root" ] && kill -KILL "${p#/proc/}" 2>/dev/null
+  done
+  return 0
+}
 
 unmount_all() {
   local i
+  end_leftovers
   for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
     umount "${mounts[i]}" 2>/dev/null || umount -l "${mounts[i]}" 2>/dev/null || true
   done
   mounts=()
+  mounted_root=
 }
 trap unmount_all EXIT
 trap 'exit 130' INT TERM HUP
@@ -78,6 +101,7 @@ unmount_below() {
 
 mount_root() {
   local r=$1
+  mounted_root=$r
   mount -t proc proc "$r/proc";                 mounts+=("$r/proc")
   mount -t sysfs sysfs "$r/sys";                mounts+=("$r/sys")
   mount --bind /dev "$r/dev";                   mounts+=("$r/dev")
@@ -89,7 +113,7 @@ mount_root() {
 in_root() {
   chroot "$1" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=xterm-256color \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    ${CI:+CI=$CI} JOBS="$jobs" bash -c "$2"
+    ${CI:+CI=$CI} JOBS="$jobs" FILTER="$filter" bash -c "$2"
 }
 
 if [ ! -e "$root/.complete" ]; then
@@ -121,9 +145,9 @@ if [ ! -e "$root/.complete" ]; then
   mv "$new" "$root"
 fi
 
+[ "$only" = root ] && exit 0
 unmount_below "$root"
 mount_root "$root"
-[ "${1:-}" = "--root-only" ] && exit 0
 
 # The sources as the checkout has them (tracked and new files), no build
 # directories of the host.
@@ -138,14 +162,22 @@ in_root "$root" '
   set -e
   cd /tmp/morlank
   bash scripts/install-deps.sh
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build build -j"$JOBS" >/dev/null
-  . /etc/os-release; echo "$PRETTY_NAME: $(zenity --version 2>/dev/null | head -n1) zenity, $(kdialog --version 2>/dev/null), $(python3 --version)"
+  . /etc/os-release
+  echo "$PRETTY_NAME:" $(dpkg-query -W -f="\${Package} \${Version}, " zenity kdialog yad python3 python3-tk)
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/tmp/build.log 2>&1 || { tail -n 40 /tmp/build.log; exit 1; }
+  if [ -n "$FILTER" ]; then
+    cmake --build build -j"$JOBS" --target e2e_tests e2e_call >>/tmp/build.log 2>&1 || { tail -n 60 /tmp/build.log; exit 1; }
+    ctest --test-dir build --output-on-failure -j"$JOBS" -L e2e -R "$FILTER"
+    exit
+  fi
+  cmake --build build -j"$JOBS" >>/tmp/build.log 2>&1 || { tail -n 60 /tmp/build.log; exit 1; }
   # The fast suite without its long matrix and the Java runs (the host
   # runs those), then the real programs.
   ctest --test-dir build --output-on-failure -j"$JOBS" -L unit -LE java -E HostileMatrix
   ctest --test-dir build --output-on-failure -j"$JOBS" -L e2e
 ' || status=$?
+end_leftovers
 mkdir -p "$artifacts"
 cp -r "$root/tmp/morlank/build/tests/e2e/artifacts/." "$artifacts/" 2>/dev/null || true
+echo "debian13.sh: screenshots in build/tests/e2e/artifacts-debian13"
 exit "$status"

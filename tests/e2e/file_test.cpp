@@ -50,13 +50,18 @@ TEST_F(ZenityFiles, SavesANewNameInAnExistingFolder) {
     std::cerr << "screenshot: " << shown.screenshot << "\n";
 }
 
+// The OK button takes the preselected file in GTK 3 and GTK 4 alike; Return
+// does not in GTK 4, and its location entry completes names while they are
+// typed, so a typed path comes out changed now and then.
 TEST_F(ZenityFiles, OpensOneAndSeveralFiles) {
     std::string const root = makeTree(*session);
     ShownDialog one = showAndAnswer(*session, x, {"openFileDialog", "E2E Open", root + "/a.txt", "NULL", "0"}, options(),
-                                    "E2E Open", [&](std::string const &) { pauseThen({"Return"}); });
+                                    "E2E Open", [&](std::string const &) { pauseThen({"alt+o"}); });
     ASSERT_TRUE(one.shown);
     EXPECT_EQ(one.report.value("result"), root + "/a.txt") << one.report.describe();
 
+    // The list has the keyboard on the preselected a.txt in both
+    // generations, and b.txt follows it.
     ShownDialog several =
         showAndAnswer(*session, x, {"openFileDialog", "E2E Open", root + "/a.txt", "NULL", "1"}, options(), "E2E Open",
                       [&](std::string const &) { pauseThen({"shift+Down", "Return"}); });
@@ -64,14 +69,20 @@ TEST_F(ZenityFiles, OpensOneAndSeveralFiles) {
     EXPECT_EQ(several.report.value("result"), root + "/a.txt|" + root + "/b.txt") << several.report.describe();
 }
 
-// With the filter *.txt the list holds a.txt, b.txt and sub: the row above
-// the last is b.txt.  Were z.png offered, it would be the last row, and the
-// row above it the folder sub, which Return would open instead of choosing.
+// A folder of files only (GTK 4 lists folders first, GTK 3 among the
+// files): with the filter *.txt the list holds a.txt and b.txt, and its last
+// row is b.txt.  Were z.png offered, it would be the last row.
 TEST_F(ZenityFiles, FilterHidesOtherFiles) {
-    std::string const root = makeTree(*session);
+    std::string const root = session->home() + "/flat";
+    ::mkdir(root.c_str(), 0755);
+    for (char const *f : {"a.txt", "b.txt", "z.png"}) testkit::writeFile(root + "/" + f, "x");
     ShownDialog shown =
         showAndAnswer(*session, x, {"openFileDialog", "E2E Filter", root + "/a.txt", "Text files", "0", "*.txt"},
-                      options(), "E2E Filter", [&](std::string const &) { pauseThen({"End", "Up", "Return"}); });
+                      options(), "E2E Filter", [&](std::string const &) {
+                          // GTK 4 fills the list a while after the window shows.
+                          std::this_thread::sleep_for(Millis(800));
+                          pauseThen({"End", "Return"});
+                      });
     ASSERT_TRUE(shown.shown);
     EXPECT_EQ(shown.report.value("result"), root + "/b.txt") << shown.report.describe();
     std::cerr << "screenshot: " << shown.screenshot << "\n";

@@ -20,7 +20,8 @@ constexpr char const *kNoSelection = "(no selection)";
 // What the entry gives out when its whole text is selected and copied
 // (ctrl+c) to the clipboard, read the way another program on the desktop
 // would (through Tk, which the suite has anyway).  Every toolkit here copies
-// so, GTK 4 too, which gives a preselected text no primary selection.  The
+// so, GTK 4 too, which gives a preselected text no primary selection (and
+// offers its copies as UTF8_STRING, not as STRING).  The
 // toolkits give out what the entry shows: the typed text, stars for a
 // hidden Tk entry, or nothing at all for a hidden GTK or Qt entry.
 std::string copiedText(XDriver &x, std::vector<std::string> const &selectAll) {
@@ -31,7 +32,7 @@ std::string copiedText(XDriver &x, std::vector<std::string> const &selectAll) {
                              "root = tkinter.Tk()\n"
                              "root.withdraw()\n"
                              "try:\n"
-                             "    print(root.selection_get(selection='CLIPBOARD'), end='')\n"
+                             "    print(root.selection_get(selection='CLIPBOARD', type='UTF8_STRING'), end='')\n"
                              "except tkinter.TclError:\n"
                              "    print('" + std::string(kNoSelection) + "', end='')\n"},
                             Millis(10000));
