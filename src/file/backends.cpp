@@ -97,8 +97,12 @@ ZenityProbes zenityProbes() {
     p.program = zenityFamilyProgram();
     p.silent = gulvex_silent != 0;
     if (p.program == "zenity") {
-        p.attach = gvx_zenity3Present() > 3 && !isSet("SSH_TTY") && gvx_xpropPresent() == 1;
+        // zenity 4 ignores the attach option and --confirm-overwrite, with
+        // a warning; its chooser asks before replacing a file by itself.
+        bool const four = zenity4();
+        p.attach = gvx_zenity3Present() > 3 && !four && !isSet("SSH_TTY") && gvx_xpropPresent() == 1;
         p.delayedAttach = true;
+        p.confirmOverwrite = !four;
     } else if (p.program == "qarma") {
         p.attach = !isSet("SSH_TTY") && gvx_xpropPresent() == 1;
     }

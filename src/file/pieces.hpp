@@ -37,6 +37,7 @@ struct ZenityProbes {
     std::string program = "zenity";  // zenity, matedialog or qarma
     bool attach = false;
     bool delayedAttach = false;  // zenity waits a moment for its window
+    bool confirmOverwrite = true;  // zenity 4 asks before replacing by itself and warns of the option
     bool silent = true;          // gulvex_silent
 };
 

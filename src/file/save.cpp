@@ -61,9 +61,10 @@ std::string saveKdialog(FileTexts const &t, KdialogProbes const &p) {
 
 // zenity --file-selection --save --confirm-overwrite --title="T" --filename="/home/u/a.txt"
 //   --file-filter='Notes | *.txt *.md' --file-filter='All files | *' 2>/dev/null
+// (zenity 4 without --confirm-overwrite: its chooser always asks)
 std::string saveZenity(FileTexts const &t, ZenityProbes const &p) {
-    return zenityHead(p) + " --file-selection --save --confirm-overwrite --title=\"" + shellDq(t.title) + "\"" +
-           zenityDefaultPath(t) + zenityFilter(t) + silencing(p.silent);
+    return zenityHead(p) + " --file-selection --save" + (p.confirmOverwrite ? " --confirm-overwrite" : "") +
+           " --title=\"" + shellDq(t.title) + "\"" + zenityDefaultPath(t) + zenityFilter(t) + silencing(p.silent);
 }
 
 // yad --file --save --confirm-overwrite --title="T" --filename="/home/u/a.txt"

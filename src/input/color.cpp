@@ -46,7 +46,8 @@ ColorBackend const kColorBackends[] = {
      [](ColorCommandContext c) {
          c.zenityClass = gvx_zenity3Present();
          c.remote = isSet("SSH_TTY");
-         c.xprop = c.zenityClass >= 4 && !c.remote && gvx_xpropPresent();
+         // zenity 4 ignores the attach option, with a warning.
+         c.xprop = c.zenityClass >= 4 && !zenity4() && !c.remote && gvx_xpropPresent();
          return zenityColorCommand(ColorZenityTool::Zenity, c);
      }},
     {[] { return gvx_matedialogPresent(); }, "matedialog", ColorReading::Zenity,

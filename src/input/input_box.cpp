@@ -60,7 +60,8 @@ Row const kOrder[] = {
      [](Texts const &t) { return kdialogCommand(t, gvx_kdialogPresent() == 2 && gvx_xpropPresent()); }},
     {"zenity", true, Kind::Command, [] { return gvx_zenityPresent() != 0; },
      [](Texts const &t) {
-         bool const attach = gvx_zenity3Present() >= 4 && !sshSession() && gvx_xpropPresent();
+         // zenity 4 ignores the attach option, with a warning.
+         bool const attach = gvx_zenity3Present() >= 4 && !zenity4() && !sshSession() && gvx_xpropPresent();
          return zenityFamilyCommand(t, ZenityTool::Zenity, attach, gulvex_silent != 0);
      }},
     {"matedialog", true, Kind::Command, [] { return gvx_matedialogPresent() != 0; },

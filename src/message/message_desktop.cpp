@@ -98,6 +98,7 @@ std::string kdialogBox(Box const &box, bool attach) {
 
 // szAnswer=$(zenity $(sleep .01;...attach...) --question --title="Copy" --no-wrap --text="Go on?"
 //   --icon-name=dialog-question 2>/dev/null );if [ $? = 0 ];then echo 1;else echo 0;fi
+// zenity 4 takes --icon=dialog-question for the same icon.
 // A yesnocancel box is a headerless list of "Yes" and "No": Cancel exits 1.
 std::string zenityBox(Box const &box, ZenityTool const &tool) {
     std::string const program = tool.program;
@@ -113,7 +114,7 @@ std::string zenityBox(Box const &box, ZenityTool const &tool) {
     c += " --title=\"" + shellDq(box.title) + "\"";
     if (box.kind != BoxKind::YesNoCancel) c += " --no-wrap";
     c += " --text=\"" + gtkText(box.message) + "\"";
-    if (tool.iconName) c += " --icon-name=dialog-" + themeIcon(box.icon);
+    if (tool.iconName) c += (tool.zenity4 ? " --icon=dialog-" : " --icon-name=dialog-") + themeIcon(box.icon);
     if (tool.silent) c += " 2>/dev/null ";
     if (box.kind == BoxKind::YesNoCancel)
         c += ");if [ $? = 1 ];then echo 0;elif [ $szAnswer = \"No\" ];then echo 2;else echo 1;fi";

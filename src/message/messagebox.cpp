@@ -58,7 +58,11 @@ std::string zenityFamily(Box const &box, char const *program) {
     ZenityTool tool;
     tool.program = program;
     std::string const name = program;
-    if (name == "zenity") tool.attach = gvx_zenity3Present() >= 4 && !sshSession() && gvx_xpropPresent();
+    // zenity 4 ignores the attach option, with a warning.
+    if (name == "zenity") {
+        tool.zenity4 = zenity4();
+        tool.attach = gvx_zenity3Present() >= 4 && !tool.zenity4 && !sshSession() && gvx_xpropPresent();
+    }
     else if (name == "qarma") tool.attach = !sshSession() && gvx_xpropPresent();
     tool.iconName = gvx_zenity3Present() >= 3 || (!gvx_zenityPresent() && gvx_qarmaPresent());
     tool.silent = gulvex_silent != 0;

@@ -34,7 +34,8 @@ std::string kdialogBox(Box const &box, bool attach);
 struct ZenityTool {
     char const *program = "zenity";  // "zenity", "matedialog" or "qarma"
     bool attach = false;             // add the window-attach option
-    bool iconName = false;           // add --icon-name
+    bool iconName = false;           // add --icon-name (--icon on zenity 4)
+    bool zenity4 = false;            // zenity 4 or later
     bool silent = true;              // gulvex_silent
 };
 std::string zenityBox(Box const &box, ZenityTool const &tool);

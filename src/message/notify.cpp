@@ -45,7 +45,12 @@ NotifyBackend const kNotifyBackends[] = {
      }},
     {[] { return notifysendPresent() != 0; }, "notifysend", [](NotifyTexts t) { return notifySendCommand(t); }},
     // Before version class 5 zenity has no usable notification.
-    {[] { return gvx_zenity3Present() >= 5; }, "zenity", [](NotifyTexts t) { return zenityNotifyCommand(t); }},
+    {[] { return gvx_zenity3Present() >= 5; }, "zenity",
+     [](NotifyTexts t) {
+         t.zenity4 = zenity4();
+         t.silent = gulvex_silent != 0;
+         return zenityNotifyCommand(t);
+     }},
 };
 
 }  // namespace

@@ -104,14 +104,16 @@ std::string notifySendCommand(NotifyTexts const &t) {
 }
 
 // zenity --notification --window-icon 'info' --text "Title
-// Message "
+// Message " 2>/dev/null
+// (zenity 4 names the icon with --icon)
 std::string zenityNotifyCommand(NotifyTexts const &t) {
     std::string s = "zenity --notification";
-    if (!t.icon.empty()) s += " --window-icon '" + shellSq(t.icon) + "'";
+    if (!t.icon.empty()) s += std::string(t.zenity4 ? " --icon '" : " --window-icon '") + shellSq(t.icon) + "'";
     s += " --text \"";
     if (!t.title.empty()) s += dq(t.title) + "\n";
     s += dq(t.message);
     s += " \"";
+    if (t.silent) s += " 2>/dev/null";
     return s;
 }
 

@@ -12,6 +12,8 @@ struct NotifyTexts {
     std::string icon;     // icon name; empty = none
     bool osx109 = false;  // macOS 10.9 or later
     std::string python = "python3";  // the interpreter that has dbus
+    bool zenity4 = false;  // zenity 4 or later: --icon in place of --window-icon
+    bool silent = true;    // gulvex_silent: discard zenity's error output
 };
 
 std::string remoteNotifySendCommand(NotifyTexts const &t);
