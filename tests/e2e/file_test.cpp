@@ -37,13 +37,19 @@ protected:
         std::this_thread::sleep_for(Millis(700));
         x.keys(keys);
     }
+    // The same for the key that accepts the dialog, pressed again while
+    // the chooser stays up.
+    void pauseThenAccept(std::string const &window, std::string const &key) {
+        std::this_thread::sleep_for(Millis(700));
+        x.pressUntilGone(window, {key});
+    }
     Programs programs{"zenity"};
 };
 
 TEST_F(ZenityFiles, SavesANewNameInAnExistingFolder) {
     std::string const root = makeTree(*session);
     ShownDialog const shown = showAndAnswer(*session, x, {"saveFileDialog", "E2E Save", root + "/new.txt", "Text", "*.txt"},
-                                            options(), "E2E Save", [&](std::string const &) { pauseThen({"Return"}); });
+                                            options(), "E2E Save", [&](std::string const &) { pauseThenAccept("E2E Save", "Return"); });
     ASSERT_TRUE(shown.shown);
     EXPECT_EQ(shown.report.value("backend"), "zenity");
     EXPECT_EQ(shown.report.value("result"), root + "/new.txt") << shown.report.describe();
@@ -56,7 +62,7 @@ TEST_F(ZenityFiles, SavesANewNameInAnExistingFolder) {
 TEST_F(ZenityFiles, OpensOneAndSeveralFiles) {
     std::string const root = makeTree(*session);
     ShownDialog one = showAndAnswer(*session, x, {"openFileDialog", "E2E Open", root + "/a.txt", "NULL", "0"}, options(),
-                                    "E2E Open", [&](std::string const &) { pauseThen({"alt+o"}); });
+                                    "E2E Open", [&](std::string const &) { pauseThenAccept("E2E Open", "alt+o"); });
     ASSERT_TRUE(one.shown);
     EXPECT_EQ(one.report.value("result"), root + "/a.txt") << one.report.describe();
 
@@ -64,7 +70,10 @@ TEST_F(ZenityFiles, OpensOneAndSeveralFiles) {
     // generations, and b.txt follows it.
     ShownDialog several =
         showAndAnswer(*session, x, {"openFileDialog", "E2E Open", root + "/a.txt", "NULL", "1"}, options(), "E2E Open",
-                      [&](std::string const &) { pauseThen({"shift+Down", "Return"}); });
+                      [&](std::string const &) {
+                          pauseThen({"shift+Down"});
+                          x.pressUntilGone("E2E Open", {"Return"});
+                      });
     ASSERT_TRUE(several.shown);
     EXPECT_EQ(several.report.value("result"), root + "/a.txt|" + root + "/b.txt") << several.report.describe();
 }
@@ -81,7 +90,8 @@ TEST_F(ZenityFiles, FilterHidesOtherFiles) {
                       options(), "E2E Filter", [&](std::string const &) {
                           // GTK 4 fills the list a while after the window shows.
                           std::this_thread::sleep_for(Millis(800));
-                          pauseThen({"End", "Return"});
+                          pauseThen({"End"});
+                          x.pressUntilGone("E2E Filter", {"Return"});
                       });
     ASSERT_TRUE(shown.shown);
     EXPECT_EQ(shown.report.value("result"), root + "/b.txt") << shown.report.describe();
@@ -93,7 +103,7 @@ TEST_F(ZenityFiles, FilterHidesOtherFiles) {
 TEST_F(ZenityFiles, SelectsAFolder) {
     std::string const root = makeTree(*session);
     ShownDialog shown = showAndAnswer(*session, x, {"selectFolderDialog", "E2E Folder", root + "/sub"}, options(),
-                                      "E2E Folder", [&](std::string const &) { pauseThen({"alt+o"}); });
+                                      "E2E Folder", [&](std::string const &) { pauseThenAccept("E2E Folder", "alt+o"); });
     ASSERT_TRUE(shown.shown);
     EXPECT_EQ(shown.report.value("backend"), "zenity");
     EXPECT_EQ(shown.report.value("result"), root + "/sub") << shown.report.describe();

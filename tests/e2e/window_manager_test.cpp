@@ -59,7 +59,8 @@ std::vector<AttachCase> attachCases() {
          {"Return"}, "1", Attaches::OnZenity3},
         {"zenity_input", "zenity", zenity, {}, {"inputBox", "E2E Attach", "Name?", "Ann"}, {"Return"}, "Ann",
          Attaches::OnZenity3},
-        {"zenity_open", "zenity", zenity, {}, {"openFileDialog", "E2E Attach", "ROOT/a.txt", "NULL", "0"}, {"Return"},
+        // GTK 4's chooser takes the preselected file with its OK button only.
+        {"zenity_open", "zenity", zenity, {}, {"openFileDialog", "E2E Attach", "ROOT/a.txt", "NULL", "0"}, {"alt+o"},
          "ROOT/a.txt", Attaches::No},
     };
 }
@@ -90,7 +91,7 @@ protected:
                 // The file choosers take an immediate Return for their
                 // completion.
                 if (args[0] == "openFileDialog") std::this_thread::sleep_for(Millis(700));
-                x.keys(c.answer);
+                x.pressUntilGone(args[1], c.answer);
             });
         EXPECT_TRUE(shown.shown);
         EXPECT_EQ(shown.report.value("backend"), c.word) << shown.report.describe();

@@ -81,6 +81,14 @@ void XDriver::keys(std::vector<std::string> const &names) {
     xdotool(args);
 }
 
+bool XDriver::pressUntilGone(std::string const &name, std::vector<std::string> const &keys, int attempts) {
+    for (int i = 0; i < attempts; ++i) {
+        this->keys(keys);
+        if (waitGone(name, Millis(1500))) return true;
+    }
+    return false;
+}
+
 void XDriver::type(std::string const &text, int delayMs) {
     xdotool({"type", "--delay", std::to_string(delayMs), text}, Millis(30000));
 }

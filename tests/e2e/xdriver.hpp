@@ -38,6 +38,10 @@ public:
     std::string transientFor(std::string const &window);
     // Key names as xdotool knows them ("Return", "alt+n", "Tab").
     void keys(std::vector<std::string> const &names);
+    // Presses the keys that accept a dialog until no window named `name`
+    // is left: GTK 4 now and then passes over the keys of a window that
+    // has only just come up.
+    bool pressUntilGone(std::string const &name, std::vector<std::string> const &keys, int attempts = 4);
     // Types text letter by letter; Qt and xterm drop letters sent faster.
     void type(std::string const &text, int delayMs = 60);
     void click(int x, int y);
