@@ -88,9 +88,10 @@ TEST_F(ZenityFiles, FilterHidesOtherFiles) {
     ShownDialog shown =
         showAndAnswer(*session, x, {"openFileDialog", "E2E Filter", root + "/a.txt", "Text files", "0", "*.txt"},
                       options(), "E2E Filter", [&](std::string const &) {
-                          // GTK 4 fills the list a while after the window shows.
-                          std::this_thread::sleep_for(Millis(800));
-                          pauseThen({"End"});
+                          // GTK 4 fills the list a while after the window shows
+                          // and lets keys pass before that: End goes to the same
+                          // row however often it is pressed.
+                          for (int i = 0; i < 4; ++i) pauseThen({"End"});
                           x.pressUntilGone("E2E Filter", {"Return"});
                       });
     ASSERT_TRUE(shown.shown);
