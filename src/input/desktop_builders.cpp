@@ -100,13 +100,14 @@ std::string zenityFamilyCommand(Texts const &t, ZenityTool tool, bool attach, bo
 
 // szAnswer=$(yad --entry --title="T" --text="Name?" --entry-text="Ann" 2>/dev/null );if [ $? = 0 ];then
 //   printf "1%s\n" "$szAnswer";else printf "0%s\n" "$szAnswer";fi
-// yad hides the entry for an empty default input as well.  Its prompt is
-// Pango markup with backslash sequences: both are escaped.
+// Password mode: --hide-text instead of --entry-text, for a null default
+// input only (an empty one is an empty entry whose typing shows).  Its
+// prompt is Pango markup with backslash sequences: both are escaped.
 std::string yadCommand(Texts const &t, bool silent) {
     std::string c = "szAnswer=$(yad --entry";
     if (!isEmpty(t.title)) c += " --title=" + dq(t.title);
     if (!isEmpty(t.message)) c += " --text=\"" + shellDq(doubleBackslashes(pangoEscape(t.message))) + "\"";
-    if (isEmpty(t.defaultInput)) c += " --hide-text";
+    if (t.password()) c += " --hide-text";
     else c += " --entry-text=" + dq(t.defaultInput);
     if (silent) c += " 2>/dev/null ";
     return c + kSharedTail;

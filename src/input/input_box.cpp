@@ -130,11 +130,15 @@ char *inputBox(Texts t) {
     for (Row const &row : kOrder) {
         if (!row.usable()) continue;
         if (row.kind == Kind::NothingUsable) {
+            // A query shows nothing, not even the warning, and never waits.
+            if (query) {
+                setResponse(row.word);
+                return nullptr;
+            }
             if (!consoleWarningShown) {
                 consoleWarningShown = 1;
                 showConsoleWarning();
             }
-            if (query) setResponse(row.word);
             return nullptr;
         }
         if (query) {

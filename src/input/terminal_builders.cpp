@@ -36,7 +36,7 @@ std::string flagAndAnswer(std::string const &file) {
 }  // namespace
 
 // (dialog --title "T" --backtitle "tab: move focus (sometimes nothing, no blink nor star, is shown in text field)"
-//   --insecure --passwordbox "Password?" 10 60 >/dev/tty ) 2>DIR/gulvex.txt;		if [ $? = 0 ];then gulvexBool=1;
+//   --no-collapse --insecure --passwordbox "Password?" 10 60 >/dev/tty ) 2>DIR/gulvex.txt;		if [ $? = 0 ];then gulvexBool=1;
 //   else gulvexBool=0;fi;		gulvexRes=$(cat DIR/gulvex.txt);printf "%s%s\n" "$gulvexBool" "$gulvexRes"; clear >/dev/tty
 // In a terminal window:
 // xterm ... -e bash -c '(dialog --title "T" --backtitle "tab: move focus" --inputbox "Name?" 10 60 "Ann" >/dev/tty )
@@ -59,6 +59,8 @@ std::string boxCommand(Texts const &t, BoxPlace const &place, AnswerFiles const 
         if (t.password()) s += " (sometimes nothing, no blink nor star, is shown in text field)";
         s += "\" ";
     }
+    // dialog turns each tab of a text into a single space unless told not to.
+    if (place.tool == BoxTool::Dialog) s += "--no-collapse ";
     if (!t.password() || place.tool == BoxTool::Gdialog) s += "--inputbox";
     else if (place.tool == BoxTool::Dialog && place.insecure) s += "--insecure --passwordbox";
     else s += "--passwordbox";

@@ -18,7 +18,7 @@
 
 namespace gvx {
 
-// (dialog --title "Copy" --backtitle "tab: move focus" --defaultno --yesno "Go on?" 10 60 >/dev/tty) 2>&1;
+// (dialog --title "Copy" --backtitle "tab: move focus" --defaultno --no-collapse --yesno "Go on?" 10 60 >/dev/tty) 2>&1;
 //   if [ $? = 0 ];then echo 1;else echo 0;fi;clear >/dev/tty
 // In a new terminal window the box runs inside the single-quoted script and
 // its answer comes back through the answer file:
@@ -26,7 +26,9 @@ namespace gvx {
 //   <tab>echo 0<lf>fi >DIR/gulvex.txt';cat DIR/gulvex.txt;rm DIR/gulvex.txt
 // A yesnocancel box is a menu of "Yes" and "No" whose choice goes to the
 // error stream, caught in the answer file and printed after the status:
-// "1Yes", "1No" or "0".
+// "1Yes", "1No" or "0".  An "okcancel" box relabels the yes/no buttons
+// (dialog: --yes-label "Ok" --no-label "Cancel"; whiptail: --yes-button
+// "Ok" --no-button "Cancel").
 std::string cursesBox(Box const &box, CursesContext const &context) {
     bool const curses = context.tool == CursesTool::Dialog || context.tool == CursesTool::Whiptail;
     bool const window = curses && !context.terminalPrefix.empty();
@@ -40,8 +42,14 @@ std::string cursesBox(Box const &box, CursesContext const &context) {
     if (!box.title.empty()) s += "--title \"" + shellDq(box.title) + "\" ";
     if (curses && box.asks()) s += "--backtitle \"tab: move focus\" ";
     if (box.asks() && box.defaultButton == 0) s += "--defaultno ";
+    // dialog turns each tab of a text into a single space unless told not to.
+    if (context.tool == CursesTool::Dialog) s += "--no-collapse ";
     switch (box.kind) {
-    case BoxKind::OkCancel: s += "--yes-label \"Ok\" --no-label \"Cancel\" --yesno "; break;
+    case BoxKind::OkCancel:
+        // whiptail refuses dialog's label options and has names of its own.
+        if (context.tool == CursesTool::Whiptail) s += "--yes-button \"Ok\" --no-button \"Cancel\" --yesno ";
+        else s += "--yes-label \"Ok\" --no-label \"Cancel\" --yesno ";
+        break;
     case BoxKind::YesNo: s += "--yesno "; break;
     case BoxKind::YesNoCancel: s += "--menu "; break;
     default: s += "--msgbox ";

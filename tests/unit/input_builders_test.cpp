@@ -40,8 +40,8 @@ TEST(InputBuilders, PasswordModeOfEveryDesktopBackend) {
          "default answer \"D\" with title", "default answer \"\" hidden answer true with title"},
         {"kdialog", kdialogCommand({"T", "M", "D"}, false), kdialogCommand({"T", "M", nullptr}, false),
          "kdialog --inputbox \"M\" \"D\" --title \"T\");", "kdialog --password \"M\" \"\" --title \"T\");"},
-        {"yad", yadCommand({"T", "M", "D"}, false), yadCommand({"T", "M", ""}, false), "--text=\"M\" --entry-text=\"D\");",
-         "--text=\"M\" --hide-text);"},
+        {"yad", yadCommand({"T", "M", "D"}, false), yadCommand({"T", "M", nullptr}, false),
+         "--text=\"M\" --entry-text=\"D\");", "--text=\"M\" --hide-text);"},
         {"gxmessage", xmessageFamilyCommand({"T", "M", "D"}, "gxmessage"), xmessageFamilyCommand({"T", "M", nullptr}, "gxmessage"),
          "-center \"M\" -title  \"T\"  -entrytext \"D\");", "-center \"M\" -title  \"T\"  -entrytext \"\");"},
         {"python3", python3Command({"T", "M", "D"}, "python3"), python3Command({"T", "M", nullptr}, "python3"),
@@ -64,11 +64,35 @@ TEST(InputBuilders, PasswordModeOfEveryDesktopBackend) {
                     "os.system('''/usr/bin/osascript -e 'tell app \\\"Finder\\\" to set frontmost of process \\\"Python\\\" to true' ''');"));
 }
 
+// Only a null default asks for a password: an empty one is an ordinary,
+// empty entry whose typing shows.
+TEST(InputBuilders, EmptyDefaultIsNoPassword) {
+    struct Case {
+        char const *name;
+        std::string command;
+        char const *entry, *hiding;
+    } const cases[] = {
+        {"applescript", appleScriptCommand({"T", "M", ""}, true), "default answer \"\" with title", "hidden answer"},
+        {"kdialog", kdialogCommand({"T", "M", ""}, false), "--inputbox", "--password"},
+        {"zenity", zenityFamilyCommand({"T", "M", ""}, ZenityTool::Zenity, false, false), "--entry-text=\"\"",
+         "--hide-text"},
+        {"yad", yadCommand({"T", "M", ""}, false), "--entry-text=\"\"", "--hide-text"},
+        {"python3", python3Command({"T", "M", ""}, "python3"), "askstring(", "show="},
+        {"dialog", boxCommand({"T", "M", ""}, {BoxTool::Dialog}, kFiles), "--inputbox", "passwordbox"},
+        {"whiptail", boxCommand({"T", "M", ""}, {BoxTool::Whiptail}, kFiles), "--inputbox", "passwordbox"},
+        {"terminal", terminalWindowCommand({"T", "M", ""}, "xterm -e bash -c ", true, kFiles), "read -r -p", "-s "},
+    };
+    for (Case const &c : cases) {
+        EXPECT_TRUE(has(c.command, c.entry)) << c.name << ": " << c.command;
+        EXPECT_FALSE(has(c.command, c.hiding)) << c.name << ": " << c.command;
+    }
+}
+
 TEST(InputBuilders, CursesBoxes) {
     BoxPlace dialog{BoxTool::Dialog, "", "dialog", true};
     EXPECT_EQ(boxCommand({"T", "M", nullptr}, dialog, kFiles),
               "(dialog --title \"T\" --backtitle \"tab: move focus (sometimes nothing, no blink nor star, is shown in text "
-              "field)\" --insecure --passwordbox \"M\" 10 60 >/dev/tty ) 2>/P/gulvex.txt;\t\tif [ $? = 0 ];then "
+              "field)\" --no-collapse --insecure --passwordbox \"M\" 10 60 >/dev/tty ) 2>/P/gulvex.txt;\t\tif [ $? = 0 ];then "
               "gulvexBool=1;else gulvexBool=0;fi;\t\tgulvexRes=$(cat /P/gulvex.txt);printf \"%s%s\\n\" \"$gulvexBool\" "
               "\"$gulvexRes\"; clear >/dev/tty");
     std::string const whiptail = boxCommand({"T", "M", nullptr}, {BoxTool::Whiptail, "", "", true}, kFiles);

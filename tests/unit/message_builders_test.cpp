@@ -105,12 +105,12 @@ TEST(DesktopBoxes, PythonScripts) {
 TEST(TerminalBoxes, CursesTailsAndNotifications) {
     gvx::CursesContext here{gvx::CursesTool::Dialog, "dialog", "", "/d/a.txt", "/d/a0.txt"};
     EXPECT_EQ(gvx::cursesBox(box("yesno", 0), here),
-              "(dialog --title \"Copy\" --backtitle \"tab: move focus\" --defaultno --yesno \"Go on?\" 10 60 "
+              "(dialog --title \"Copy\" --backtitle \"tab: move focus\" --defaultno --no-collapse --yesno \"Go on?\" 10 60 "
               ">/dev/tty) 2>&1;if [ $? = 0 ];then echo 1;else echo 0;fi;clear >/dev/tty");
     gvx::CursesContext window = here;
     window.terminalPrefix = "xterm -e bash -c ";
     EXPECT_EQ(gvx::cursesBox(box("yesnocancel", 1, "", "M"), window),
-              "xterm -e bash -c '(dialog --backtitle \"tab: move focus\" --menu \"M\" 0 60 0 Yes \"\" No \"\" "
+              "xterm -e bash -c '(dialog --backtitle \"tab: move focus\" --no-collapse --menu \"M\" 0 60 0 Yes \"\" No \"\" "
               ">/dev/tty ) 2>/d/a.txt;\t\t\t\tif [ $? = 0 ];then gulvexBool=1;else gulvexBool=0;fi;\t\t\t\t"
               "gulvexRes=$(cat /d/a.txt);echo $gulvexBool$gulvexRes >/d/a0.txt';cat /d/a0.txt");
     gvx::CursesContext xdialog{gvx::CursesTool::Xdialog, "", "", "/d/a.txt", "/d/a0.txt"};

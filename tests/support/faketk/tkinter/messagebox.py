@@ -1,4 +1,4 @@
-# Records every message box and answers yes.
+# Records every message box and answers yes (showinfo: its button, "ok").
 import fakerecord
 
 OK = "ok"
@@ -7,14 +7,14 @@ YES = "yes"
 NO = "no"
 
 
-def _ask(name):
+def _ask(name, answer=True):
     def ask(**kw):
         fakerecord.record(name, **kw)
-        return True
+        return answer
     return ask
 
 
-showinfo = _ask("showinfo")
+showinfo = _ask("showinfo", OK)
 askokcancel = _ask("askokcancel")
 askyesno = _ask("askyesno")
 askyesnocancel = _ask("askyesnocancel")
