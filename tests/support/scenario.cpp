@@ -86,9 +86,13 @@ void waitChild(pid_t pid, bool kill, Outcome &outcome) {
 // another code than the one expected fails here, whatever the test goes on
 // to compare: an empty value from a dead child is never an answer.
 void checkEnd(Scenario const &scenario, Outcome const &outcome) {
-    if (outcome.timedOut || outcome.signal || outcome.exitCode != scenario.expectedExit)
-        ADD_FAILURE() << "the scenario's child " << outcome.describe() << " (expected exit "
-                      << scenario.expectedExit << ")\nits output:\n" << outcome.output;
+    bool const asExpected = scenario.expectedSignal ? outcome.signal == scenario.expectedSignal
+                                                    : !outcome.signal && outcome.exitCode == scenario.expectedExit;
+    if (outcome.timedOut || !asExpected)
+        ADD_FAILURE() << "the scenario's child " << outcome.describe() << ", expected "
+                      << (scenario.expectedSignal ? "signal " + std::to_string(scenario.expectedSignal)
+                                                  : "exit " + std::to_string(scenario.expectedExit))
+                      << "\nits output:\n" << outcome.output;
 }
 
 [[noreturn]] void finishChild(int valueFd, std::function<std::string()> const &body) {

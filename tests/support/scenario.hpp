@@ -22,6 +22,8 @@ struct Scenario {
     // dies of a signal or runs out of time is a failure of the test before
     // any of its own expectations are looked at.
     int expectedExit = 0;
+    // The signal the child must die of instead (0: it must exit).
+    int expectedSignal = 0;
 };
 
 struct Outcome {

@@ -334,7 +334,9 @@ TEST(PrivateDirectory, KilledCallerLeavesNoAnswer) {
         StandIns s;
         c.install(s);
         std::string const record = s.file("dir");
-        auto const o = testkit::runScenario(graphic(s), [&] {
+        testkit::Scenario sc = graphic(s);
+        sc.expectedSignal = SIGKILL;
+        auto const o = testkit::runScenario(sc, [&] {
             testkit::writeFile(record, dirOf(gvx::answerFile()));
             c.body();
             return std::string("not killed");
