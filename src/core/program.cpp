@@ -15,6 +15,9 @@ extern char **environ;
 namespace gvx {
 namespace {
 
+// Started programs not yet reaped.
+std::vector<pid_t> unreaped;
+
 // The list the shell searches when PATH is not set at all.
 constexpr char kShellDefaultPath[] = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";
 
@@ -62,7 +65,19 @@ std::optional<std::string> commandPath(char const *name) {
     return std::nullopt;
 }
 
-ProgramAnswer runProgram(std::vector<std::string> const &argv, ErrorOutput error) {
+void reapEndedPrograms() {
+    std::size_t kept = 0;
+    for (pid_t const pid : unreaped) {
+        int status = 0;
+        pid_t got;
+        while ((got = ::waitpid(pid, &status, WNOHANG)) < 0 && errno == EINTR) {}
+        if (got == 0) unreaped[kept++] = pid;  // still running; a reaped or foreign pid is dropped
+    }
+    unreaped.resize(kept);
+}
+
+ProgramAnswer runProgram(std::vector<std::string> const &argv, ErrorOutput error, Status wanted) {
+    reapEndedPrograms();
     ProgramAnswer answer;
     if (argv.empty()) return answer;
     std::optional<std::string> const path =
@@ -98,6 +113,14 @@ ProgramAnswer runProgram(std::vector<std::string> const &argv, ErrorOutput error
         ::close(fds[0]);
     }
     int status = 0;
+    if (wanted == Status::NotNeeded) {
+        // It usually ends as its line arrives; its teardown need not be
+        // waited for.
+        pid_t got;
+        while ((got = ::waitpid(pid, &status, WNOHANG)) < 0 && errno == EINTR) {}
+        if (got == 0) unreaped.push_back(pid);
+        return answer;
+    }
     while (::waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) {
             status = -1;
@@ -109,7 +132,7 @@ ProgramAnswer runProgram(std::vector<std::string> const &argv, ErrorOutput error
 }
 
 std::optional<std::string> firstLineOfProgram(std::vector<std::string> const &argv, ErrorOutput error) {
-    return runProgram(argv, error).firstLine;
+    return runProgram(argv, error, Status::NotNeeded).firstLine;
 }
 
 bool programPrintsNothingAndSucceeds(std::vector<std::string> const &argv, ErrorOutput error) {

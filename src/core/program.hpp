@@ -25,19 +25,30 @@ enum class ErrorOutput {
     WithOutput  // into the pipe, with standard output ("2>&1")
 };
 
+// Whether the caller needs the program's exit status.  A probe that needs
+// only the first line does not wait for the program to end: it is reaped
+// later, without blocking, by reapEndedPrograms.
+enum class Status { Needed, NotNeeded };
+
 struct ProgramAnswer {
     bool started = false;                  // the program could be found and started
     std::optional<std::string> firstLine;  // at most 1023 bytes, its line feed kept
-    int status = -1;                       // wait status; -1 when never started
+    int status = -1;                       // wait status; -1 when never started or not waited for
 };
 
 // Starts argv[0] (found as commandPath finds it; a script without a "#!"
 // line runs in /bin/sh, as the shell would) with the remaining arguments
-// and this process's environment, reads the first line it prints, closes
-// the pipe and waits for it.
-ProgramAnswer runProgram(std::vector<std::string> const &argv, ErrorOutput error);
+// and this process's environment, reads the first line it prints and closes
+// the pipe; then waits for the program when its status is needed.
+ProgramAnswer runProgram(std::vector<std::string> const &argv, ErrorOutput error, Status status = Status::Needed);
 
-// The first line a program prints, as firstLineOf reads a command's.
+// Reaps, without waiting, the programs started without waiting that have
+// ended since.  Called before each program started here and after each
+// command line's shell has ended.
+void reapEndedPrograms();
+
+// The first line a program prints, as firstLineOf reads a command's (the
+// program is not waited for).
 std::optional<std::string> firstLineOfProgram(std::vector<std::string> const &argv, ErrorOutput error);
 
 // A probe program that answers "usable" by printing nothing: true when it

@@ -61,7 +61,7 @@ int perlDbusPresent() {
                 {"perl", "-e",
                  std::string(kPerlIncGuard) +
                      "use Net::DBus;Net::DBus->session->get_service('org.freedesktop.Notifications')"},
-                ErrorOutput::WithOutput);
+                ErrorOutput::WithOutput, Status::NotNeeded);
             if (answer.started && !answer.firstLine) perlDbusCache = 2;
             if (gulvex_verbose) std::printf("perl-dbus %d\n", perlDbusCache);
         }

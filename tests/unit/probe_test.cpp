@@ -13,12 +13,15 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <cstdlib>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -275,12 +278,18 @@ TEST(VersionProbes, ErrorOutputGoesWhereTheShellSentIt) {
         r += "|" + testkit::orNull(gvx::terminalCommand()) + "|";
         r += n(isDialogVersionBetter09b());
         r += n(gvx::isOsxVersionBetter109());
+        // A version probe does not wait for its program, which may still be
+        // writing on standard error after its line.
+        while (::wait(nullptr) > 0 || errno == EINTR) {}
         ::dup2(saved, 2);
         ::close(saved);
         return r;
     });
     EXPECT_EQ(out.value, "51111|gnome-terminal --disable-factory -x bash -c |11");
-    EXPECT_EQ(testkit::readFile(errors), "zenity says\nterminal says\ndialog says\nosascript says\n");
+    std::multiset<std::string> written;
+    std::istringstream lines(testkit::readFile(errors));
+    for (std::string line; std::getline(lines, line);) written.insert(line);
+    EXPECT_EQ(written, (std::multiset<std::string>{"zenity says", "terminal says", "dialog says", "osascript says"}));
     EXPECT_EQ(kit.callsOf("kdialog").size(), 1u) << "the popup option is not tried once --attach is unknown";
 }
 
@@ -297,6 +306,31 @@ TEST(VersionProbes, ScriptsWithoutInterpreterLineAndProgramsThatCannotStart) {
         return r + n(gvx::perlDbusPresent());
     });
     EXPECT_EQ(out.value, "301") << "zenity 3.8 from a bare script; no tkinter; perl present, Net::DBus not known to work";
+}
+
+// A version line is all the probe needs: a program that lingers after
+// printing it is not waited for, and is reaped once it has ended, by the
+// next program started or command line run.
+TEST(VersionProbes, AProgramLingeringAfterItsLineIsNotWaitedFor) {
+    StandIns kit;
+    testkit::writeFile(kit.file("bin/zenity"), "#!/bin/sh\necho 3.44.0\nexec sleep 1\n", 0755);
+    auto out = runScenario(on(kit, {{"DISPLAY", ":4"}}), [] {
+        using Clock = std::chrono::steady_clock;
+        auto const start = Clock::now();
+        std::string r = n(gvx_zenity3Present());
+        r += Clock::now() - start < std::chrono::milliseconds(900) ? " promptly" : " waited";
+        // Each command line's end reaps what has ended by then; looked at
+        // without reaping, no child of any kind is left in the end.
+        while (Clock::now() - start < std::chrono::seconds(20)) {
+            ::usleep(100 * 1000);
+            gvx::runWithoutReading("true");
+            siginfo_t info{};
+            errno = 0;
+            if (::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) < 0 && errno == ECHILD) return r + " reaped";
+        }
+        return r + " left behind";
+    });
+    EXPECT_EQ(out.value, "5 promptly reaped");
 }
 
 TEST(VersionParsers, ZenityClass) {
