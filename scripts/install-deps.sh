@@ -4,7 +4,7 @@
 set -euo pipefail
 
 build_pkgs=(cmake g++ make pkg-config)
-test_build_pkgs=(libgtest-dev libgmock-dev)
+test_build_pkgs=(libgtest-dev libgmock-dev nlohmann-json3-dev)
 test_pkgs=(xvfb xauth xdotool x11-utils imagemagick zenity yad gxmessage python3-tk
            kdialog plasma-integration dialog whiptail xterm tmux libnotify-bin dunst
            dbus dbus-x11 python3-dbus libnet-dbus-perl sox gfortran default-jdk-headless

@@ -39,18 +39,6 @@ std::string Call::joined() const {
     return out;
 }
 
-std::string readFile(std::string const &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(std::string const &path, std::string const &content, int mode) {
-    std::ofstream(path, std::ios::binary) << content;
-    ::chmod(path.c_str(), static_cast<mode_t>(mode));
-}
-
 bool fileExists(std::string const &path) {
     struct stat s {};
     return ::lstat(path.c_str(), &s) == 0;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/files.hpp"
+
 namespace testkit {
 
 struct Reply {
@@ -53,9 +55,8 @@ private:
     int counter_ = 0;
 };
 
-// Reads a whole file ("" when missing).
-std::string readFile(std::string const &path);
-void writeFile(std::string const &path, std::string const &content, int mode = 0644);
+using files::readFile;
+using files::writeFile;
 bool fileExists(std::string const &path);
 // The names in a directory, "." and ".." left out (a canary check: a
 // command that ran where it must not leaves something behind).
