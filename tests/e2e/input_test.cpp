@@ -159,8 +159,7 @@ TEST_P(DesktopInput, EmptyDefaultShowsTheTyping) {
         showAndAnswer(*session, x, {"inputBox", kTitle, kMessage, ""}, optionsFor(d, programs), kTitle,
                       [&](std::string const &) {
                           x.type(kDefault);
-                          x.keys(d.selectAll);
-                          shownTyped = primarySelection();
+                          shownTyped = copiedText(x, d.selectAll);
                           typedShot = session->screenshot("-typed");
                           x.keys(d.confirm);
                       });
