@@ -149,21 +149,19 @@ TEST(TerminalBoxes, CursesTailsAndNotifications) {
 // the box option as the text whatever it starts with.
 TEST(TerminalBoxes, TextStartingWithADash) {
     struct Case {
-        gvx::CursesTool tool;
-        char const *program;
+        gvx::CursesProgram program;
         char const *type;
         char const *form;
     } const cases[] = {
-        {gvx::CursesTool::Whiptail, "", "ok", "(whiptail --title \"T\" --msgbox -- \"-5 degrees\" 10 60 >/dev/tty)"},
-        {gvx::CursesTool::Whiptail, "", "yesno",
+        {gvx::CursesProgram::Whiptail, "ok", "(whiptail --title \"T\" --msgbox -- \"-5 degrees\" 10 60 >/dev/tty)"},
+        {gvx::CursesProgram::Whiptail, "yesno",
          "(whiptail --title \"T\" --backtitle \"tab: move focus\" --yesno -- \"-5 degrees\" 10 60 >/dev/tty)"},
-        {gvx::CursesTool::Whiptail, "", "yesnocancel",
+        {gvx::CursesProgram::Whiptail, "yesnocancel",
          "(whiptail --title \"T\" --backtitle \"tab: move focus\" --menu -- \"-5 degrees\" 0 60 0 Yes"},
-        {gvx::CursesTool::Dialog, "dialog", "ok", "(dialog --title \"T\" --msgbox \"-5 degrees\" 10 60 >/dev/tty)"},
+        {gvx::CursesProgram::Dialog, "ok", "(dialog --title \"T\" --msgbox \"-5 degrees\" 10 60 >/dev/tty)"},
     };
     for (Case const &c : cases) {
-        gvx::CursesContext const here{c.tool, c.program, "", "/d/a.txt", "/d/a0.txt"};
-        std::string const command = gvx::cursesBox(box(c.type, 1, "T", "-5 degrees"), here);
+        std::string const command = gvx::cursesBox(box(c.type, 1, "T", "-5 degrees"), place(c.program));
         EXPECT_EQ(command.rfind(c.form, 0), 0u) << command;
     }
 }
