@@ -2,7 +2,7 @@
 // the real shell (and the real python 3 with a recording tkinter): nothing
 // runs, and each program receives the caller's text or its replacement.
 #include "support/oracle.hpp"
-#include "core/frame.hpp"
+#include "core/call.hpp"
 #include "gulvex.h"
 #include "standin_env.hpp"
 

@@ -3,7 +3,7 @@
 // python with a recording tkinter): nothing runs that the caller did not
 // mean, and each program receives the caller's text or its replacement.
 #include "support/oracle.hpp"
-#include "core/frame.hpp"
+#include "core/call.hpp"
 #include "core/quoting.hpp"
 #include "file/paths.hpp"
 #include "gulvex.h"

@@ -3,7 +3,7 @@
 // ever created, and each program receives the caller's text or its
 // replacement text.
 #include "support/oracle.hpp"
-#include "core/frame.hpp"
+#include "core/call.hpp"
 #include "core/markup.hpp"
 #include "core/text.hpp"
 #include "gulvex.h"

@@ -3,7 +3,7 @@
 // and the real perl (recording Net::DBus): nothing runs, and each program
 // receives the caller's texts or their replacements.
 #include "support/oracle.hpp"
-#include "core/frame.hpp"
+#include "core/call.hpp"
 #include "core/text.hpp"
 #include "gulvex.h"
 #include "standin_env.hpp"
