@@ -2,6 +2,7 @@
 // reads, wipes the answer files and turns the flagged line into the answer.
 #include "input/input_box.hpp"
 
+#include "core/console.hpp"
 #include "core/frame.hpp"
 #include "core/runner.hpp"
 #include "core/tempfiles.hpp"
@@ -98,7 +99,8 @@ Row const kOrder[] = {
          }
          return terminalWindowCommand(t, terminalCommand(), !gulvex_forceConsole, answerFiles());
      }},
-    {"basicinput", false, Kind::OwnTerminal, [] { return isTerminalRunning() || consoleWarningShown != 0; },
+    // The prompt needs a terminal to ask on.
+    {"basicinput", false, Kind::OwnTerminal, [] { return consoleAtHand(); },
      nullptr},
     {"no_solution", false, Kind::NothingUsable, [] { return true; }, nullptr},
 };
