@@ -1,13 +1,18 @@
 // gulvex_bench: what a dialog call costs on top of the programs it must run,
 // and what the library keeps between calls.
 //
-// Every figure is a ratio against the same work done directly with popen,
-// measured in the same run:
+// Every figure is a ratio against the same work done directly, measured in
+// the same run: with popen (a shell) and, as the physical limit, starting the
+// dialog program itself with posix_spawn (no shell):
 //   cached call  a message box and an input box once the probes are cached,
-//                against popen of the very command line the library traced;
+//                against popen of the very command line the library traced
+//                and against one spawn of the stand-in program;
 //   cold call    the first calls of a fresh process, against popen of the
-//                probe lines the backend order prescribes plus the dialog
-//                line, and the processes each side starts (strace);
+//                probe lines the backend order prescribes (each probe in a
+//                shell, as "command -v NAME" and the like) plus the dialog
+//                line, against a fresh process's first spawn of the
+//                stand-in, and against a cached call of the same process;
+//                the processes each side starts (strace);
 //   memory       the heap the library holds after a 1 MiB and after a short
 //                multiple-selection open-file answer.
 // The library keeps its probe answers for the life of the process, so each
@@ -47,6 +52,7 @@ struct Step {
     std::vector<std::string> probes;  // the probe lines this call must run, in order
     Finish finish;
     char const *expected;  // the call's answer
+    int firstOf = -1;      // this step repeats step firstOf with every probe cached
 };
 
 struct Scenario {
@@ -63,6 +69,12 @@ std::vector<std::string> presences(std::vector<char const *> const &names) {
     for (char const *name : names) lines.push_back(presence(name));
     return lines;
 }
+
+// The targets a first call is held to against a cached call of the same
+// process: a dialog program's first call at most 1.5 times the cached one;
+// the console prompt, with no dialog program, at most 1 ms more.
+constexpr double kFirstCallRatio = 1.5;
+constexpr double kFirstConsoleExtraNs = 1e6;
 
 // The probes follow the backend orders of the message box and the input
 // box.  A presence test runs before the graphic gate, so without a display
@@ -85,6 +97,9 @@ std::vector<Scenario> const &scenarios() {
     // looked up), then its version class and xprop for the attach option.
     static std::vector<std::string> const desktop = {presence("osascript"), presence("zenity"), "zenity --version",
                                                      presence("xprop")};
+    // The same with zenity alone (the cached calls' PATH): xprop is looked up
+    // and missing, so the dialog line has no attach option.
+    static std::vector<std::string> const zenityOnly = desktop;
     // Without any dialog program python with tkinter serves: the rows
     // before it look their programs up, then the interpreter and its module.
     static std::vector<std::string> const python = [] {
@@ -94,14 +109,17 @@ std::vector<Scenario> const &scenarios() {
         return lines;
     }();
     static std::vector<Scenario> const all = {
-        {"bare PATH", Place::Bare, "\ntyped\n",
+        {"bare PATH", Place::Bare, "\ntyped\n\n",
          {{Dialog::Message, presences(bareMessage), Finish::Console, "1"},
-          {Dialog::Input, {}, Finish::Console, "typed"}}},
+          {Dialog::Input, {}, Finish::Console, "typed"},
+          {Dialog::Message, {}, Finish::Console, "1", 0}}},
         {"bare PATH, input box first", Place::Bare, "\n",
          {{Dialog::Input, presences(bareInput), Finish::Console, "(null)"}}},
         {"desktop PATH", Place::Desktop, "",
          {{Dialog::Message, desktop, Finish::Command, "1"}, {Dialog::Input, {}, Finish::Command, "typed"}}},
         {"desktop PATH, input box first", Place::Desktop, "", {{Dialog::Input, desktop, Finish::Command, "typed"}}},
+        {"zenity PATH (zenity alone, as for the cached calls)", Place::Zenity, "",
+         {{Dialog::Message, zenityOnly, Finish::Command, "1"}, {Dialog::Message, {}, Finish::Command, "1", 0}}},
         {"python PATH (tkinter, no dialog program)", Place::Python, "",
          {{Dialog::Message, python, Finish::Command, "1"}, {Dialog::Input, {}, Finish::Command, "typed"}}},
     };
@@ -136,6 +154,13 @@ std::string runDialog(std::string const &line) {
     while (std::fgets(buffer, sizeof buffer, pipe)) last = buffer;
     ::pclose(pipe);
     return last;
+}
+
+// The stand-in started as the dialog's program, without a shell.
+std::vector<std::string> spawnArguments(Dialog dialog) {
+    if (dialog == Dialog::Message)
+        return {"zenity", "--info", "--title=Bench", "--no-wrap", "--text=A message", "--icon-name=dialog-information"};
+    return {"zenity", "--entry", "--title=Bench", "--text=A question", "--entry-text=default"};
 }
 
 // A console dialog: what the library prints for it, then one line read.
@@ -185,6 +210,18 @@ int coldDirect(Scenario const &s, std::string const &linesFile) {
         out << nowNs() - start << " -\n";
     }
     marker();
+    report(out.str());
+    return 0;
+}
+
+// A fresh process's first spawns of the stand-in, one per step.
+int coldSpawn(Scenario const &s, std::string const &standin) {
+    std::ostringstream out;
+    for (Step const &step : s.steps) {
+        std::int64_t const start = nowNs();
+        bool const ran = spawnAndRead(standin, spawnArguments(step.dialog));
+        out << nowNs() - start << ' ' << (ran ? "ran" : "failed") << '\n';
+    }
     report(out.str());
     return 0;
 }
@@ -258,9 +295,9 @@ std::string captureOutput(std::string const &file, std::function<void()> const &
 }
 
 // Cached calls: one call of each dialog fills the caches and traces its
-// command line; then rounds of library call and direct popen of that line,
-// in alternating order.
-int cached(int rounds, std::string const &scratchFile) {
+// command line; then rounds of library call, direct popen of that line and
+// a spawn of the stand-in, in rotating order.
+int cached(int rounds, std::string const &scratchFile, std::string const &standin) {
     std::string const text = captureOutput(scratchFile, [] {
         gulvex_verbose = 1;
         std::printf("@@step\n");
@@ -280,26 +317,30 @@ int cached(int rounds, std::string const &scratchFile) {
     char const *const answers[] = {"1", "typed"};
     char const *const lastLines[] = {"1\n", "1typed\n"};
     for (int d = 0; d < 2; ++d) {
-        std::vector<double> library, direct;
+        std::vector<double> library, direct, spawned;
         int wrong = 0;
         for (int round = 0; round < rounds; ++round) {
-            for (int half = 0; half < 2; ++half) {
-                bool const libraryTurn = (round + half) % 2 == 0;
+            for (int third = 0; third < 3; ++third) {
+                int const turn = (round + third) % 3;
                 std::int64_t const start = nowNs();
-                if (libraryTurn) {
+                if (turn == 0) {
                     std::string const answer = callLibrary(dialogs[d]);
                     library.push_back(double(nowNs() - start));
                     wrong += answer != answers[d];
-                } else {
+                } else if (turn == 1) {
                     std::string const last = runDialog(trace.commands[d]);
                     direct.push_back(double(nowNs() - start));
                     wrong += last != lastLines[d];
+                } else {
+                    bool const ran = spawnAndRead(standin, spawnArguments(dialogs[d]));
+                    spawned.push_back(double(nowNs() - start));
+                    wrong += !ran;
                 }
             }
         }
         out << (d == 0 ? "message" : "input") << ' ' << median(library) << ' ' << median(direct) << ' '
-            << pairedRatio(library, direct) << ' ' << wrong
-            << '\n'
+            << pairedRatio(library, direct) << ' ' << wrong << ' ' << median(spawned) << ' '
+            << pairedRatio(library, spawned) << ' ' << pairedRatio(direct, spawned) << '\n'
             << "line " << trace.commands[d] << '\n';
     }
     report(out.str());
@@ -337,9 +378,10 @@ int childRole(int argc, char **argv) {
     std::string const role = argv[2];
     if (role == "cold-library" && argc == 4) return coldLibrary(scenarioNamed(argv[3]));
     if (role == "cold-direct" && argc == 5) return coldDirect(scenarioNamed(argv[3]), argv[4]);
+    if (role == "cold-spawn" && argc == 5) return coldSpawn(scenarioNamed(argv[3]), argv[4]);
     if (role == "trace" && argc == 4) return recorded(scenarioNamed(argv[3]), true);
     if (role == "console" && argc == 4) return recorded(scenarioNamed(argv[3]), false);
-    if (role == "cached" && argc == 5) return cached(std::atoi(argv[3]), argv[4]);
+    if (role == "cached" && argc == 6) return cached(std::atoi(argv[3]), argv[4], argv[5]);
     if (role == "memory" && argc == 4) return memory(Scratch(argv[3], false));
     return 2;
 }
@@ -378,9 +420,9 @@ std::string shown(std::string const &command) {
     return out;
 }
 
-// What the run found: ratios above the target (the machine's load can
+// What the run found: figures above their targets (the machine's load can
 // cause those), and faults of the measurement itself (wrong answers,
-// process counts that differ, probes other than the prescribed ones).
+// process counts other than expected, probes other than the prescribed ones).
 struct Tally {
     int above = 0;
     int faults = 0;
@@ -406,11 +448,12 @@ std::string ratioText(double ratio) {
 }
 
 void cachedSection(std::string const &self, Scratch const &scratch, Options const &options) {
-    std::printf("Cached call: zenity stand-in that answers at once, %d rounds of library call and direct\n"
-                "popen back to back (order alternating); median times, median of the paired ratios\n",
+    std::printf("Cached call: zenity stand-in that answers at once, %d rounds of library call, direct popen of\n"
+                "its command line and a spawn of the stand-in (posix_spawn, no shell) back to back (order\n"
+                "rotating); median times, median of the paired ratios\n",
                 options.cachedRounds);
     ChildResult const r = run({{self, "--child", "cached", std::to_string(options.cachedRounds),
-                                scratch.dir("tmp") + "/cached-trace"},
+                                scratch.dir("tmp") + "/cached-trace", scratch.dir("zenity") + "/zenity"},
                                scratch.environment(Place::Zenity),
                                "",
                                ""});
@@ -421,28 +464,34 @@ void cachedSection(std::string const &self, Scratch const &scratch, Options cons
         }
         std::istringstream in(text);
         std::string name;
-        double library = 0, direct = 0, ratio = 0;
+        double library = 0, direct = 0, ratio = 0, spawned = 0, librarySpawn = 0, directSpawn = 0;
         int wrong = 0;
-        in >> name >> library >> direct >> ratio >> wrong;
+        in >> name >> library >> direct >> ratio >> wrong >> spawned >> librarySpawn >> directSpawn;
         if (name == "error") {
             std::printf("  %s\n", text.c_str());
             ++tally.faults;
             return;
         }
         tally.faults += wrong != 0;
-        std::printf("  %-12s library %s   direct %s   ratio %s  %s%s\n",
-                    name == "message" ? "messageBox" : "inputBox", ms(library).c_str(), ms(direct).c_str(),
-                    ratioText(ratio).c_str(), verdict(ratio), wrong ? "  (WRONG ANSWERS)" : "");
+        std::printf("  %-12s library %s   popen %s   ratio %s  %s%s\n", name == "message" ? "messageBox" : "inputBox",
+                    ms(library).c_str(), ms(direct).c_str(), ratioText(ratio).c_str(), verdict(ratio),
+                    wrong ? "  (WRONG ANSWERS)" : "");
+        std::printf("               spawn %s   library / spawn %s   popen / spawn %s\n", ms(spawned).c_str(),
+                    ratioText(librarySpawn).c_str(), ratioText(directSpawn).c_str());
     }
     if (r.report.empty()) ++tally.faults;
 }
 
 void coldSection(std::string const &self, Scratch const &scratch, Options const &options) {
-    std::printf("\nCold call: a fresh process each run, %d runs of each side back to back (order alternating);\n"
-                "median times, median of the paired ratios; direct = popen of the prescribed probe lines plus\n"
-                "the traced dialog line (or the same console exchange)\n",
-                options.coldRuns);
+    std::printf("\nCold call: a fresh process each run, %d runs of each side back to back (order rotating);\n"
+                "median times, median of the paired ratios; popen = the prescribed probe lines, each in a shell\n"
+                "(\"command -v NAME\" and the like), plus the traced dialog line or the same console exchange;\n"
+                "spawn = a fresh process's first spawn of the stand-in (posix_spawn, no shell); a repeated call\n"
+                "is held to its process's first call: the first at most %.1fx the cached one, or at most\n"
+                "%.0f ms more for the console prompt\n",
+                options.coldRuns, kFirstCallRatio, kFirstConsoleExtraNs / 1e6);
     std::vector<std::string> const strace = straceCommand(scratch.dir("trace"), "t");
+    std::string const standin = scratch.dir("zenity") + "/zenity";
     for (std::size_t index = 0; index < scenarios().size(); ++index) {
         Scenario const &s = scenarios()[index];
         std::string const id = std::to_string(index);
@@ -467,14 +516,17 @@ void coldSection(std::string const &self, Scratch const &scratch, Options const 
 
         Child const library{{self, "--child", "cold-library", id}, env, s.input, ""};
         Child const direct{{self, "--child", "cold-direct", id, linesFile}, env, s.input, ""};
-        std::vector<std::vector<double>> libraryNs(s.steps.size()), directNs(s.steps.size());
+        Child const spawner{{self, "--child", "cold-spawn", id, standin}, env, "", ""};
+        std::size_t const steps = s.steps.size();
+        std::vector<std::vector<double>> libraryNs(steps), directNs(steps), spawnNs(steps);
         int wrong = 0;
         for (int runIndex = 0; runIndex < options.coldRuns; ++runIndex) {
-            for (int half = 0; half < 2; ++half) {
-                bool const libraryTurn = (runIndex + half) % 2 == 0;
-                ChildResult const r = run(libraryTurn ? library : direct);
+            for (int third = 0; third < 3; ++third) {
+                int const turn = (runIndex + third) % 3;
+                ChildResult const r = run(turn == 0 ? library : turn == 1 ? direct : spawner);
+                auto &into = turn == 0 ? libraryNs : turn == 1 ? directNs : spawnNs;
                 std::vector<std::string> const got = lines(r.report);
-                for (std::size_t i = 0; i < s.steps.size(); ++i) {
+                for (std::size_t i = 0; i < steps; ++i) {
                     if (i >= got.size()) {
                         ++wrong;
                         continue;
@@ -483,13 +535,14 @@ void coldSection(std::string const &self, Scratch const &scratch, Options const 
                     double ns = 0;
                     std::string answer;
                     in >> ns >> answer;
-                    (libraryTurn ? libraryNs : directNs)[i].push_back(ns);
-                    if (libraryTurn && answer != s.steps[i].expected) ++wrong;
+                    into[i].push_back(ns);
+                    if (turn == 0 && answer != s.steps[i].expected) ++wrong;
+                    if (turn == 2 && answer != "ran") ++wrong;
                 }
             }
         }
 
-        // The processes each side starts, per call.
+        // The processes the library and the popen side start, per call.
         std::vector<ProcessCount> libraryCount, directCount;
         if (!strace.empty()) {
             for (auto [child, prefix, out] : {std::tuple{library, "lib" + id, &libraryCount},
@@ -503,29 +556,55 @@ void coldSection(std::string const &self, Scratch const &scratch, Options const 
         }
 
         std::printf("  %s:\n", s.name);
-        for (std::size_t i = 0; i < s.steps.size(); ++i) {
+        for (std::size_t i = 0; i < steps; ++i) {
             Step const &step = s.steps[i];
-            double const lib = median(libraryNs[i]), dir = median(directNs[i]);
+            double const lib = median(libraryNs[i]), dir = median(directNs[i]), spawned = median(spawnNs[i]);
             double const ratio = pairedRatio(libraryNs[i], directNs[i]);
             // A console exchange with every probe cached starts no process:
             // microseconds on both sides, where the ratio measures the first
             // run of code the process has not used before, not work added.
             bool const processFree = step.probes.empty() && step.finish == Finish::Console;
-            std::printf("    %-11s probes %2zu  library %s  direct %s  ratio %s  %s\n", dialogName(step.dialog),
+            std::string const what = step.firstOf >= 0 ? std::string(dialogName(step.dialog)) + " again"
+                                                       : dialogName(step.dialog);
+            std::printf("    %-17s probes %2zu  library %s  popen %s  ratio %s  %s\n", what.c_str(),
                         step.probes.size(), ms(lib).c_str(), ms(dir).c_str(), ratioText(ratio).c_str(),
                         processFree ? "(no process started: not held to the ratio)" : verdict(ratio));
-            int const prescribedShells = int(step.probes.size()) + (step.finish == Finish::Command ? 1 : 0);
+            std::printf("                      spawn %s  library / spawn %s  popen / spawn %s\n",
+                        ms(spawned).c_str(), ratioText(pairedRatio(libraryNs[i], spawnNs[i])).c_str(),
+                        ratioText(pairedRatio(directNs[i], spawnNs[i])).c_str());
+            if (step.firstOf >= 0) {
+                std::size_t const first = static_cast<std::size_t>(step.firstOf);
+                if (step.finish == Finish::Command) {
+                    double const firstRatio = pairedRatio(libraryNs[first], libraryNs[i]);
+                    bool const met = firstRatio <= kFirstCallRatio;
+                    tally.above += !met;
+                    std::printf("                      first call / this cached call %s  %s\n",
+                                ratioText(firstRatio).c_str(), met ? "ok" : "ABOVE TARGET");
+                } else {
+                    std::vector<double> extra;
+                    for (std::size_t k = 0; k < libraryNs[first].size() && k < libraryNs[i].size(); ++k)
+                        extra.push_back(libraryNs[first][k] - libraryNs[i][k]);
+                    double const more = median(extra);
+                    bool const met = more <= kFirstConsoleExtraNs;
+                    tally.above += !met;
+                    std::printf("                      first call - this cached call %s  %s\n", ms(more).c_str(),
+                                met ? "ok" : "ABOVE TARGET");
+                }
+            }
+            // The library starts a shell only for the dialog's command line;
+            // the popen side one per probe line as well.
+            int const libraryShells = step.finish == Finish::Command ? 1 : 0;
+            int const popenShells = int(step.probes.size()) + libraryShells;
             if (i < libraryCount.size() && i < directCount.size()) {
                 ProcessCount const &l = libraryCount[i], &d = directCount[i];
-                bool const same = l.processes == d.processes && l.programs == d.programs && l.shells == d.shells &&
-                                  l.shells == prescribedShells;
-                tally.faults += !same;
-                std::printf("                processes %d (direct %d), programs run %d (direct %d), "
-                            "shells %d (prescribed %d)  %s\n",
-                            l.processes, d.processes, l.programs, d.programs, l.shells, prescribedShells,
-                            same ? "same" : "DIFFERENT");
+                bool const expected = l.shells == libraryShells && d.shells == popenShells;
+                tally.faults += !expected;
+                std::printf("                      processes %d (popen side %d), programs run %d (popen side %d), "
+                            "shells %d (popen side %d)  %s\n",
+                            l.processes, d.processes, l.programs, d.programs, l.shells, d.shells,
+                            expected ? "as expected" : "UNEXPECTED");
             } else {
-                std::printf("                (strace not installed: processes not counted)\n");
+                std::printf("                      (strace not installed: processes not counted)\n");
             }
             // The presence tests the library traced must be the prescribed ones.
             std::vector<std::string> prescribed;
@@ -533,10 +612,10 @@ void coldSection(std::string const &self, Scratch const &scratch, Options const 
                 if (probe.rfind("command -v ", 0) == 0) prescribed.push_back(probe.substr(11, probe.find(' ', 11) - 11));
             if (i >= trace.presences.size() || trace.presences[i] != prescribed) {
                 ++tally.faults;
-                std::printf("                the traced presence tests differ from the prescribed ones\n");
+                std::printf("                      the traced presence tests differ from the prescribed ones\n");
             }
             if (step.finish == Finish::Command)
-                std::printf("                dialog line: %s\n",
+                std::printf("                      dialog line: %s\n",
                             i < trace.commands.size() ? shown(trace.commands[i]).c_str() : "(none traced)");
         }
         if (wrong) {
@@ -611,8 +690,9 @@ int main(int argc, char **argv) {
             bool const help = std::strcmp(argv[i], "--help") == 0;
             std::fprintf(help ? stdout : stderr,
                          "usage: gulvex_bench [--quick]\n"
-                         "  Measures cached and cold dialog calls against popen of the same command lines,\n"
-                         "  the processes they start, and the memory held between calls.\n"
+                         "  Measures cached and cold dialog calls against popen of the same command lines\n"
+                         "  and against starting the dialog program directly, the processes they start,\n"
+                         "  and the memory held between calls.\n"
                          "  --quick  a few rounds only (a smoke run; the figures are rough)\n"
                          "  Exit status 1 only when the measurement itself went wrong.\n");
             return help ? 0 : 2;
@@ -624,8 +704,8 @@ int main(int argc, char **argv) {
     cachedSection(self, scratch, options);
     coldSection(self, scratch, options);
     memorySection(self, scratch);
-    if (tally.above) std::printf("\n%d ratio(s) above 1.10x: rerun on a quieter machine to tell load from cost\n", tally.above);
-    else std::printf("\nevery ratio within 1.10x\n");
+    if (tally.above) std::printf("\n%d figure(s) above their targets: rerun on a quieter machine to tell load from cost\n", tally.above);
+    else std::printf("\nevery figure within its target\n");
     if (tally.faults) std::printf("%d FAULT(S) in the measurement (see above)\n", tally.faults);
     // Only a fault of the measurement fails the run; ratios depend on the load.
     return tally.faults ? 1 : 0;

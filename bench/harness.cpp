@@ -13,9 +13,12 @@
 #include <map>
 #include <sstream>
 #include <stdexcept>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char **environ;
 
 namespace bench {
 namespace {
@@ -246,6 +249,30 @@ std::vector<ProcessCount> countProcesses(std::string const &directory, std::stri
         // The root's own exec (strace starting it) comes before any marker.
     }
     return stretches;
+}
+
+bool spawnAndRead(std::string const &program, std::vector<std::string> const &argv) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char *> args;
+    for (std::string const &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    int const failed = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    char buffer[4096];
+    if (!failed)
+        while (::read(fds[0], buffer, sizeof buffer) > 0) {}
+    ::close(fds[0]);
+    if (failed) return false;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 std::string readFile(std::string const &path) {

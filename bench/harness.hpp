@@ -84,6 +84,11 @@ void marker();
 // directory/prefix.<pid>; empty when strace is not installed.
 std::vector<std::string> straceCommand(std::string const &directory, std::string const &prefix);
 
+// The physical limit of a dialog call: its program started directly
+// (posix_spawn, no shell) with its standard output piped back and read to
+// the end, standard error discarded, then waited for.  True when it ran.
+bool spawnAndRead(std::string const &program, std::vector<std::string> const &argv);
+
 std::string readFile(std::string const &path);
 void writeFile(std::string const &path, std::string const &content);
 

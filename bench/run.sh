@@ -10,7 +10,7 @@ if ! command -v strace >/dev/null && [ "$(id -u)" = 0 ] && command -v apt-get >/
   apt-get install -y -qq --no-install-recommends strace >/dev/null || true
 fi
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DMORLANK_BUILD_BENCH=ON \
-  -DMORLANK_BUILD_TESTS=OFF -DMORLANK_BUILD_CLI=OFF -DMORLANK_BUILD_JAVA=OFF >/dev/null
+  -DBUILD_TESTING=OFF -DMORLANK_BUILD_CLI=OFF -DMORLANK_BUILD_JAVA=OFF >/dev/null
 cmake --build build-bench -j"$(nproc)" --target gulvex_bench >/dev/null
 # Every child of the benchmark is ended after 60 s; the whole run after 170 s.
 exec timeout 170 build-bench/bench/gulvex_bench "$@"

@@ -3,14 +3,15 @@
 # package is missing.  Without root it only reports what is missing.
 set -euo pipefail
 
-build_pkgs=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev)
+build_pkgs=(cmake g++ make pkg-config libcli11-dev nlohmann-json3-dev)
+test_build_pkgs=(libgtest-dev libgmock-dev)
 test_pkgs=(xvfb xauth xdotool x11-utils imagemagick zenity yad gxmessage python3-tk
            kdialog plasma-integration dialog whiptail xterm tmux libnotify-bin dunst
            dbus dbus-x11 python3-dbus libnet-dbus-perl sox gfortran default-jdk-headless
            valgrind fonts-dejavu-core clang libclang-rt-14-dev man-db)
 
 want=("${build_pkgs[@]}")
-[ "${1:-}" = "--build-only" ] || want+=("${test_pkgs[@]}")
+[ "${1:-}" = "--build-only" ] || want+=("${test_build_pkgs[@]}" "${test_pkgs[@]}")
 
 missing=()
 for p in "${want[@]}"; do

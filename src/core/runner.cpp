@@ -1,5 +1,6 @@
 #include "core/runner.hpp"
 
+#include "core/program.hpp"
 #include "gulvex.h"
 
 #include <cstdio>
@@ -24,6 +25,7 @@ int Pipe::close() {
     if (!file_) return -1;
     int const status = ::pclose(file_);
     file_ = nullptr;
+    reapEndedPrograms();
     return status;
 }
 

@@ -1,6 +1,9 @@
 // The two files that carry answers out of a terminal window or a redirected
 // error stream.  They live in a directory private to the process (mode 0700,
-// under TMPDIR or /tmp), created on first use and removed at exit.
+// under XDG_RUNTIME_DIR when it is the user's private folder, else under
+// TMPDIR or /tmp when no other user can get at them), created on first use
+// and removed at exit, or by a watchdog process once the process and every
+// program it started have ended (a killed process included).
 #pragma once
 
 #include <string>

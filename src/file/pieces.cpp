@@ -1,5 +1,6 @@
 #include "file/pieces.hpp"
 
+#include "core/interpreters.hpp"
 #include "core/quoting.hpp"
 #include "file/paths.hpp"
 #include "probe/probes.hpp"
@@ -87,13 +88,13 @@ std::string zenityHead(ZenityProbes const &p) {
 
 std::string python3Head(PythonProbes const &p) {
     return p.interpreter +
-           " -S -c \"import tkinter;from tkinter import filedialog;root=tkinter.Tk();root.withdraw();";
+           " -S -c \"" + std::string(kPythonPathGuard) + "import tkinter;from tkinter import filedialog;root=tkinter.Tk();root.withdraw();";
 }
 
 std::string python2Head(PythonProbes const &p) {
     std::string out = "export PYTHONIOENCODING=utf-8;" + p.interpreter;
     if (p.interactive) out += " -i";
-    out += " -S -c \"import Tkinter,tkFileDialog;root=Tkinter.Tk();root.withdraw();";
+    out += " -S -c \"" + std::string(kPythonPathGuard) + "import Tkinter,tkFileDialog;root=Tkinter.Tk();root.withdraw();";
     // Brings the python window in front of the others on macOS.
     if (p.darwin)
         out += "import os;os.system('''/usr/bin/osascript -e 'tell app \\\"Finder\\\" to set frontmost of process "

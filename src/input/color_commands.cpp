@@ -1,5 +1,6 @@
 #include "input/color_commands.hpp"
 
+#include "core/interpreters.hpp"
 #include "core/quoting.hpp"
 #include "probe/probes.hpp"
 
@@ -122,7 +123,7 @@ std::string xdialogColorCommand(ColorCommandContext const &c) {
 //   	print(res[1])"
 std::string python3ColorCommand(ColorCommandContext const &c) {
     std::string s = c.python3;
-    s += " -S -c \"import tkinter;from tkinter import colorchooser;root=tkinter.Tk();root.withdraw();";
+    s += " -S -c \"" + std::string(kPythonPathGuard) + "import tkinter;from tkinter import colorchooser;root=tkinter.Tk();root.withdraw();";
     s += "res=colorchooser.askcolor(color='" + pyArg(c.start.text.c_str()) + "'";
     if (!c.title.empty()) s += ",title='" + pyArg(c.title.c_str()) + "'";
     s += kPython3Tail;
@@ -138,7 +139,7 @@ std::string python3ColorCommand(ColorCommandContext const &c) {
 std::string python2ColorCommand(ColorCommandContext const &c) {
     std::string s = "export PYTHONIOENCODING=utf-8;" + c.python2;
     if (!c.terminalRunning && c.darwin) s += " -i";
-    s += " -S -c \"import Tkinter,tkColorChooser;root=Tkinter.Tk();root.withdraw();";
+    s += " -S -c \"" + std::string(kPythonPathGuard) + "import Tkinter,tkColorChooser;root=Tkinter.Tk();root.withdraw();";
     if (c.darwin)
         s += "import os;os.system('''osascript -e 'tell app \\\"Finder\\\" to set frontmost of process "
              "\\\"Python\\\" to true' ''');";
@@ -171,39 +172,48 @@ bool isHexColor(std::string const &text) {
 
 namespace {
 
-// "r g b" (or the inside of rgb()/rgba()) read into the array; what cannot
-// be read keeps its value.  Without an array the answer text is empty.
-std::string readDecimalWith(char const *format, std::string const &line, unsigned char *rgb) {
-    if (!rgb) return "";
-    std::sscanf(line.c_str(), format, &rgb[0], &rgb[1], &rgb[2]);
+// "r g b" (or the inside of rgb()/rgba()): three numbers of 0 to 255, or no
+// colour at all (an answer that does not read whole leaves the array as it
+// was).  Without an array the answer text is empty.
+std::optional<std::string> readDecimalWith(char const *format, std::string const &line, unsigned char *rgb) {
+    unsigned value[3] = {256, 256, 256};
+    if (std::sscanf(line.c_str(), format, &value[0], &value[1], &value[2]) != 3) return std::nullopt;
+    for (unsigned v : value)
+        if (v > 255) return std::nullopt;
+    if (!rgb) return std::string();
+    for (int i = 0; i < 3; ++i) rgb[i] = static_cast<unsigned char>(value[i]);
     return formatHex(rgb);
 }
 
+// "#" and exactly six hex digits.
 std::optional<std::string> readHex(std::string const &line, unsigned char *rgb) {
-    if (line.size() > 7) return std::nullopt;  // more than the pairs' scratch holds
+    if (!isHexColor(line)) return std::nullopt;
     if (rgb) hexPairs(line, rgb);
     return line;
+}
+
+bool allHex(std::string const &text) {
+    return !text.empty() && text.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
 }
 
 }  // namespace
 
 std::optional<std::string> readColorAnswer(ColorReading how, std::string line, unsigned char *rgb) {
     switch (how) {
-    case ColorReading::Decimal: return readDecimalWith("%hhu %hhu %hhu", line, rgb);
+    case ColorReading::Decimal: return readDecimalWith("%u %u %u", line, rgb);
     case ColorReading::Hex: return readHex(line, rgb);
     case ColorReading::Zenity:
         if (!line.empty() && line[0] == '#') {
             if (line.size() > 7) {
                 // #RRRRGGGGBBBB: the high byte of each 16-bit component.
-                if (line.size() != 13) return std::nullopt;
+                if (line.size() != 13 || !allHex(line.substr(1))) return std::nullopt;
                 line = std::string("#") + line.substr(1, 2) + line.substr(5, 2) + line.substr(9, 2);
             }
             return readHex(line, rgb);
         }
-        if (line.size() > 3 && line[3] == '(') return readDecimalWith("rgb(%hhu,%hhu,%hhu", line, rgb);
-        if (line.size() > 4 && line[4] == '(') return readDecimalWith("rgba(%hhu,%hhu,%hhu", line, rgb);
-        if (line.size() >= kColorResultSize) return std::nullopt;
-        return line;
+        if (line.compare(0, 4, "rgb(") == 0) return readDecimalWith("rgb(%u,%u,%u", line, rgb);
+        if (line.compare(0, 5, "rgba(") == 0) return readDecimalWith("rgba(%u,%u,%u", line, rgb);
+        return std::nullopt;
     }
     return std::nullopt;
 }

@@ -55,7 +55,9 @@ void hexPairs(std::string const &text, unsigned char rgb[3]);
 bool isHexColor(std::string const &text);
 
 // The answer readers.  Each returns the text for the colour result buffer,
-// or nothing when the answer is refused (too long for the buffers).  `rgb`
+// or nothing when the answer is not a colour in the backend's form (three
+// numbers of 0 to 255; "#" and six hex digits; zenity's "#" and twelve hex
+// digits).  `rgb`
 // may be null; it is written only where the reading rules say so.
 enum class ColorReading { Decimal, Hex, Zenity };
 std::optional<std::string> readColorAnswer(ColorReading how, std::string line, unsigned char *rgb);

@@ -6,6 +6,7 @@
 // guard, so the program receives exactly the caller's text.  The answer is
 // printed with printf, never with an unquoted echo, so that the shell does
 // not split, glob or unescape what the user typed.
+#include "core/interpreters.hpp"
 #include "core/markup.hpp"
 #include "core/quoting.hpp"
 #include "core/text.hpp"
@@ -151,7 +152,7 @@ std::string askstringArguments(Texts const &t) {
 //   "
 std::string python3Command(Texts const &t, std::string const &interpreter) {
     return interpreter +
-           " -S -c \"import tkinter; from tkinter import simpledialog;root=tkinter.Tk();root.withdraw();"
+           " -S -c \"" + std::string(kPythonPathGuard) + "import tkinter; from tkinter import simpledialog;root=tkinter.Tk();root.withdraw();"
            "res=simpledialog.askstring(" +
            askstringArguments(t) + ");\nif res is None :\n\tprint(0)\nelse :\n\tprint('1'+res)\n\"";
 }
@@ -167,7 +168,7 @@ std::string python3Command(Texts const &t, std::string const &interpreter) {
 std::string python2Command(Texts const &t, Python2Probes const &p) {
     std::string c = "export PYTHONIOENCODING=utf-8;" + p.interpreter;
     if (!p.terminalRunning && p.darwin) c += " -i";
-    c += " -S -c \"import Tkinter,tkSimpleDialog;root=Tkinter.Tk();root.withdraw();";
+    c += " -S -c \"" + std::string(kPythonPathGuard) + "import Tkinter,tkSimpleDialog;root=Tkinter.Tk();root.withdraw();";
     if (p.darwin)
         c += "import os;os.system('''/usr/bin/osascript -e 'tell app \\\"Finder\\\" to set frontmost of process "
              "\\\"Python\\\" to true' ''');";

@@ -2,6 +2,7 @@
 // zenity family, yad, python tkinter and the xmessage family.
 #include "message/messagebox.hpp"
 
+#include "core/interpreters.hpp"
 #include "core/markup.hpp"
 #include "core/quoting.hpp"
 #include "core/text.hpp"
@@ -178,7 +179,7 @@ std::string tkCall(Box const &box, std::string const &module, bool python3) {
 //   <line break>if res is False :<line break><tab>print(0)<line break>else :<line break><tab>print(1)<line break>"
 std::string python3Box(Box const &box, std::string const &interpreter) {
     return interpreter +
-           " -S -c \"import tkinter;from tkinter import messagebox;root=tkinter.Tk();root.withdraw();" +
+           " -S -c \"" + std::string(kPythonPathGuard) + "import tkinter;from tkinter import messagebox;root=tkinter.Tk();root.withdraw();" +
            tkCall(box, "messagebox", true);
 }
 
@@ -189,7 +190,7 @@ std::string python3Box(Box const &box, std::string const &interpreter) {
 std::string python2Box(Box const &box, Python2Context const &context) {
     std::string c = "export PYTHONIOENCODING=utf-8;" + context.interpreter;
     if (!context.terminal && context.darwin) c += " -i";
-    c += " -S -c \"import Tkinter,tkMessageBox;root=Tkinter.Tk();root.withdraw();";
+    c += " -S -c \"" + std::string(kPythonPathGuard) + "import Tkinter,tkMessageBox;root=Tkinter.Tk();root.withdraw();";
     if (context.darwin)
         c += "import os;os.system('''/usr/bin/osascript -e 'tell app \\\"Finder\\\" to set frontmost of process "
              "\\\"Python\\\" to true' ''');";

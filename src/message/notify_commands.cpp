@@ -1,5 +1,6 @@
 #include "message/notify_commands.hpp"
 
+#include "core/interpreters.hpp"
 #include "core/quoting.hpp"
 #include "core/text.hpp"
 
@@ -64,7 +65,7 @@ std::string yadNotifyCommand(NotifyTexts const &t) {
 //   'info', 'Title', 'Message', [], {}, -1);"
 std::string perlDbusNotifyCommand(NotifyTexts const &t) {
     std::string s =
-        "perl -e \"use Net::DBus;my \\$sessionBus = Net::DBus->session;"
+        "perl -e \"" + std::string(kPerlIncGuard) + "use Net::DBus;my \\$sessionBus = Net::DBus->session;"
         "my \\$notificationsService = \\$sessionBus->get_service('org.freedesktop.Notifications');"
         "my \\$notificationsObject = \\$notificationsService->get_object('/org/freedesktop/Notifications',"
         "'org.freedesktop.Notifications');";
@@ -79,7 +80,7 @@ std::string perlDbusNotifyCommand(NotifyTexts const &t) {
 //   notify.Notify('',0,'info','Title','Line 1\nLine 2','','',5000)"
 std::string pythonDbusNotifyCommand(NotifyTexts const &t) {
     std::string s = t.python;
-    s += " -c \"import dbus;bus=dbus.SessionBus();";
+    s += " -c \"" + std::string(kPythonPathGuard) + "import dbus;bus=dbus.SessionBus();";
     s += "notif=bus.get_object('org.freedesktop.Notifications','/org/freedesktop/Notifications');";
     s += "notify=dbus.Interface(notif,'org.freedesktop.Notifications');";
     s += "notify.Notify('',0,'";

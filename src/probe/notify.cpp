@@ -1,6 +1,8 @@
 // Notification probes: python dbus, perl Net::DBus, notify-send, dunst.
 #include "probe/probes.hpp"
 
+#include "core/interpreters.hpp"
+#include "core/program.hpp"
 #include "core/runner.hpp"
 #include "gulvex.h"
 
@@ -20,13 +22,14 @@ int dunstifyCache = -1;
 int dunstCache = -1;
 
 constexpr char kPythonDbusTest[] =
-    "-c \"try:\n\timport dbus;bus=dbus.SessionBus();"
+    "import dbus;bus=dbus.SessionBus();"
     "notif=bus.get_object('org.freedesktop.Notifications','/org/freedesktop/Notifications');"
-    "notify=dbus.Interface(notif,'org.freedesktop.Notifications');\nexcept:\n\tprint(0);\"";
+    "notify=dbus.Interface(notif,'org.freedesktop.Notifications');\nexcept:\n\tprint(0);";
 
 bool dbusWorksWith(char const *interpreter) {
     std::snprintf(gPythonName, sizeof gPythonName, "%s", interpreter);
-    return printsNothingAndSucceeds(std::string(gPythonName) + " " + kPythonDbusTest + " 2>/dev/null");
+    return programPrintsNothingAndSucceeds({gPythonName, "-c", std::string("try:\n\t") + kPythonPathGuard + kPythonDbusTest},
+                                           ErrorOutput::Discarded);
 }
 
 bool isSet(char const *variable) { return std::getenv(variable) != nullptr; }
@@ -52,9 +55,14 @@ int perlDbusPresent() {
     if (perlDbusCache < 0) {
         perlDbusCache = detectPresence("perl");
         if (perlDbusCache) {
-            if (!firstLineOf("perl -MNet::DBus -e \"Net::DBus->session->get_service("
-                             "'org.freedesktop.Notifications')\" 2>&1"))
-                perlDbusCache = 2;
+            // Net::DBus loads and reaches the notification service when perl
+            // starts and says nothing at all.
+            ProgramAnswer const answer = runProgram(
+                {"perl", "-e",
+                 std::string(kPerlIncGuard) +
+                     "use Net::DBus;Net::DBus->session->get_service('org.freedesktop.Notifications')"},
+                ErrorOutput::WithOutput, Status::NotNeeded);
+            if (answer.started && !answer.firstLine) perlDbusCache = 2;
             if (gulvex_verbose) std::printf("perl-dbus %d\n", perlDbusCache);
         }
     }

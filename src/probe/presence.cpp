@@ -2,7 +2,7 @@
 #include "probe/probes.hpp"
 
 #include "core/frame.hpp"
-#include "core/runner.hpp"
+#include "core/program.hpp"
 #include "core/text.hpp"
 #include "gulvex.h"
 
@@ -36,8 +36,12 @@ bool presentFromLine(char const *name, std::optional<std::string> line) {
     return present;
 }
 
+// The shell's "command -v" search, done in this process: the same line as
+// the shell would print, read the same way.
 int detectPresence(char const *name) {
-    int const present = presentFromLine(name, firstLineOf(std::string("command -v ") + name + " 2>/dev/null ")) ? 1 : 0;
+    std::optional<std::string> line = commandPath(name);
+    if (line) *line += '\n';
+    int const present = presentFromLine(name, line) ? 1 : 0;
     if (gulvex_verbose) std::printf("detectPresence %s %d\n", name, present);
     return present;
 }
@@ -87,7 +91,8 @@ int osascriptPresent() {
 int isOsxVersionBetter109() {
     if (osx109Cache < 0) {
         osx109Cache = 0;
-        std::optional<std::string> line = firstLineOf("osascript -e 'set osver to system version of (system info)'");
+        std::optional<std::string> line =
+            firstLineOfProgram({"osascript", "-e", "set osver to system version of (system info)"}, ErrorOutput::Inherited);
         int major = 0, minor = 0, value = 0;
         if (line && std::sscanf(line->c_str(), "%d.%d", &major, &minor) == 2) {
             value = major * 100 + minor;

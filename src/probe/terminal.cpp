@@ -1,7 +1,7 @@
 // Terminal emulator and curses tool discovery.
 #include "probe/probes.hpp"
 
-#include "core/runner.hpp"
+#include "core/program.hpp"
 #include "gulvex.h"
 
 #include <cctype>
@@ -122,7 +122,7 @@ char const *installedTerminalCommand() {
         }
     }
     if (detectPresence("gnome-terminal")) {
-        std::optional<std::string> line = firstLineOf("gnome-terminal --version");
+        std::optional<std::string> line = firstLineOfProgram({"gnome-terminal", "--version"}, ErrorOutput::Inherited);
         if (gnomeTerminalVersionUsable(line.value_or("")))
             terminalPrefix = std::string("gnome-terminal --disable-factory -x ") + shell;
     }
@@ -146,7 +146,7 @@ extern "C" int isDialogVersionBetter09b(void) {
     char const *name = gvx::dialogCommand();
     if (!name) return 0;
     if (cache < 0) {
-        std::optional<std::string> line = gvx::firstLineOf(std::string(name) + " --version");
+        std::optional<std::string> line = gvx::firstLineOfProgram({name, "--version"}, gvx::ErrorOutput::Inherited);
         cache = line && gvx::dialogVersionBetter09b(*line) ? 1 : 0;
     }
     return cache;

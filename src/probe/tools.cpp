@@ -1,7 +1,8 @@
 // Desktop dialog tool probes.
 #include "probe/probes.hpp"
 
-#include "core/runner.hpp"
+#include "core/interpreters.hpp"
+#include "core/program.hpp"
 #include "gulvex.h"
 
 #include <cstdio>
@@ -45,7 +46,7 @@ bool isSet(char const *variable) { return std::getenv(variable) != nullptr; }
 // complaint about the missing value; an option it does not know with
 // "Unknown option".
 bool kdialogAccepts(char const *option) {
-    std::optional<std::string> line = firstLineOf(std::string("kdialog ") + option + " 2>&1");
+    std::optional<std::string> line = firstLineOfProgram({"kdialog", option}, ErrorOutput::WithOutput);
     return line && line->find("Unknown") == std::string::npos;
 }
 
@@ -93,8 +94,9 @@ int tkinter3Present() {
     if (tkinter3Cache < 0) {
         tkinter3Cache = 0;
         if (python3Present())
-            tkinter3Cache = printsNothingAndSucceeds(std::string(gPython3Name) +
-                                                     " -S -c \"try:\n\timport tkinter;\nexcept:\n\tprint(0);\" 2>/dev/null");
+            tkinter3Cache = programPrintsNothingAndSucceeds(
+                {gPython3Name, "-S", "-c", std::string("try:\n\t") + kPythonPathGuard + "import tkinter;\nexcept:\n\tprint(0);"},
+                ErrorOutput::Discarded);
         if (gulvex_verbose) std::printf("lTkinter3Present %d\n", tkinter3Cache);
     }
     return tkinterGate(tkinter3Cache);
@@ -104,8 +106,9 @@ int tkinter2Present() {
     if (tkinter2Cache < 0) {
         tkinter2Cache = 0;
         if (python2Present())
-            tkinter2Cache = printsNothingAndSucceeds(std::string(gPython2Name) +
-                                                     " -S -c \"try:\n\timport Tkinter;\nexcept:\n\tprint 0;\" 2>/dev/null");
+            tkinter2Cache = programPrintsNothingAndSucceeds(
+                {gPython2Name, "-S", "-c", std::string("try:\n\t") + kPythonPathGuard + "import Tkinter;\nexcept:\n\tprint 0;"},
+                ErrorOutput::Discarded);
         if (gulvex_verbose) std::printf("lTkinter2Present %d graphicMode %d \n", tkinter2Cache, graphicMode());
     }
     return tkinterGate(tkinter2Cache);
@@ -133,7 +136,7 @@ int gvx_zenity3Present(void) {
     if (zenityClassCache < 0) {
         zenityClassCache = 0;
         if (gvx_zenityPresent()) {
-            if (std::optional<std::string> line = firstLineOf("zenity --version")) {
+            if (std::optional<std::string> line = firstLineOfProgram({"zenity", "--version"}, ErrorOutput::Inherited)) {
                 zenityClassCache = zenityVersionClass(*line);
                 if (gulvex_verbose) std::printf("zenity type %d\n", zenityClassCache);
             }

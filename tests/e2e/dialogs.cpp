@@ -23,6 +23,7 @@ ShownDialog showAndAnswer(Session &session, XDriver &x, CallArgs const &args, Ca
         answer(*id);
         out.report = call.finish(Millis(20000));
         if (!out.report.exitCode) ADD_FAILURE() << "the call did not end after the answer\n" << out.report.describe();
+        else if (*out.report.exitCode != 0) ADD_FAILURE() << "the call failed\n" << out.report.describe();
         return out;
     }
     return out;

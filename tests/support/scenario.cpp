@@ -1,5 +1,7 @@
 #include "support/scenario.hpp"
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -72,11 +74,25 @@ bool drain(std::vector<int> fds, Clock::time_point deadline,
     return true;
 }
 
-int waitChild(pid_t pid, bool kill) {
+void waitChild(pid_t pid, bool kill, Outcome &outcome) {
     if (kill) ::kill(-pid, SIGKILL), ::kill(pid, SIGKILL);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
+// A scenario whose child crashed, was killed, ran out of time or exited with
+// another code than the one expected fails here, whatever the test goes on
+// to compare: an empty value from a dead child is never an answer.
+void checkEnd(Scenario const &scenario, Outcome const &outcome) {
+    bool const asExpected = scenario.expectedSignal ? outcome.signal == scenario.expectedSignal
+                                                    : !outcome.signal && outcome.exitCode == scenario.expectedExit;
+    if (outcome.timedOut || !asExpected)
+        ADD_FAILURE() << "the scenario's child " << outcome.describe() << ", expected "
+                      << (scenario.expectedSignal ? "signal " + std::to_string(scenario.expectedSignal)
+                                                  : "exit " + std::to_string(scenario.expectedExit))
+                      << "\nits output:\n" << outcome.output;
 }
 
 [[noreturn]] void finishChild(int valueFd, std::function<std::string()> const &body) {
@@ -88,6 +104,12 @@ int waitChild(pid_t pid, bool kill) {
 }
 
 }  // namespace
+
+std::string Outcome::describe() const {
+    if (timedOut) return "ran out of time";
+    if (signal) return "died of signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
+    return "exited " + std::to_string(exitCode);
+}
 
 std::string orNull(char const *text) { return text ? std::string(text) : std::string("(null)"); }
 
@@ -125,8 +147,9 @@ Outcome runScenario(Scenario const &scenario, std::function<std::string()> const
         (i == 0 ? outcome.value : outcome.output).append(d, n);
     });
     outcome.timedOut = !finished;
-    outcome.exitCode = waitChild(pid, !finished);
+    waitChild(pid, !finished, outcome);
     feeder.join();
+    checkEnd(scenario, outcome);
     ::close(valuePipe[0]);
     ::close(outPipe[0]);
     return outcome;
@@ -185,9 +208,10 @@ Outcome runOnTerminal(Scenario const &scenario, std::function<std::string()> con
     });
     outcome.output = terminal.screen_;
     outcome.timedOut = !finished;
-    outcome.exitCode = waitChild(pid, !finished);
+    waitChild(pid, !finished, outcome);
     ::close(valuePipe[0]);
     ::close(master);
+    checkEnd(scenario, outcome);
     return outcome;
 }
 

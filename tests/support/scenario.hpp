@@ -18,13 +18,22 @@ struct Scenario {
     // What the child reads on standard input (it ends after this text).
     std::string input;
     int timeoutSeconds = 60;
+    // The exit code the child must end with.  A child that ends otherwise,
+    // dies of a signal or runs out of time is a failure of the test before
+    // any of its own expectations are looked at.
+    int expectedExit = 0;
+    // The signal the child must die of instead (0: it must exit).
+    int expectedSignal = 0;
 };
 
 struct Outcome {
     std::string value;   // what the body returned
     std::string output;  // everything the child wrote on standard output
     int exitCode = -1;   // the child's exit code, -1 when killed
+    int signal = 0;      // the signal that ended the child, 0 when it exited
     bool timedOut = false;
+    // How the child ended, for failure messages.
+    std::string describe() const;
 };
 
 // Runs `body` in a forked child whose standard output is captured (a pipe,

@@ -114,7 +114,7 @@ TEST(ColorInjection, StandInsReceiveTheCallersTextAndNothingRuns) {
 
 TEST(ColorInjection, PythonReceivesTheCallersText) {
     std::string const python = systemPython3();
-    if (python.empty()) GTEST_SKIP() << "no system python3";
+    ASSERT_FALSE(python.empty()) << "no system python3";
     StandIns s;
     linkReal(s, "python3", python);
     std::string const lib = testkit::fakePythonPath();

@@ -64,17 +64,31 @@ TEST(ColorAnswers, ReadersFollowEachBackendsForm) {
         char const *bytes;  // the array afterwards, prefilled with 1,2,3
     } const cases[] = {
         {ColorReading::Decimal, "255 128 0", "#ff8000", "255,128,0"},
-        {ColorReading::Decimal, "255", "#ff0203", "255,2,3"},  // what is not read keeps its value
         {ColorReading::Hex, "#FF8000", "#FF8000", "255,128,0"},
-        {ColorReading::Hex, "#ff8", "#ff8", "255,8,0"},
-        {ColorReading::Hex, "#ff80001", "(null)", "1,2,3"},  // longer than the pairs' scratch
         {ColorReading::Zenity, "#ffff80800000", "#ff8000", "255,128,0"},
         {ColorReading::Zenity, "#ff8000", "#ff8000", "255,128,0"},
         {ColorReading::Zenity, "rgb(255,128,0)", "#ff8000", "255,128,0"},
         {ColorReading::Zenity, "rgba(255,128,0,0.5)", "#ff8000", "255,128,0"},
-        {ColorReading::Zenity, "orange", "orange", "1,2,3"},
+        // Answers that are not a colour are refused whole and leave the array.
+        {ColorReading::Decimal, "255", "(null)", "1,2,3"},
+        {ColorReading::Decimal, "garbage", "(null)", "1,2,3"},
+        {ColorReading::Decimal, "256 0 0", "(null)", "1,2,3"},
+        {ColorReading::Decimal, "-1 0 0", "(null)", "1,2,3"},
+        {ColorReading::Hex, "#", "(null)", "1,2,3"},
+        {ColorReading::Hex, "#1", "(null)", "1,2,3"},
+        {ColorReading::Hex, "#ff8", "(null)", "1,2,3"},
+        {ColorReading::Hex, "#gg8000", "(null)", "1,2,3"},
+        {ColorReading::Hex, "#ff80001", "(null)", "1,2,3"},
+        {ColorReading::Hex, "ff8000", "(null)", "1,2,3"},
+        {ColorReading::Zenity, "#", "(null)", "1,2,3"},
+        {ColorReading::Zenity, "#1", "(null)", "1,2,3"},
+        {ColorReading::Zenity, "#zz8000", "(null)", "1,2,3"},
+        {ColorReading::Zenity, "#ffff8080000z", "(null)", "1,2,3"},
         {ColorReading::Zenity, "#ffff8080000", "(null)", "1,2,3"},  // neither 7 nor 13 characters
-        {ColorReading::Zenity, "a-very-long-colour-name", "(null)", "1,2,3"},  // past the 16-byte buffer
+        {ColorReading::Zenity, "orange", "(null)", "1,2,3"},
+        {ColorReading::Zenity, "rgb(1,2)", "(null)", "1,2,3"},
+        {ColorReading::Zenity, "rgb(300,0,0)", "(null)", "1,2,3"},
+        {ColorReading::Zenity, "a-very-long-colour-name", "(null)", "1,2,3"},
     };
     for (Case const &c : cases) {
         unsigned char rgb[3] = {1, 2, 3};
@@ -86,6 +100,7 @@ TEST(ColorAnswers, ReadersFollowEachBackendsForm) {
     EXPECT_EQ(gvx::readColorAnswer(ColorReading::Decimal, "255 128 0", nullptr).value_or("(null)"), "");
     EXPECT_EQ(gvx::readColorAnswer(ColorReading::Zenity, "rgb(1,2,3)", nullptr).value_or("(null)"), "");
     EXPECT_EQ(gvx::readColorAnswer(ColorReading::Hex, "#ff8000", nullptr).value_or("(null)"), "#ff8000");
+    EXPECT_EQ(gvx::readColorAnswer(ColorReading::Decimal, "255 x", nullptr).value_or("(null)"), "(null)");
 }
 
 TEST(ColorAnswers, FallbackAcceptsOnlyHashAndSixHexDigits) {
@@ -202,7 +217,7 @@ TEST(ColorBackends, EachProgramGetsTheStartingColourAndItsAnswerIsRead) {
          [](Call const &c) {
              ASSERT_EQ(c.args.size(), 3u);
              EXPECT_EQ(c.args[0], "-S");
-             EXPECT_EQ(c.args[2], "import tkinter;from tkinter import colorchooser;root=tkinter.Tk();"
+             EXPECT_EQ(c.args[2], "import sys;sys.path=[p for p in sys.path if p[:1]=='/'];import tkinter;from tkinter import colorchooser;root=tkinter.Tk();"
                                   "root.withdraw();res=colorchooser.askcolor(color='#f5ca20',title='Pick');\n"
                                   "if res[1] is not None:\n\tprint(res[1])");
          },
@@ -211,7 +226,7 @@ TEST(ColorBackends, EachProgramGetsTheStartingColourAndItsAnswerIsRead) {
          "tkColorChooser",
          [](Call const &c) {
              ASSERT_EQ(c.args.size(), 3u);
-             EXPECT_EQ(c.args[2], "import Tkinter,tkColorChooser;root=Tkinter.Tk();root.withdraw();"
+             EXPECT_EQ(c.args[2], "import sys;sys.path=[p for p in sys.path if p[:1]=='/'];import Tkinter,tkColorChooser;root=Tkinter.Tk();root.withdraw();"
                                   "res=tkColorChooser.askcolor(color='#f5ca20',title='Pick');\n"
                                   "if res[1] is not None:\n\tprint res[1]");
          },
@@ -268,6 +283,26 @@ TEST(ColorBackends, CancelKeepsTheArrayAndLeavesTheStartingTextInTheBuffer) {
         return r;
     });
     EXPECT_EQ(o.value, "#ff8000|(null)|1,2,3|#804020");
+}
+
+// What a program prints that is no colour (an empty line, a bare "#", too
+// few digits, letters, an error message) is no answer.
+TEST(ColorBackends, AnswersThatAreNoColourAreNull) {
+    struct Case {
+        char const *program;
+        char const *answer;
+    } const cases[] = {
+        {"kdialog", "#\n"},          {"kdialog", "\n"},          {"yad", "#1\n"},
+        {"yad", "#ffzz00\n"},        {"zenity", "orange\n"},     {"zenity", "#\n"},
+        {"Xdialog", "Gtk-WARNING\n"}, {"Xdialog", "12 34\n"},    {"qarma", "rgb(a,b,c)\n"},
+    };
+    for (Case const &c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " " + c.answer);
+        StandIns s;
+        s.add(c.program, {{"3.42.0\n", 0, "", "--version", ""}, {"", 0, "", "--attach", ""}, {c.answer, 0, "", "", ""}});
+        Outcome const o = runScenario(desktop(s), [] { return choose("T", "#f5ca20"); });
+        EXPECT_EQ(o.value, "(null)|1,2,3");
+    }
 }
 
 TEST(ColorBackends, OverlongAnswersAreRefusedAndLongTitlesStayWhole) {

@@ -115,7 +115,7 @@ TEST(FileBackends, Python3) {
     EXPECT_EQ(out.value, tree.at("new.txt") + "\n" + a + "|" + b + "\n" + tree.at("dir"));
     auto calls = dialogCalls(s, "python3");
     ASSERT_EQ(calls.size(), 3u);
-    std::string const head = "import tkinter;from tkinter import filedialog;root=tkinter.Tk();root.withdraw();";
+    std::string const head = "import sys;sys.path=[p for p in sys.path if p[:1]=='/'];import tkinter;from tkinter import filedialog;root=tkinter.Tk();root.withdraw();";
     EXPECT_EQ(calls[0].args, (Args{"-S", "-c",
                                    head + "res=filedialog.asksaveasfilename(title='T',initialdir='" + tree.root +
                                        "',initialfile='new.txt',filetypes=(('Notes',('*.txt','*.md',)),"
@@ -145,7 +145,7 @@ TEST(FileBackends, Python2) {
     EXPECT_EQ(testkit::readFile(s.file("encoding")), "utf-8\n");
     auto calls = dialogCalls(s, "python2");
     ASSERT_EQ(calls.size(), 3u);
-    std::string const head = "import Tkinter,tkFileDialog;root=Tkinter.Tk();root.withdraw();";
+    std::string const head = "import sys;sys.path=[p for p in sys.path if p[:1]=='/'];import Tkinter,tkFileDialog;root=Tkinter.Tk();root.withdraw();";
     EXPECT_EQ(calls[0].args[2], head + "res=tkFileDialog.asksaveasfilename(title='T',initialdir='" + tree.root +
                                     "',initialfile='new.txt',filetypes=(('Notes',('*.txt','*.md',)),"
                                     "('All files','*')));\nif not isinstance(res, tuple):\n\tprint res \n");

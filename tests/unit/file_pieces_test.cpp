@@ -150,7 +150,7 @@ TEST(FileRenderings, HeadsAndFrames) {
     EXPECT_EQ(zenityHead(z), "qarma");
     PythonProbes py2{"python2", true, true};
     std::string const head2 = python2Head(py2);
-    EXPECT_EQ(head2.rfind("export PYTHONIOENCODING=utf-8;python2 -i -S -c \"import Tkinter,tkFileDialog;", 0), 0u);
+    EXPECT_EQ(head2.rfind("export PYTHONIOENCODING=utf-8;python2 -i -S -c \"import sys;sys.path=[p for p in sys.path if p[:1]=='/'];import Tkinter,tkFileDialog;", 0), 0u);
     EXPECT_NE(head2.find("tell app \\\"Finder\\\" to set frontmost of process \\\"Python\\\" to true' ''');"),
               std::string::npos);
     EXPECT_EQ(appleFrame(FileKind::Folder, {false}, " X "),

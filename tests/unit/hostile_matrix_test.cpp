@@ -208,7 +208,8 @@ bool isProbe(Call const &c) {
     if (c.args.empty()) return true;
     std::string const &first = c.args[0];
     if (first == "--version" || first == "--attach" || first == "--passivepopup" || first == "-s") return true;
-    if (first.rfind("-MNet::DBus", 0) == 0) return true;
+    if (first == "-e" && c.args.size() > 1 && c.args[1].find("use Net::DBus;Net::DBus->session") != std::string::npos)
+        return true;
     for (std::string const &a : c.args)
         if (a.rfind("try:", 0) == 0 || a.rfind("set osver", 0) == 0) return true;
     return false;

@@ -100,9 +100,9 @@ std::vector<Backend> backends() {
              s.add("python2", {Reply{"", 0, "", "", "case \"$3\" in *askstring*) echo 1typed; exit 0;; esac"}}), x(e);
          },
          "python2",
-         {"-S", "-c", "import Tkinter,tkSimpleDialog;root=Tkinter.Tk();root.withdraw();res=tkSimpleDialog.askstring("
+         {"-S", "-c", "import sys;sys.path=[p for p in sys.path if p[:1]=='/'];import Tkinter,tkSimpleDialog;root=Tkinter.Tk();root.withdraw();res=tkSimpleDialog.askstring("
                       "title='T',prompt='M',initialvalue='D',);\nif res is None :\n\tprint 0\nelse :\n\tprint '1'+res\n"},
-         {"-S", "-c", "import Tkinter,tkSimpleDialog;root=Tkinter.Tk();root.withdraw();res=tkSimpleDialog.askstring("
+         {"-S", "-c", "import sys;sys.path=[p for p in sys.path if p[:1]=='/'];import Tkinter,tkSimpleDialog;root=Tkinter.Tk();root.withdraw();res=tkSimpleDialog.askstring("
                       "title='T',prompt='M',show='*');\nif res is None :\n\tprint 0\nelse :\n\tprint '1'+res\n"}},
         {"dialog", false,
          [](StandIns &s, Env &e) {

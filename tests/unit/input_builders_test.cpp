@@ -60,7 +60,7 @@ TEST(InputBuilders, PasswordModeOfEveryDesktopBackend) {
               "default answer \"\" with icon note' -e '\"1\" & text returned of result' -e 'on error number -128' -e '0' "
               "-e 'end try' -e 'end tell'");
     EXPECT_TRUE(has(python2Command({"T", "M", ""}, {"python2", true, false}),
-                    "python2 -i -S -c \"import Tkinter,tkSimpleDialog;root=Tkinter.Tk();root.withdraw();import os;"
+                    "python2 -i -S -c \"import sys;sys.path=[p for p in sys.path if p[:1]=='/'];import Tkinter,tkSimpleDialog;root=Tkinter.Tk();root.withdraw();import os;"
                     "os.system('''/usr/bin/osascript -e 'tell app \\\"Finder\\\" to set frontmost of process \\\"Python\\\" to true' ''');"));
 }
 

@@ -90,12 +90,12 @@ TEST(DesktopBoxes, OptionWordsByTypeAndIcon) {
 
 TEST(DesktopBoxes, PythonScripts) {
     EXPECT_EQ(gvx::python3Box(box("yesnocancel", 0, "T", "one\ntwo", "question"), "python3"),
-              "python3 -S -c \"import tkinter;from tkinter import messagebox;root=tkinter.Tk();root.withdraw();"
+              "python3 -S -c \"import sys;sys.path=[p for p in sys.path if p[:1]=='/'];import tkinter;from tkinter import messagebox;root=tkinter.Tk();root.withdraw();"
               "res=messagebox.askyesnocancel(default=messagebox.CANCEL,icon='question',title='T',"
               "message='one\\\\ntwo');\nif res is None :\n\tprint(0)\nelif res is False :\n\tprint(2)\nelse :\n"
               "\tprint (1)\n\"");
     std::string const mac = gvx::python2Box(box("okcancel", 1, "", ""), {"python2", true, false});
-    EXPECT_EQ(mac, "export PYTHONIOENCODING=utf-8;python2 -i -S -c \"import Tkinter,tkMessageBox;root=Tkinter.Tk();"
+    EXPECT_EQ(mac, "export PYTHONIOENCODING=utf-8;python2 -i -S -c \"import sys;sys.path=[p for p in sys.path if p[:1]=='/'];import Tkinter,tkMessageBox;root=Tkinter.Tk();"
                    "root.withdraw();import os;os.system('''/usr/bin/osascript -e 'tell app \\\"Finder\\\" to set "
                    "frontmost of process \\\"Python\\\" to true' ''');res=tkMessageBox.askokcancel("
                    "default=tkMessageBox.OK,icon='question',);\nif res is False :\n\tprint 0\nelse :\n\tprint 1\n\"");

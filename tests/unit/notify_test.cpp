@@ -71,13 +71,13 @@ TEST(NotifyBackends, EveryRowBuildsItsCommand) {
         {"perl-dbus", [](StandIns &s) { s.add("perl"); }, {}, "perl", "Notify(", [](Args const &a) {
              ASSERT_EQ(a.size(), 2u);
              EXPECT_EQ(a[0], "-e");
-             EXPECT_EQ(a[1].rfind("use Net::DBus;my $sessionBus = Net::DBus->session;", 0), 0u);
+             EXPECT_EQ(a[1].rfind("BEGIN{@INC=grep{m{^/}}@INC}use Net::DBus;my $sessionBus = Net::DBus->session;", 0), 0u);
              EXPECT_NE(a[1].find("$notificationId = $notificationsObject->Notify(shift, 0, 'warning', 'Build', "
                                  "'line one\nline two', [], {}, -1);"),
                        std::string::npos);
          }},
         {"python-dbus", [](StandIns &s) { s.add("python3"); }, {}, "python3", "notify.Notify", [](Args const &a) {
-             EXPECT_EQ(a, (Args{"-c", "import dbus;bus=dbus.SessionBus();notif=bus.get_object("
+             EXPECT_EQ(a, (Args{"-c", "import sys;sys.path=[p for p in sys.path if p[:1]=='/'];import dbus;bus=dbus.SessionBus();notif=bus.get_object("
                                       "'org.freedesktop.Notifications','/org/freedesktop/Notifications');"
                                       "notify=dbus.Interface(notif,'org.freedesktop.Notifications');"
                                       "notify.Notify('',0,'warning','Build','line one\\nline two','','',5000)"}));

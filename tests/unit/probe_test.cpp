@@ -3,15 +3,27 @@
 // graphic gate and the trace lines.
 #include "gulvex.h"
 #include "core/frame.hpp"
+#include "core/program.hpp"
+#include "core/runner.hpp"
+#include "core/text.hpp"
 #include "probe/probes.hpp"
 #include "support/scenario.hpp"
 #include "support/standins.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
 #include <cstdlib>
+#include <set>
+#include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using testkit::Reply;
 using testkit::runScenario;
@@ -61,6 +73,83 @@ TEST(PresenceProbe, AcceptsOnlyResolvedPathsHoldingTheName) {
     });
     EXPECT_EQ(out.value, "100");
     EXPECT_EQ(out.output, "detectPresence zenity 1\ndetectPresence qarma 0\ndetectPresence kdialog 0\n");
+}
+
+// The search runs in the process; each case is checked against fixed
+// expectations and against what the shell's "command -v" prints for it.
+TEST(PresenceProbe, SearchesPathAsTheShellDoes) {
+    StandIns kit;
+    std::string const root = kit.root();
+    for (char const *dir : {"a", "b", "w", "w/sub", "real", "a/dirprog"})
+        ASSERT_EQ(::mkdir((root + "/" + dir).c_str(), 0755) == 0 || errno == EEXIST, true) << dir;
+    testkit::writeFile(root + "/a/prog", "#!/bin/sh\n", 0644);  // not executable
+    testkit::writeFile(root + "/real/zenity-3.44", "#!/bin/sh\n", 0755);
+    testkit::writeFile(root + "/real/other", "#!/bin/sh\n", 0755);
+    testkit::writeFile(root + "/plain", "text\n", 0644);
+    for (char const *name : {"b/prog", "b/dirprog", "b/dangle", "w/here", "w/sub/tool"})
+        testkit::writeFile(root + "/" + name, "#!/bin/sh\n", 0755);
+    ASSERT_EQ(::symlink((root + "/gone").c_str(), (root + "/a/dangle").c_str()), 0);
+    ASSERT_EQ(::symlink("../real/zenity-3.44", (root + "/a/zenity").c_str()), 0);
+    ASSERT_EQ(::symlink("../real/other", (root + "/a/qarma").c_str()), 0);
+
+    struct Case {
+        char const *what;
+        std::optional<std::string> path;  // PATH, '@' standing for the scratch root; nullopt: unset
+        char const *name;                 // '@' likewise
+        char const *line;                 // what the search finds ('@' likewise); "" nothing; nullptr: the machine's
+        int present;                      // -1: whatever the shell says
+    } const cases[] = {
+        {"a non-executable file is passed over", "@/a:@/b", "prog", "@/b/prog", 1},
+        {"a directory named like the program is passed over", "@/a:@/b", "dirprog", "@/b/dirprog", 1},
+        {"a dangling link is passed over", "@/a:@/b", "dangle", "@/b/dangle", 1},
+        {"only a non-executable file, a directory, a dangling link", "@/a", "prog", "", 0},
+        {"a link to a file holding the name", "@/a", "zenity", "@/a/zenity", 1},
+        {"a link to a file lacking the name", "@/a", "qarma", "@/a/qarma", 0},
+        {"the working directory does not count without an empty entry", "@/a:@/b", "here", "", 0},
+        {"an empty entry first is the working directory", ":@/a", "here", "here", 1},
+        {"an empty entry between", "@/a::@/b", "here", "here", 1},
+        {"an empty entry last", "@/a:", "here", "here", 1},
+        {"an empty PATH is the working directory alone", "", "here", "here", 1},
+        {"an empty PATH finds nothing else", "", "sh", "", 0},
+        {"a relative entry", "@/a:sub", "tool", "sub/tool", 1},
+        {"no PATH: the shell's own list, not the working directory", std::nullopt, "here", "", 0},
+        {"no PATH: the shell's own list finds sh", std::nullopt, "sh", nullptr, -1},
+        {"a name with a slash is taken as it is", "@/a", "@/b/prog", "@/b/prog", 1},
+        {"a name with a slash need not be executable", "@/a", "@/plain", "@/plain", 1},
+        {"a name with a slash that is a dangling link", "@/b", "@/a/dangle", "", 0},
+        {"a relative name with a slash", "@/a", "sub/tool", "sub/tool", 1},
+    };
+    auto at = [&](std::string text) { return gvx::replaceAll(text, "@", root); };
+
+    for (Case const &c : cases) {
+        std::string const name = at(c.name);
+        Scenario s = on(kit);
+        s.env["PATH"] = c.path ? std::optional<std::string>(at(*c.path)) : std::nullopt;
+        auto out = runScenario(s, [&] {
+            if (::chdir((root + "/w").c_str()) != 0) return std::string("no working directory");
+            std::optional<std::string> const shell = gvx::firstLineOf("command -v " + name + " 2>/dev/null ");
+            int const shellPresent = gvx::presentFromLine(name.c_str(), shell) ? 1 : 0;
+            gulvex_verbose = 1;
+            int const present = gvx::detectPresence(name.c_str());
+            std::string const found = gvx::commandPath(name.c_str()).value_or("");
+            return found + "|" + n(present) + "|" + shell.value_or("") + "|" + n(shellPresent);
+        });
+        std::vector<std::string> got;
+        std::istringstream fields(out.value);
+        for (std::string field; std::getline(fields, field, '|');) got.push_back(field);
+        ASSERT_EQ(got.size(), 4u) << c.what << ": " << out.value;
+        if (c.line) {
+            EXPECT_EQ(got[0], at(c.line)) << c.what;
+        } else {
+            EXPECT_FALSE(got[0].empty()) << c.what;
+        }
+        EXPECT_EQ(got[0].empty() ? "" : got[0] + "\n", got[2]) << c.what << ": the shell prints another line";
+        if (c.present >= 0) {
+            EXPECT_EQ(got[1], n(c.present)) << c.what;
+        }
+        EXPECT_EQ(got[1], got[3]) << c.what << ": the shell's line gives another answer";
+        EXPECT_EQ(out.output, "detectPresence " + name + " " + got[1] + "\n") << c.what;
+    }
 }
 
 TEST(TerminalTest, AnswersWhetherStandardOutputIsATerminalOnce) {
@@ -157,6 +246,91 @@ TEST(AppleScriptProbes, OsascriptAndTheMacOSVersion) {
         return r + n(gvx::consoleWarningShown);
     });
     EXPECT_EQ(absent.value, "01") << "the warning flag is raised even without osascript";
+}
+
+// The version and module probes start their programs without a shell;
+// standard error goes where the shell's redirections sent it: into the
+// answer for kdialog's option test and perl's module test, away for the
+// python tests, to this process's standard error for the version lines.
+TEST(VersionProbes, ErrorOutputGoesWhereTheShellSentIt) {
+    StandIns kit;
+    kit.real("bash")
+        .add("zenity", {Reply{"3.44.0\n", 0, "zenity says\n", "--version"}})
+        .add("kdialog", {Reply{"", 0, "Unknown option 'attach'.\n"}})
+        .add("python3", {Reply{"", 0, "python says\n"}})
+        .add("perl", {Reply{"", 0, "Can't locate Net/DBus.pm in @INC\n"}})
+        .add("gnome-terminal", {Reply{"GNOME Terminal 3.6.2\n", 0, "terminal says\n", "--version"}})
+        .add("dialog", {Reply{"Version: 1.3-20230209\n", 0, "dialog says\n", "--version"}})
+        .add("osascript", {Reply{"10.9\n", 0, "osascript says\n"}});
+    std::string const errors = kit.file("stderr");
+    auto out = runScenario(on(kit, {{"DISPLAY", ":4"}, {"XDG_SESSION_DESKTOP", "KDE"}}), [&] {
+        std::fflush(stderr);
+        int const saved = ::dup(2);
+        int const file = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(file, 2);
+        ::close(file);
+        gulvex_allowCursesDialogs = 1;
+        std::string r = n(gvx_zenity3Present());
+        r += n(gvx_kdialogPresent());
+        r += n(gvx::tkinter3Present());
+        r += n(gvx::pythonDbusPresent());
+        r += n(gvx::perlDbusPresent());
+        r += "|" + testkit::orNull(gvx::terminalCommand()) + "|";
+        r += n(isDialogVersionBetter09b());
+        r += n(gvx::isOsxVersionBetter109());
+        // A version probe does not wait for its program, which may still be
+        // writing on standard error after its line.
+        while (::wait(nullptr) > 0 || errno == EINTR) {}
+        ::dup2(saved, 2);
+        ::close(saved);
+        return r;
+    });
+    EXPECT_EQ(out.value, "51111|gnome-terminal --disable-factory -x bash -c |11");
+    std::multiset<std::string> written;
+    std::istringstream lines(testkit::readFile(errors));
+    for (std::string line; std::getline(lines, line);) written.insert(line);
+    EXPECT_EQ(written, (std::multiset<std::string>{"zenity says", "terminal says", "dialog says", "osascript says"}));
+    EXPECT_EQ(kit.callsOf("kdialog").size(), 1u) << "the popup option is not tried once --attach is unknown";
+}
+
+// What the shell does for a program it starts: a script without a "#!" line
+// runs in sh; a program that cannot be started answers nothing.
+TEST(VersionProbes, ScriptsWithoutInterpreterLineAndProgramsThatCannotStart) {
+    StandIns kit;
+    testkit::writeFile(kit.file("bin/zenity"), "echo 3.8.1\n", 0755);
+    testkit::writeFile(kit.file("bin/python3"), "#!/nonexistent/interpreter\n", 0755);
+    testkit::writeFile(kit.file("bin/perl"), "#!/nonexistent/interpreter\n", 0755);
+    auto out = runScenario(on(kit, {{"DISPLAY", ":4"}}), [] {
+        std::string r = n(gvx_zenity3Present());
+        r += n(gvx::tkinter3Present());
+        return r + n(gvx::perlDbusPresent());
+    });
+    EXPECT_EQ(out.value, "301") << "zenity 3.8 from a bare script; no tkinter; perl present, Net::DBus not known to work";
+}
+
+// A version line is all the probe needs: a program that lingers after
+// printing it is not waited for, and is reaped once it has ended, by the
+// next program started or command line run.
+TEST(VersionProbes, AProgramLingeringAfterItsLineIsNotWaitedFor) {
+    StandIns kit;
+    testkit::writeFile(kit.file("bin/zenity"), "#!/bin/sh\necho 3.44.0\nexec sleep 1\n", 0755);
+    auto out = runScenario(on(kit, {{"DISPLAY", ":4"}}), [] {
+        using Clock = std::chrono::steady_clock;
+        auto const start = Clock::now();
+        std::string r = n(gvx_zenity3Present());
+        r += Clock::now() - start < std::chrono::milliseconds(900) ? " promptly" : " waited";
+        // Each command line's end reaps what has ended by then; looked at
+        // without reaping, no child of any kind is left in the end.
+        while (Clock::now() - start < std::chrono::seconds(20)) {
+            ::usleep(100 * 1000);
+            gvx::runWithoutReading("true");
+            siginfo_t info{};
+            errno = 0;
+            if (::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) < 0 && errno == ECHILD) return r + " reaped";
+        }
+        return r + " left behind";
+    });
+    EXPECT_EQ(out.value, "5 promptly reaped");
 }
 
 TEST(VersionParsers, ZenityClass) {
@@ -367,7 +541,7 @@ TEST(DesktopTools, PythonAndTkinter) {
         });
         EXPECT_EQ(out.value, n(c.expected) + "python3") << c.what;
         ASSERT_EQ(kit.callsOf("python3").size(), 1u);
-        EXPECT_EQ(kit.callsOf("python3")[0].joined(), "-S -c try:\n\timport tkinter;\nexcept:\n\tprint(0);");
+        EXPECT_EQ(kit.callsOf("python3")[0].joined(), "-S -c try:\n\timport sys;sys.path=[p for p in sys.path if p[:1]=='/'];import tkinter;\nexcept:\n\tprint(0);");
         EXPECT_NE(out.output.find("lPython3Present 1\ngPython3Name python3\nlTkinter3Present " +
                                   n(c.reply.empty() && !c.status ? 1 : 0) + "\n"),
                   std::string::npos)
@@ -383,7 +557,7 @@ TEST(DesktopTools, PythonAndTkinter) {
     });
     EXPECT_EQ(py2.value, "010") << "zenity usable while tkinter is refused over ssh on macOS";
     EXPECT_NE(py2.output.find("lTkinter2Present 1 graphicMode 1 \n"), std::string::npos) << py2.output;
-    EXPECT_EQ(kit.callsOf("python2")[0].joined(), "-S -c try:\n\timport Tkinter;\nexcept:\n\tprint 0;");
+    EXPECT_EQ(kit.callsOf("python2")[0].joined(), "-S -c try:\n\timport sys;sys.path=[p for p in sys.path if p[:1]=='/'];import Tkinter;\nexcept:\n\tprint 0;");
 }
 
 TEST(NotificationProbes, PythonDbusTriesPython2First) {
@@ -429,7 +603,7 @@ TEST(NotificationProbes, PerlNotifySendAndDunst) {
     EXPECT_EQ(level1.value, "11");
     EXPECT_NE(level1.output.find("perl-dbus 1\n"), std::string::npos);
     EXPECT_EQ(kit.callsOf("perl")[0].joined(),
-              "-MNet::DBus -e Net::DBus->session->get_service('org.freedesktop.Notifications')");
+              "-e BEGIN{@INC=grep{m{^/}}@INC}use Net::DBus;Net::DBus->session->get_service('org.freedesktop.Notifications')");
 
     StandIns good;
     good.add("perl").add("dunstify", {Reply{"name:dunst\nvendor:knopwob\n"}}).add("dunst");

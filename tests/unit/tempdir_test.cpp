@@ -1,7 +1,8 @@
 // The private directory of the answer files: its mode and place, its
-// removal at exit, links planted at the answer paths (by another user while
-// dialogs run, or standing there when a dialog starts), and two processes
-// at once, each with its own directory and its own answers.
+// removal at exit and when the process is killed, the folders it is never
+// put in, links planted at the answer paths (by another user while dialogs
+// run, or standing there when a dialog starts), and two processes at once,
+// each with its own directory and its own answers.
 #include "core/tempfiles.hpp"
 #include "gulvex.h"
 #include "support/scenario.hpp"
@@ -29,7 +30,8 @@ std::string dirOf(std::string const &path) { return path.substr(0, path.rfind('/
 testkit::Scenario graphic(StandIns const &s) {
     testkit::Scenario sc;
     sc.env = {{"PATH", s.path()},     {"DISPLAY", ":99"},       {"SSH_TTY", std::nullopt},
-              {"TMPDIR", s.file("tmp")}, {"GVX_TEST_SYSNAME", std::nullopt}, {"XDG_SESSION_DESKTOP", std::nullopt}};
+              {"TMPDIR", s.file("tmp")}, {"GVX_TEST_SYSNAME", std::nullopt}, {"XDG_SESSION_DESKTOP", std::nullopt},
+              {"XDG_RUNTIME_DIR", std::nullopt}};
     ::mkdir(s.file("tmp").c_str(), 01777);
     ::chmod(s.file("tmp").c_str(), 01777);
     return sc;
@@ -237,4 +239,112 @@ TEST(PrivateDirectory, TwoProcessesKeepTheirOwnAnswers) {
     EXPECT_NE(dirA, dirB);
     EXPECT_EQ(a.value, dirA + "|");
     EXPECT_EQ(b.value, dirB + "|");
+}
+
+// Where the directory goes: XDG_RUNTIME_DIR when it is the user's own 0700
+// folder, then TMPDIR, then /tmp; never a folder another user owns or can
+// write to without the sticky bit, itself or above it.
+TEST(PrivateDirectory, NeverInAFolderAnotherUserCanChange) {
+    bool const root = ::geteuid() == 0;
+    struct Case {
+        char const *what;
+        std::function<void(std::string const &xdg, std::string const &tmp)> make;
+        char const *expected;  // "xdg", "tmpdir" or "/tmp"
+        bool needsRoot;
+    } const cases[] = {
+        {"private runtime folder", [](auto const &x, auto const &) { ::mkdir(x.c_str(), 0700); }, "xdg"},
+        {"runtime folder others can read", [](auto const &x, auto const &) { ::mkdir(x.c_str(), 0755); ::chmod(x.c_str(), 0755); }, "tmpdir"},
+        {"runtime folder of another user",
+         [](auto const &x, auto const &) { ::mkdir(x.c_str(), 0700); if (::chown(x.c_str(), 65534, 65534) != 0) {} },
+         "tmpdir", true},
+        {"no runtime folder", [](auto const &, auto const &) {}, "tmpdir"},
+        {"TMPDIR anyone can write to",
+         [](auto const &, auto const &t) { ::chmod(t.c_str(), 0777); }, "/tmp"},
+        {"TMPDIR below a folder anyone can write to",
+         [](auto const &, auto const &t) { ::chmod(dirOf(t).c_str(), 0777); }, "/tmp"},
+        {"TMPDIR of another user",
+         [](auto const &, auto const &t) { if (::chown(t.c_str(), 65534, 65534) != 0) {} }, "/tmp", true},
+        {"TMPDIR of another user, sticky",
+         [](auto const &, auto const &t) { ::chmod(t.c_str(), 01777); if (::chown(t.c_str(), 65534, 65534) != 0) {} },
+         "/tmp", true},
+    };
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsRoot && !root) continue;  // needs a second owner
+        StandIns s;
+        testkit::Scenario sc = graphic(s);
+        std::string const parent = s.file("up"), tmp = parent + "/tmp", xdg = s.file("run");
+        ::mkdir(parent.c_str(), 0755);
+        ::mkdir(tmp.c_str(), 0700);
+        sc.env["TMPDIR"] = tmp;
+        sc.env["XDG_RUNTIME_DIR"] = xdg;
+        c.make(xdg, tmp);
+        auto const o = testkit::runScenario(sc, [] { return dirOf(gvx::answerFile()); });
+        std::string const base = dirOf(o.value);
+        EXPECT_EQ(base == xdg ? "xdg" : base == tmp ? "tmpdir" : base, c.expected) << o.value;
+        EXPECT_FALSE(testkit::fileExists(o.value));
+    }
+    // A TMPDIR given through a link is used under its real path.
+    StandIns s;
+    testkit::Scenario sc = graphic(s);
+    ::mkdir(s.file("real").c_str(), 0700);
+    ASSERT_EQ(::symlink(s.file("real").c_str(), s.file("link").c_str()), 0);
+    sc.env["TMPDIR"] = s.file("link");
+    EXPECT_EQ(dirOf(testkit::runScenario(sc, [] { return dirOf(gvx::answerFile()); }).value), s.file("real"));
+}
+
+namespace {
+
+// Waits up to ten seconds for a path to go away.
+bool goneWithin10s(std::string const &path) {
+    for (int i = 0; i < 200; ++i) {
+        if (!testkit::fileExists(path)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+}  // namespace
+
+// A caller killed while an answer is in the directory, or while the dialog
+// that will write one is still open: the answer does not stay on disk.
+TEST(PrivateDirectory, KilledCallerLeavesNoAnswer) {
+    struct Case {
+        char const *what;
+        std::function<void(StandIns &)> install;
+        std::function<void()> body;  // ends with the caller killed
+    } const cases[] = {
+        {"killed with an answer in the file", [](StandIns &) {},
+         [] {
+             testkit::writeFile(gvx::answerFile(), "secret");
+             ::kill(::getpid(), SIGKILL);
+         }},
+        {"killed while the dialog is open; it answers afterwards",
+         [](StandIns &s) { s.add("gdialog", {Reply{"", 0, "secret", "", "sleep 1"}}); },
+         [] {
+             std::thread([] {
+                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                 ::kill(::getpid(), SIGKILL);
+             }).detach();
+             gulvex_inputBox("T", "M", nullptr);
+         }},
+    };
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.what);
+        StandIns s;
+        c.install(s);
+        std::string const record = s.file("dir");
+        testkit::Scenario sc = graphic(s);
+        sc.expectedSignal = SIGKILL;
+        auto const o = testkit::runScenario(sc, [&] {
+            testkit::writeFile(record, dirOf(gvx::answerFile()));
+            c.body();
+            return std::string("not killed");
+        });
+        EXPECT_EQ(o.exitCode, -1) << o.value;
+        std::string const dir = testkit::readFile(record);
+        ASSERT_EQ(dir.rfind(s.file("tmp") + "/gulvex-", 0), 0u) << dir;
+        EXPECT_TRUE(goneWithin10s(dir)) << "left: " << testkit::readFile(dir + "/gulvex.txt")
+                                        << testkit::readFile(dir + "/gulvex0.txt");
+    }
 }

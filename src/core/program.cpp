@@ -1,0 +1,144 @@
+#include "core/program.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace gvx {
+namespace {
+
+// Started programs not yet reaped.
+std::vector<pid_t> unreaped;
+
+// The list the shell searches when PATH is not set at all.
+constexpr char kShellDefaultPath[] = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";
+
+bool isExecutableFile(std::string const &path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    return ::faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
+}
+
+// Starts `path` with `argv`; 0 or the error number posix_spawn reports.
+int spawn(pid_t &pid, char const *path, std::vector<char *> const &argv, int outputFd, ErrorOutput error) {
+    posix_spawn_file_actions_t actions;
+    if (int const failed = ::posix_spawn_file_actions_init(&actions)) return failed;
+    // The pipe's ends are close-on-exec; the duplicate on 1 is not (also
+    // when the pipe already is descriptor 1, with standard output closed).
+    int failed = ::posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
+    if (!failed && error == ErrorOutput::Discarded)
+        failed = ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (!failed && error == ErrorOutput::WithOutput) failed = ::posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (!failed) failed = ::posix_spawn(&pid, path, &actions, nullptr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    return failed;
+}
+
+}  // namespace
+
+std::optional<std::string> commandPath(char const *name) {
+    if (!name || !*name) return std::nullopt;
+    if (std::strchr(name, '/')) {
+        struct stat status {};
+        if (::stat(name, &status) != 0) return std::nullopt;
+        return std::string(name);
+    }
+    char const *path = std::getenv("PATH");
+    if (!path) path = kShellDefaultPath;
+    for (char const *entry = path;;) {
+        char const *const end = ::strchrnul(entry, ':');
+        std::string candidate(entry, static_cast<std::size_t>(end - entry));
+        if (!candidate.empty()) candidate += '/';
+        candidate += name;
+        if (isExecutableFile(candidate)) return candidate;
+        if (*end == '\0') break;
+        entry = end + 1;
+    }
+    return std::nullopt;
+}
+
+void reapEndedPrograms() {
+    std::size_t kept = 0;
+    for (pid_t const pid : unreaped) {
+        int status = 0;
+        pid_t got;
+        while ((got = ::waitpid(pid, &status, WNOHANG)) < 0 && errno == EINTR) {}
+        if (got == 0) unreaped[kept++] = pid;  // still running; a reaped or foreign pid is dropped
+    }
+    unreaped.resize(kept);
+}
+
+ProgramAnswer runProgram(std::vector<std::string> const &argv, ErrorOutput error, Status wanted) {
+    reapEndedPrograms();
+    ProgramAnswer answer;
+    if (argv.empty()) return answer;
+    std::optional<std::string> const path =
+        argv[0].find('/') != std::string::npos ? std::optional<std::string>(argv[0]) : commandPath(argv[0].c_str());
+    if (!path) return answer;
+
+    std::vector<char *> args;
+    for (std::string const &arg : argv) args.push_back(const_cast<char *>(arg.c_str()));
+    args.push_back(nullptr);
+
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return answer;
+    std::fflush(nullptr);
+    pid_t pid = -1;
+    int failed = spawn(pid, path->c_str(), args, fds[1], error);
+    if (failed == ENOEXEC) {
+        // A script without a "#!" line: the shell would run it itself.
+        std::vector<char *> shellArgs = {const_cast<char *>("sh"), const_cast<char *>(path->c_str())};
+        shellArgs.insert(shellArgs.end(), args.begin() + 1, args.end());
+        failed = spawn(pid, "/bin/sh", shellArgs, fds[1], error);
+    }
+    ::close(fds[1]);
+    if (failed) {
+        ::close(fds[0]);
+        return answer;
+    }
+    answer.started = true;
+    if (std::FILE *output = ::fdopen(fds[0], "r")) {
+        char line[1024];
+        if (std::fgets(line, sizeof line, output)) answer.firstLine = std::string(line);
+        std::fclose(output);
+    } else {
+        ::close(fds[0]);
+    }
+    int status = 0;
+    if (wanted == Status::NotNeeded) {
+        // It usually ends as its line arrives; its teardown need not be
+        // waited for.
+        pid_t got;
+        while ((got = ::waitpid(pid, &status, WNOHANG)) < 0 && errno == EINTR) {}
+        if (got == 0) unreaped.push_back(pid);
+        return answer;
+    }
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            status = -1;
+            break;
+        }
+    }
+    answer.status = status;
+    return answer;
+}
+
+std::optional<std::string> firstLineOfProgram(std::vector<std::string> const &argv, ErrorOutput error) {
+    return runProgram(argv, error, Status::NotNeeded).firstLine;
+}
+
+bool programPrintsNothingAndSucceeds(std::vector<std::string> const &argv, ErrorOutput error) {
+    ProgramAnswer const answer = runProgram(argv, error);
+    return answer.started && !answer.firstLine && answer.status != -1 && WIFEXITED(answer.status) &&
+           WEXITSTATUS(answer.status) == 0;
+}
+
+}  // namespace gvx

@@ -1,0 +1,58 @@
+// Finding a program the way the shell does, and running one directly (no
+// shell in between) with its standard output piped back.  The probes use
+// these; dialog command lines still go through the shell (core/runner).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gvx {
+
+// What "command -v NAME" prints in the POSIX shell for a program name, its
+// line feed left out, or nothing:
+//  - a name holding a slash is taken as it is, when something exists there;
+//  - otherwise each PATH entry in order is tried as "entry/NAME" (an empty
+//    entry is the working directory and gives the bare NAME), and the first
+//    regular file that is executable wins;
+//  - without PATH the shell's own default list is searched.
+std::optional<std::string> commandPath(char const *name);
+
+// Where a directly started program's standard error goes.
+enum class ErrorOutput {
+    Inherited,  // this process's standard error
+    Discarded,  // /dev/null ("2>/dev/null")
+    WithOutput  // into the pipe, with standard output ("2>&1")
+};
+
+// Whether the caller needs the program's exit status.  A probe that needs
+// only the first line does not wait for the program to end: it is reaped
+// later, without blocking, by reapEndedPrograms.
+enum class Status { Needed, NotNeeded };
+
+struct ProgramAnswer {
+    bool started = false;                  // the program could be found and started
+    std::optional<std::string> firstLine;  // at most 1023 bytes, its line feed kept
+    int status = -1;                       // wait status; -1 when never started or not waited for
+};
+
+// Starts argv[0] (found as commandPath finds it; a script without a "#!"
+// line runs in /bin/sh, as the shell would) with the remaining arguments
+// and this process's environment, reads the first line it prints and closes
+// the pipe; then waits for the program when its status is needed.
+ProgramAnswer runProgram(std::vector<std::string> const &argv, ErrorOutput error, Status status = Status::Needed);
+
+// Reaps, without waiting, the programs started without waiting that have
+// ended since.  Called before each program started here and after each
+// command line's shell has ended.
+void reapEndedPrograms();
+
+// The first line a program prints, as firstLineOf reads a command's (the
+// program is not waited for).
+std::optional<std::string> firstLineOfProgram(std::vector<std::string> const &argv, ErrorOutput error);
+
+// A probe program that answers "usable" by printing nothing: true when it
+// started, printed nothing and exited with status 0.
+bool programPrintsNothingAndSucceeds(std::vector<std::string> const &argv, ErrorOutput error);
+
+}  // namespace gvx
