@@ -275,15 +275,4 @@ bool spawnAndRead(std::string const &program, std::vector<std::string> const &ar
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-std::string readFile(std::string const &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(std::string const &path, std::string const &content) {
-    std::ofstream(path, std::ios::binary) << content;
-}
-
 }  // namespace bench

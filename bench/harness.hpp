@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/files.hpp"
+
 namespace bench {
 
 std::int64_t nowNs();
@@ -89,7 +91,7 @@ std::vector<std::string> straceCommand(std::string const &directory, std::string
 // the end, standard error discarded, then waited for.  True when it ran.
 bool spawnAndRead(std::string const &program, std::vector<std::string> const &argv);
 
-std::string readFile(std::string const &path);
-void writeFile(std::string const &path, std::string const &content);
+using files::readFile;
+using files::writeFile;
 
 }  // namespace bench

@@ -75,7 +75,9 @@ GULVEX_API int gulvex_setGlobalInt(char const *aIntVariableName, int aValue);
 GULVEX_API int gvx_quoteDetected(char const *aString);
 /* Writes into aoDestination (caller's storage, large enough) a copy of
  * aSource with every aOldSubStr replaced by aNewSubStr (NULL: removed).
- * NULL source: empty result; NULL or empty old text: plain copy. */
+ * NULL source: empty result; NULL or empty old text: plain copy.
+ * aoDestination may be aSource itself: the result is the same.  Exactly the
+ * result and its terminator are written. */
 GULVEX_API void gvx_replaceSubStr(char const *aSource, char const *aOldSubStr,
                                   char const *aNewSubStr, char *aoDestination);
 
@@ -169,7 +171,9 @@ GULVEX_API void gulvex_beep(void);
  *      longest answer of the dialog and at least 5 bytes.  In query mode the
  *      text entry points write the query word (from gulvex_response) into
  *      the buffer, or "NULL" when the backend answers the query with NULL,
- *      and return NULL: the marker is never copied.  A null pointer where an
+ *      and return NULL: the marker is never copied.  The word is cut to fit
+ *      the smallest buffer the dialog allows: at most 8 bytes with the
+ *      terminator for the colour chooser ("#rrggbb"), 16 for the others.  A null pointer where an
  *      int or a text pointer belongs reads as 0 or as no default (a null
  *      text), and nothing is written through it. ---- */
 

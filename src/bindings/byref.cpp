@@ -8,6 +8,7 @@
 #include "core/frame.hpp"
 #include "gulvex.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace gvx {
@@ -18,14 +19,28 @@ constexpr char kNullText[] = "NULL";
 int valueAt(int const *pointer) { return pointer ? *pointer : 0; }
 char *textAt(char **pointer) { return pointer ? *pointer : nullptr; }
 
+// The smallest caller buffers the header allows: the colour chooser's
+// longest answer is "#rrggbb"; every other text dialog's longest answer is
+// longer than any query word.
+constexpr std::size_t kColorBufferSize = 8;
+constexpr std::size_t kTextBufferSize = 16;
+
 // Writes a dialog's answer into the caller's buffer and gives the result of
 // the entry point.  A query answers with a marker (or null) instead of a
-// text: the buffer then receives the query word, or "NULL" when the dialog
-// answered the query with null, and the result is null.
-char *answerInto(char **buffer, char const *title, char const *answer) {
+// text: the buffer then receives the query word, cut to fit the smallest
+// buffer the dialog allows (`querySize` bytes with the terminator), or
+// "NULL" when the dialog answered the query with null, and the result is
+// null.
+char *answerInto(char **buffer, char const *title, char const *answer, std::size_t querySize = kTextBufferSize) {
     char *const out = textAt(buffer);
     bool const query = isQuery(title) || answer == GULVEX_QUERY_MARKER;
-    char const *const text = !answer ? kNullText : query ? gulvex_response : answer;
+    if (out && query && answer) {
+        std::size_t const n = std::min(std::strlen(gulvex_response), querySize - 1);
+        std::memcpy(out, gulvex_response, n);
+        out[n] = '\0';
+        return nullptr;
+    }
+    char const *const text = answer ? answer : kNullText;
     if (out) std::memmove(out, text, std::strlen(text) + 1);  // the answer may be the caller's own buffer
     return answer && !query ? out : nullptr;
 }
@@ -73,5 +88,6 @@ char *gvx_selectFolderDialog(char const *aTitle, char **aiDefaultPath) {
 char *gvx_colorChooser(char const *aTitle, char **aiDefaultHexRGB) {
     unsigned char const midGrey[3] = {128, 128, 128};
     unsigned char chosen[3] = {0, 0, 0};  // the chooser's byte answer, not passed back
-    return answerInto(aiDefaultHexRGB, aTitle, gulvex_colorChooser(aTitle, textAt(aiDefaultHexRGB), midGrey, chosen));
+    return answerInto(aiDefaultHexRGB, aTitle, gulvex_colorChooser(aTitle, textAt(aiDefaultHexRGB), midGrey, chosen),
+                      gvx::kColorBufferSize);
 }

@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <string>
 
 extern "C" {
 
@@ -104,18 +105,17 @@ void gvx_replaceSubStr(char const *aSource, char const *aOldSubStr, char const *
         std::memmove(aoDestination, aSource, std::strlen(aSource) + 1);
         return;
     }
-    std::size_t const oldLength = std::strlen(aOldSubStr);
-    std::size_t const newLength = aNewSubStr ? std::strlen(aNewSubStr) : 0;
-    char *out = aoDestination;
-    char const *rest = aSource;
-    for (char const *hit; (hit = std::strstr(rest, aOldSubStr)) != nullptr; rest = hit + oldLength) {
-        std::size_t const before = static_cast<std::size_t>(hit - rest);
-        std::memmove(out, rest, before);
-        out += before;
-        if (newLength) std::memcpy(out, aNewSubStr, newLength);
-        out += newLength;
-    }
-    std::memmove(out, rest, std::strlen(rest) + 1);
+    // The result is made apart and copied at the end, so the destination
+    // may be the source itself (or overlap it).
+    std::string const source(aSource);
+    std::string const from(aOldSubStr);
+    std::string const to(aNewSubStr ? aNewSubStr : "");
+    std::string result;
+    std::size_t at = 0;
+    for (std::size_t hit; (hit = source.find(from, at)) != std::string::npos; at = hit + from.size())
+        result.append(source, at, hit - at).append(to);
+    result.append(source, at, std::string::npos);
+    std::memcpy(aoDestination, result.c_str(), result.size() + 1);
 }
 
 }  // extern "C"

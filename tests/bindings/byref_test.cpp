@@ -131,7 +131,33 @@ TEST(ByReferenceQuery, EveryEntryPointLeavesTheWordAndNoMarker) {
               "open (null)|zenity\n"
               "folder (null)|zenity\n"
               "color (null)|zenity3\n");
-    EXPECT_TRUE(dialogArgs(s).empty()) << "a query shows nothing";
+    // A query shows nothing: the only program that ran is the version probe.
+    for (auto const &call : s.calls()) EXPECT_EQ(call.program + " " + call.joined(), "zenity --version");
+}
+
+// A query writes no more than the smallest buffer the dialog allows: 8
+// bytes for the colour chooser, whose longest answer is "#rrggbb", 16 for
+// the others (the longest query words are longer than that).
+TEST(ByReferenceQuery, TheWordFitsTheSmallestBuffer) {
+    StandIns s;
+    s.add("python3");  // tkinter "imports": the only backend
+    auto out = runScenario(desktop(s), [] {
+        auto guarded = [](std::size_t size, auto call) {
+            std::string buffer(size + 8, '#');
+            buffer.replace(0, 5, std::string("NULL", 5));
+            char *text = buffer.data();
+            call(&text);
+            return std::string(buffer.c_str()) + (buffer.substr(size) == std::string(8, '#') ? "" : " OVERRUN");
+        };
+        std::string r = "colour " + guarded(8, [](char **t) { gvx_colorChooser(kQuery, t); }) + " (" + gulvex_response + ")\n";
+        r += "input " + guarded(16, [](char **t) { gvx_inputBox(kQuery, "m", t); }) + "\n";
+        r += "folder " + guarded(16, [](char **t) { gvx_selectFolderDialog(kQuery, t); }) + "\n";
+        return r;
+    });
+    EXPECT_EQ(out.value,
+              "colour python3 (python3-tkinter)\n"
+              "input python3-tkinter\n"
+              "folder python3-tkinter\n");
 }
 
 TEST(ByReferenceQuery, AQueryAnsweredWithNullWritesNull) {

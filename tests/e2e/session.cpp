@@ -1,12 +1,11 @@
 #include "session.hpp"
 
-#include "json.hpp"
-
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -194,16 +193,18 @@ std::vector<Notification> Session::notifications(std::size_t count, Millis timeo
     waitUntil([&] { return dunstCount("history").value_or(0) >= total(); }, Millis(3000), Millis(50));
     RunResult const r = run({"dunstctl", "history"});
     std::vector<Notification> out;
-    std::optional<json::Value> history = json::parse(r.out);
-    if (!history) return out;
-    json::Value const *data = history->get("data");
-    if (!data || data->items.empty()) return out;
-    auto text = [](json::Value const &n, char const *key) {
-        json::Value const *field = n.get(key);
-        json::Value const *value = field ? field->get("data") : nullptr;
-        return value ? value->text : std::string();
+    nlohmann::json const history = nlohmann::json::parse(r.out, nullptr, /*allow_exceptions=*/false);
+    if (!history.is_object()) return out;
+    auto const data = history.find("data");
+    if (data == history.end() || !data->is_array() || data->empty() || !data->front().is_array()) return out;
+    // Each field is an object {"type": ..., "data": value}.
+    auto text = [](nlohmann::json const &n, char const *key) {
+        auto const field = n.find(key);
+        if (field == n.end() || !field->is_object()) return std::string();
+        auto const value = field->find("data");
+        return value != field->end() && value->is_string() ? value->get<std::string>() : std::string();
     };
-    for (json::Value const &n : data->items.front().items)
+    for (nlohmann::json const &n : data->front())
         out.insert(out.begin(), Notification{text(n, "appname"), text(n, "summary"), text(n, "body")});
     return out;
 }

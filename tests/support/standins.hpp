@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/files.hpp"
+
 namespace testkit {
 
 struct Reply {
@@ -31,7 +33,8 @@ public:
 
     // A stand-in named `program`; its replies are tried in order.
     StandIns &add(std::string const &program, std::vector<Reply> replies = {Reply{}});
-    // A link to a real program of this machine (found on the test's PATH).
+    // A link to a real program of this machine, found in the system's own
+    // folders (/usr/bin, /bin, /usr/sbin, /sbin), whatever PATH says.
     StandIns &real(std::string const &program);
 
     // The PATH holding the stand-ins and the basic utilities only.
@@ -53,9 +56,8 @@ private:
     int counter_ = 0;
 };
 
-// Reads a whole file ("" when missing).
-std::string readFile(std::string const &path);
-void writeFile(std::string const &path, std::string const &content, int mode = 0644);
+using files::readFile;
+using files::writeFile;
 bool fileExists(std::string const &path);
 // The names in a directory, "." and ".." left out (a canary check: a
 // command that ran where it must not leaves something behind).

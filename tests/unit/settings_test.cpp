@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -80,4 +81,28 @@ TEST(ReplaceSubStr, ReplacesJoinsAndCopies) {
     EXPECT_STREQ(out, "keep");
     gvx_replaceSubStr("aaaa", "aa", "b", out);  // occurrences never overlap
     EXPECT_STREQ(out, "bb");
+}
+
+// The destination may be the source itself: the result is the one a separate
+// buffer gets, and nothing is written past the room of the longer of source
+// and result (the bytes after it keep their guard value).
+TEST(ReplaceSubStr, InPlaceGivesTheSameResultAndStaysInside) {
+    struct Case {
+        char const *source, *from, *to, *expected;
+    } const cases[] = {
+        {"aXa", "a", "bb", "bbXbb"},         // grows: the writing would overtake the reading
+        {"a/b/c", "/", "\\\\", "a\\\\b\\\\c"},
+        {"abcabc", "bc", nullptr, "aa"},     // shrinks
+        {"abcabc", "bc", "xy", "axyaxy"},    // same length
+        {"aaa", "aa", "b", "ba"},
+        {"no match", "z", "zz", "no match"},
+    };
+    for (Case const &c : cases) {
+        std::size_t const room = std::max(std::strlen(c.source), std::strlen(c.expected)) + 1;
+        std::string buffer(room + 8, '#');
+        std::memcpy(buffer.data(), c.source, std::strlen(c.source) + 1);
+        gvx_replaceSubStr(buffer.data(), c.from, c.to, buffer.data());
+        EXPECT_STREQ(buffer.c_str(), c.expected) << c.source;
+        EXPECT_EQ(buffer.substr(room), std::string(8, '#')) << c.source;
+    }
 }

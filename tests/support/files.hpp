@@ -1,0 +1,25 @@
+// Whole-file reading and writing for the test kit and the benchmarks.
+#pragma once
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+
+namespace files {
+
+// The bytes of a file, "" when it is missing or unreadable.
+inline std::string readFile(std::string const &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Replaces the file's content and sets its mode (scripts need 0755).
+inline void writeFile(std::string const &path, std::string const &content, int mode = 0644) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+    ::chmod(path.c_str(), static_cast<mode_t>(mode));
+}
+
+}  // namespace files
