@@ -47,10 +47,7 @@ char *ownTerminalPrompt(Texts const &t) {
         resultBuffer[0] = '\0';
         return nullptr;
     }
-    if (!consoleWarningShown && !gulvex_forceConsole) {
-        consoleWarningShown = 1;
-        showConsoleWarning();
-    }
+    if (takeConsoleWarning()) showConsoleWarning();
     if (!isEmpty(t.title)) std::fprintf(c.out, "\n%s\n", t.title);
     if (!isEmpty(t.message)) std::fprintf(c.out, "\n%s\n", t.message);
     std::fprintf(c.out, "(esc+enter to cancel): ");
