@@ -1,6 +1,6 @@
 // The last resort of the input box: a prompt on the process's own terminal.
+#include "core/call.hpp"
 #include "core/console.hpp"
-#include "core/frame.hpp"
 #include "core/terminal.hpp"
 #include "core/text.hpp"
 #include "gulvex.h"
@@ -47,7 +47,6 @@ char *ownTerminalPrompt(Texts const &t) {
         resultBuffer[0] = '\0';
         return nullptr;
     }
-    if (takeConsoleWarning()) showConsoleWarning();
     if (!isEmpty(t.title)) std::fprintf(c.out, "\n%s\n", t.title);
     if (!isEmpty(t.message)) std::fprintf(c.out, "\n%s\n", t.message);
     std::fprintf(c.out, "(esc+enter to cancel): ");

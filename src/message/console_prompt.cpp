@@ -2,8 +2,8 @@
 // (see core/console.hpp), one key press at a time.
 #include "message/messagebox.hpp"
 
+#include "core/call.hpp"
 #include "core/console.hpp"
-#include "core/frame.hpp"
 #include "core/terminal.hpp"
 #include "gulvex.h"
 
