@@ -28,12 +28,12 @@ int readKey(Console const &console, int eofKey) {
 
 }  // namespace
 
-int consoleBox(Box const &box, bool showWarning) {
+int consoleBox(Box const &box) {
     Console const &c = console();
     // Without a terminal there is nobody to ask: no answer, nothing printed.
     if (!c) return 0;
     std::FILE *out = c.out;
-    if (showWarning) {
+    if (box.consoleWarning) {
         std::fprintf(out, "\n\n%s\n", kConsoleWarningTitle);
         std::fprintf(out, "%s\n\n", gulvex_needs);
     }

@@ -139,8 +139,10 @@ TEST_P(DesktopBox, AnswersAsPressed) {
 
 INSTANTIATE_TEST_SUITE_P(Real, DesktopBox, ::testing::ValuesIn(boxCases()), caseName);
 
-// Text that markup or HTML would swallow.  The screenshot shows what the
-// program drew; the program must not have complained about the text either.
+// Text that markup or HTML would swallow: the program takes it without
+// complaint and the box answers.  The forms the programs receive are checked
+// in the fast suite (GLib and Pango read back what zenity and yad get); the
+// screenshot is kept for a person to look at, not read here.
 class MarkupText : public E2eTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(MarkupText, IsShownAsWritten) {

@@ -143,6 +143,29 @@ TEST(TerminalBoxes, CursesTailsAndNotifications) {
               std::string::npos);
 }
 
+// whiptail reads an argument starting with "-" as an option wherever it
+// stands (the real program then refuses the box, which reads as Cancel), so
+// its options are ended before such a text; dialog takes the argument after
+// the box option as the text whatever it starts with.
+TEST(TerminalBoxes, TextStartingWithADash) {
+    struct Case {
+        gvx::CursesProgram program;
+        char const *type;
+        char const *form;
+    } const cases[] = {
+        {gvx::CursesProgram::Whiptail, "ok", "(whiptail --title \"T\" --msgbox -- \"-5 degrees\" 10 60 >/dev/tty)"},
+        {gvx::CursesProgram::Whiptail, "yesno",
+         "(whiptail --title \"T\" --backtitle \"tab: move focus\" --yesno -- \"-5 degrees\" 10 60 >/dev/tty)"},
+        {gvx::CursesProgram::Whiptail, "yesnocancel",
+         "(whiptail --title \"T\" --backtitle \"tab: move focus\" --menu -- \"-5 degrees\" 0 60 0 Yes"},
+        {gvx::CursesProgram::Dialog, "ok", "(dialog --title \"T\" --msgbox \"-5 degrees\" 10 60 >/dev/tty)"},
+    };
+    for (Case const &c : cases) {
+        std::string const command = gvx::cursesBox(box(c.type, 1, "T", "-5 degrees"), place(c.program));
+        EXPECT_EQ(command.rfind(c.form, 0), 0u) << command;
+    }
+}
+
 TEST(Markup, KdialogAndBackslashes) {
     EXPECT_EQ(gvx::kdialogPlain("plain > text"), "plain > text");
     EXPECT_EQ(gvx::kdialogPlain("Tom & <b>J</b>\n  x"),
