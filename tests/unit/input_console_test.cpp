@@ -167,7 +167,9 @@ TEST(InputTerminalWindow, RunsTheScriptAndReadsItsAnswer) {
 
 // Without a display and without a terminal nobody can be asked: the
 // input box and the message box answer their failure value at once, print
-// nothing on standard output and open no terminal window (no display for it).
+// nothing on standard output (neither the warning nor a prompt), read
+// nothing and open no terminal window (no display for it).  A query is
+// answered with no_solution before and after.
 TEST(InputNothingUsable, AnswersAtOnceWithoutATerminal) {
     for (bool forced : {false, true}) {
         StandIns s;
@@ -177,11 +179,12 @@ TEST(InputNothingUsable, AnswersAtOnceWithoutATerminal) {
             char *q = gulvex_inputBox("gulvex_query", nullptr, nullptr);
             std::string r = std::string(gulvex_response) + (q ? "+set" : "+null");
             r += "|" + orNull(gulvex_inputBox("T", "M", "D"));
+            r += "|" + orNull(gulvex_inputBox("T", "M", "D"));
             q = gulvex_inputBox("gulvex_query", nullptr, nullptr);
             r += "|" + std::string(gulvex_response) + (q ? "+set" : "+null");
             return r + "|" + std::to_string(gulvex_messageBox("T", "M", "yesno", "question", 1));
         });
-        EXPECT_EQ(out.value, "no_solution+null|(null)|no_solution+null|0") << forced;
+        EXPECT_EQ(out.value, "no_solution+null|(null)|(null)|no_solution+null|0") << forced;
         EXPECT_EQ(out.output, "") << forced;
         EXPECT_TRUE(s.callsOf("xterm").empty()) << forced;
     }
@@ -253,4 +256,43 @@ TEST(InputAnswerFiles, PlantedLinksAreNotWrittenThrough) {
     });
     EXPECT_EQ(out.value, "typed");
     EXPECT_EQ(testkit::readFile(victim), "keep me");
+}
+
+// A query shows nothing and waits for nothing, whichever dialog asks it:
+// neither with only xmessage on a display (the input box's warning would
+// be an xmessage window) nor with no display and no terminal (the warning
+// would be printed and wait for Enter).
+TEST(QueryShowsNothing, EveryDialogWithNothingToShowIt) {
+    struct Place {
+        char const *name;
+        bool xmessage;
+    } const places[] = {{"xmessage only", true}, {"no display, no terminal", false}};
+    for (Place const &place : places) {
+        StandIns s;
+        s.add("xmessage");
+        testkit::Scenario scenario{{{"PATH", s.path()}, {"DISPLAY", std::nullopt}}, false, "\n"};
+        if (place.xmessage) scenario.env["DISPLAY"] = ":99";
+        else scenario.env["PATH"] = StandIns().path();
+        auto out = testkit::runScenario(scenario, [&] {
+            char const *q = "gulvex_query";
+            char const *patterns[] = {"*.txt"};
+            unsigned char const grey[3] = {128, 128, 128};
+            std::string r;
+            auto word = [&] { r += std::string(gulvex_response) + " "; };
+            gulvex_inputBox(q, "M", "D"), word();
+            gulvex_inputBox(q, "M", nullptr), word();
+            gulvex_messageBox(q, "M", "okcancel", "info", 1), word();
+            gulvex_openFileDialog(q, "", 1, patterns, "Text", 1), word();
+            gulvex_saveFileDialog(q, "", 1, patterns, "Text"), word();
+            gulvex_selectFolderDialog(q, ""), word();
+            gulvex_colorChooser(q, "#ff0000", grey, nullptr), word();
+            gulvex_notifyPopup(q, "M", "info"), word();
+            // What is left of the input shows that nothing read it.
+            return r + "|" + std::to_string(std::getchar());
+        });
+        EXPECT_EQ(out.output, "") << place.name;
+        EXPECT_EQ(s.calls().size(), 0u) << place.name;
+        EXPECT_EQ(out.value.substr(out.value.find('|')), "|" + std::to_string('\n')) << place.name << " " << out.value;
+        EXPECT_EQ(out.value.substr(0, 12), "no_solution ") << place.name << " " << out.value;
+    }
 }
