@@ -152,6 +152,25 @@ TEST_P(DesktopInput, PasswordIsReturnedAndHidden) {
     std::cerr << "screenshot: " << typedShot << "\n";
 }
 
+// An empty default input is an empty entry, not a password box: what is
+// typed shows as it is typed.
+TEST_P(DesktopInput, EmptyDefaultShowsTheTyping) {
+    Desktop const &d = GetParam();
+    Programs programs{};
+    std::string shownTyped, typedShot;
+    ShownDialog const shown =
+        showAndAnswer(*session, x, {"inputBox", kTitle, kMessage, ""}, optionsFor(d, programs), kTitle,
+                      [&](std::string const &) {
+                          x.type(kDefault);
+                          shownTyped = copiedText(x, d.selectAll);
+                          typedShot = session->screenshot("-typed");
+                          x.keys(d.confirm);
+                      });
+    ASSERT_TRUE(shown.shown);
+    EXPECT_EQ(shownTyped, kDefault);
+    EXPECT_EQ(shown.report.value("result"), kDefault) << shown.report.describe();
+    std::cerr << "screenshot: " << typedShot << "\n";
+}
 
 INSTANTIATE_TEST_SUITE_P(Real, DesktopInput, ::testing::ValuesIn(desktops()),
                          [](auto const &info) { return info.param.name; });

@@ -110,7 +110,10 @@ std::vector<BoxCase> boxCases() {
         {"zenity", "yesnocancel", Answer::Accept, 1},
     };
     // the answers whose mapping differs from program to program
+    // Tk's "ok" box once answered 1 when closed with Escape.
+    cases.push_back({"tkinter", "ok", Answer::Accept, 1});
     for (Desktop const &d : desktops()) {
+        if (d.name != "zenity") cases.push_back({d.name, "ok", Answer::Close, 0});
         cases.push_back({d.name, "yesno", Answer::Accept, 1});
         cases.push_back({d.name, "yesno", Answer::No, 0});
         cases.push_back({d.name, "yesnocancel", Answer::No, 2});

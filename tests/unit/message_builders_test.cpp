@@ -124,11 +124,11 @@ TEST(DesktopBoxes, PythonScripts) {
 TEST(TerminalBoxes, CursesTailsAndNotifications) {
     gvx::CursesPlace const here = place(gvx::CursesProgram::Dialog);
     EXPECT_EQ(gvx::cursesBox(box("yesno", 0), here),
-              "(dialog --title \"Copy\" --backtitle \"tab: move focus\" --defaultno --yesno \"Go on?\" 10 60 "
+              "(dialog --title \"Copy\" --backtitle \"tab: move focus\" --defaultno --no-collapse --yesno \"Go on?\" 10 60 "
               ">/dev/tty) 2>&1;if [ $? = 0 ];then echo 1;else echo 0;fi;clear >/dev/tty");
     gvx::CursesPlace const window = place(gvx::CursesProgram::Dialog, "xterm -e bash -c ");
     EXPECT_EQ(gvx::cursesBox(box("yesnocancel", 1, "", "M"), window),
-              "xterm -e bash -c '(dialog --backtitle \"tab: move focus\" --menu \"M\" 0 60 0 Yes \"\" No \"\" "
+              "xterm -e bash -c '(dialog --backtitle \"tab: move focus\" --no-collapse --menu \"M\" 0 60 0 Yes \"\" No \"\" "
               ">/dev/tty ) 2>/d/a.txt;\t\t\t\tif [ $? = 0 ];then gulvexBool=1;else gulvexBool=0;fi;\t\t\t\t"
               "gulvexRes=$(cat /d/a.txt);echo $gulvexBool$gulvexRes >/d/a0.txt';cat /d/a0.txt");
     gvx::CursesPlace const xdialog = place(gvx::CursesProgram::Xdialog);
@@ -158,7 +158,7 @@ TEST(TerminalBoxes, TextStartingWithADash) {
          "(whiptail --title \"T\" --backtitle \"tab: move focus\" --yesno -- \"-5 degrees\" 10 60 >/dev/tty)"},
         {gvx::CursesProgram::Whiptail, "yesnocancel",
          "(whiptail --title \"T\" --backtitle \"tab: move focus\" --menu -- \"-5 degrees\" 0 60 0 Yes"},
-        {gvx::CursesProgram::Dialog, "ok", "(dialog --title \"T\" --msgbox \"-5 degrees\" 10 60 >/dev/tty)"},
+        {gvx::CursesProgram::Dialog, "ok", "(dialog --title \"T\" --no-collapse --msgbox \"-5 degrees\" 10 60 >/dev/tty)"},
     };
     for (Case const &c : cases) {
         std::string const command = gvx::cursesBox(box(c.type, 1, "T", "-5 degrees"), place(c.program));
