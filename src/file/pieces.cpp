@@ -87,7 +87,7 @@ std::string zenityHead(ZenityProbes const &p) {
 }
 
 std::string python3Head(PythonProbes const &p) {
-    return p.interpreter +
+    return kPythonUtf8 + p.interpreter +
            " -S -c \"" + std::string(kPythonPathGuard) + "import tkinter;from tkinter import filedialog;root=tkinter.Tk();root.withdraw();";
 }
 

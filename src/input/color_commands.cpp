@@ -122,7 +122,7 @@ std::string xdialogColorCommand(ColorCommandContext const &c) {
 //   if res[1] is not None:
 //   	print(res[1])"
 std::string python3ColorCommand(ColorCommandContext const &c) {
-    std::string s = c.python3;
+    std::string s = kPythonUtf8 + c.python3;
     s += " -S -c \"" + std::string(kPythonPathGuard) + "import tkinter;from tkinter import colorchooser;root=tkinter.Tk();root.withdraw();";
     s += "res=colorchooser.askcolor(color='" + pyArg(c.start.text.c_str()) + "'";
     if (!c.title.empty()) s += ",title='" + pyArg(c.title.c_str()) + "'";

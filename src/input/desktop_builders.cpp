@@ -151,7 +151,7 @@ std::string askstringArguments(Texts const &t) {
 //   	print('1'+res)
 //   "
 std::string python3Command(Texts const &t, std::string const &interpreter) {
-    return interpreter +
+    return kPythonUtf8 + interpreter +
            " -S -c \"" + std::string(kPythonPathGuard) + "import tkinter; from tkinter import simpledialog;root=tkinter.Tk();root.withdraw();"
            "res=simpledialog.askstring(" +
            askstringArguments(t) + ");\nif res is None :\n\tprint(0)\nelse :\n\tprint('1'+res)\n\"";

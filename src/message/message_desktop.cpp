@@ -178,7 +178,7 @@ std::string tkCall(Box const &box, std::string const &module, bool python3) {
 //   res=messagebox.askyesno(default=messagebox.NO,icon='question',title='Copy',message='Go on?\nNow');
 //   <line break>if res is False :<line break><tab>print(0)<line break>else :<line break><tab>print(1)<line break>"
 std::string python3Box(Box const &box, std::string const &interpreter) {
-    return interpreter +
+    return kPythonUtf8 + interpreter +
            " -S -c \"" + std::string(kPythonPathGuard) + "import tkinter;from tkinter import messagebox;root=tkinter.Tk();root.withdraw();" +
            tkCall(box, "messagebox", true);
 }

@@ -79,7 +79,7 @@ std::string perlDbusNotifyCommand(NotifyTexts const &t) {
 //   notify=dbus.Interface(notif,'org.freedesktop.Notifications');
 //   notify.Notify('',0,'info','Title','Line 1\nLine 2','','',5000)"
 std::string pythonDbusNotifyCommand(NotifyTexts const &t) {
-    std::string s = t.python;
+    std::string s = kPythonUtf8 + t.python;
     s += " -c \"" + std::string(kPythonPathGuard) + "import dbus;bus=dbus.SessionBus();";
     s += "notif=bus.get_object('org.freedesktop.Notifications','/org/freedesktop/Notifications');";
     s += "notify=dbus.Interface(notif,'org.freedesktop.Notifications');";
