@@ -8,7 +8,7 @@ test_build_pkgs=(libgtest-dev libgmock-dev nlohmann-json3-dev)
 test_pkgs=(xvfb xauth xdotool x11-utils imagemagick zenity yad gxmessage python3-tk
            kdialog plasma-integration dialog whiptail xterm tmux libnotify-bin dunst
            dbus dbus-x11 python3-dbus libnet-dbus-perl sox gfortran default-jdk-headless
-           valgrind fonts-dejavu-core clang libclang-rt-14-dev locales)
+           valgrind fonts-dejavu-core clang libclang-rt-14-dev python3-gi gir1.2-pango-1.0 locales)
 
 want=("${build_pkgs[@]}")
 [ "${1:-}" = "--build-only" ] || want+=("${test_build_pkgs[@]}" "${test_pkgs[@]}")

@@ -18,6 +18,12 @@ ctest --test-dir build --output-on-failure -j"$jobs" -LE valgrind
 # The fault cases under valgrind memcheck (a few minutes at most).
 ctest --test-dir build --output-on-failure -L valgrind
 
+# Small faults made on purpose in a copy of the source, each of which a test
+# must notice: every run checks the whole list for faults whose text has
+# moved, and tries a seeded sample of them that fits in about six minutes
+# (MUTATION_SEED repeats a sample).
+python3 tests/mutation/run.py --budget "${MUTATION_SECONDS:-300}" ${MUTATION_SEED:+--seed "$MUTATION_SEED"}
+
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMORLANK_SANITIZE=ON -DMORLANK_BUILD_JAVA=OFF -DBUILD_TESTING=ON
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs" -L unit -LE java

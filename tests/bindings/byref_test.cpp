@@ -131,7 +131,8 @@ TEST(ByReferenceQuery, EveryEntryPointLeavesTheWordAndNoMarker) {
               "open (null)|zenity\n"
               "folder (null)|zenity\n"
               "color (null)|zenity3\n");
-    EXPECT_TRUE(dialogArgs(s).empty()) << "a query shows nothing";
+    // A query shows nothing: the only program that ran is the version probe.
+    for (auto const &call : s.calls()) EXPECT_EQ(call.program + " " + call.joined(), "zenity --version");
 }
 
 // A query writes no more than the smallest buffer the dialog allows: 8

@@ -135,7 +135,7 @@ bool waitUntil(std::function<bool()> const &ready, Millis timeout, Millis step) 
 }
 
 std::string systemProgram(std::string const &name) {
-    for (char const *dir : {"/usr/bin", "/bin", "/usr/sbin", "/sbin", "/usr/local/bin"}) {
+    for (char const *dir : {"/usr/bin", "/bin", "/usr/sbin", "/sbin"}) {
         std::string const candidate = std::string(dir) + "/" + name;
         if (::access(candidate.c_str(), X_OK) == 0) return candidate;
     }

@@ -1,7 +1,9 @@
 // Fuzzes the quote guard and the escaping helpers against a real shell:
 //  - a text the guard passes, put raw between shell double quotes, stays one
 //    word and runs nothing;
-//  - every text, escaped for shell double or single quotes, arrives exactly.
+//  - every text, escaped for shell double or single quotes, arrives exactly;
+//  - every text, written as a python or a perl string literal, is read back
+//    exactly by the real python3 and perl.
 #include "core/quoting.hpp"
 #include "gulvex.h"
 
@@ -30,6 +32,13 @@ std::string output(std::string const &command) {
         pclose(pipe);
     }
     return out;
+}
+
+void writeFile(std::string const &path, std::string const &content) {
+    if (FILE *f = fopen(path.c_str(), "wb")) {
+        fwrite(content.data(), 1, content.size(), f);
+        fclose(f);
+    }
 }
 
 bool exists(std::string const &path) {
@@ -61,6 +70,18 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
     std::string const sq = output(cd + "printf %s '" + gvx::shellSq(text) + "'");
     if (dq != text || sq != text || exists(canary)) {
         fprintf(stderr, "escaped text changed: [%s] -> [%s] / [%s]\n", text.c_str(), dq.c_str(), sq.c_str());
+        abort();
+    }
+    // The literals as the interpreters read them from a script file.
+    std::string const py = scratch() + "/literal.py", pl = scratch() + "/literal.pl";
+    writeFile(py, "import sys\nsys.stdout.buffer.write('" + gvx::pythonLiteral(text) +
+                      "'.encode('utf-8', 'surrogateescape'))\n");
+    writeFile(pl, "binmode STDOUT; print '" + gvx::perlLiteral(text) + "';\n");
+    std::string const python = output(cd + "/usr/bin/python3 -S " + py + " 2>&1");
+    std::string const perl = output(cd + "/usr/bin/perl " + pl + " 2>&1");
+    if (python != text || perl != text || exists(canary)) {
+        fprintf(stderr, "literal read back changed: [%s] -> python [%s] / perl [%s]\n", text.c_str(), python.c_str(),
+                perl.c_str());
         abort();
     }
     return 0;

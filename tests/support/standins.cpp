@@ -17,13 +17,10 @@ constexpr char const *kBasics[] = {"sh",    "cat",   "rm",    "head",  "grep",  
                                    "env",   "tr",    "sed",   "ls",    "mkdir",   "touch",    "true",
                                    "false", "tty",   "id",    "wc",    "dirname", "basename", "readlink"};
 
+// The machine's own program of that name, looked up in the system's
+// folders only: never what an inherited PATH finds first (a version
+// manager's shim, a wrapper in the user's folders).
 std::string which(std::string const &program) {
-    char const *path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "/usr/bin:/bin");
-    for (std::string dir; std::getline(dirs, dir, ':');) {
-        std::string const candidate = dir + "/" + program;
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
     for (char const *dir : {"/usr/bin", "/bin", "/usr/sbin", "/sbin"}) {
         std::string const candidate = std::string(dir) + "/" + program;
         if (::access(candidate.c_str(), X_OK) == 0) return candidate;

@@ -33,7 +33,8 @@ public:
 
     // A stand-in named `program`; its replies are tried in order.
     StandIns &add(std::string const &program, std::vector<Reply> replies = {Reply{}});
-    // A link to a real program of this machine (found on the test's PATH).
+    // A link to a real program of this machine, found in the system's own
+    // folders (/usr/bin, /bin, /usr/sbin, /sbin), whatever PATH says.
     StandIns &real(std::string const &program);
 
     // The PATH holding the stand-ins and the basic utilities only.

@@ -368,6 +368,8 @@ TEST(FileBackends, QueryWords) {
             return r + gulvex_response;
         });
         EXPECT_EQ(out.value, c.expected) << c.programs[0];
-        EXPECT_TRUE(dialogCalls(s, c.programs[0]).empty()) << "a query shows nothing";
+        // A query shows nothing: no program of any name ran but the probes.
+        for (std::string const &p : c.programs) EXPECT_TRUE(dialogCalls(s, p).empty()) << c.programs[0] << ": " << p;
+        EXPECT_TRUE(dialogCalls(s, "gxmessage").empty()) << c.programs[0];
     }
 }

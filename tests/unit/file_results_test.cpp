@@ -27,21 +27,30 @@ using Args = std::vector<std::string>;
 
 namespace {
 
+// The bytes the allocator has handed out and not had back (blocks served by
+// mmap included).
 std::size_t allocatedBytes() {
 #if defined(__SANITIZE_ADDRESS__)
     return __sanitizer_get_current_allocated_bytes();
 #else
-    return mallinfo2().uordblks;
+    struct mallinfo2 const m = mallinfo2();
+    return m.uordblks + m.hblkhd;
 #endif
 }
 
-// Released memory, as far as this build can tell (only ASan can).
-bool released(void const *p) {
+// Whether the block at `p`, of `size` bytes, was released since `held` was
+// measured with it still in use: ASan tells it directly; otherwise the
+// bytes in use must have gone down by about the block's size (the blocks
+// handed out since then are small).
+bool releasedSince(void const *p, std::size_t held, std::size_t size) {
 #if defined(__SANITIZE_ADDRESS__)
+    (void)held;
+    (void)size;
     return __asan_address_is_poisoned(p);
 #else
     (void)p;
-    return true;
+    std::size_t const now = allocatedBytes();
+    return now < held && held - now >= size - size / 10;
 #endif
 }
 
@@ -128,24 +137,34 @@ TEST(FileResults, LongAnswersAreRefused) {
 TEST(FileResults, OpenBlockIsReleasedAndShrunk) {
     filetest::Tree tree;
     Zenity z;
-    std::string const answer = tree.at("a.txt") + "|" + tree.at("b.txt");
-    writeFile(z.answer, answer + "\n");
+    // A long answer (the same files many times over) whose block is large
+    // enough to be seen going, and a short one.
+    std::string large;
+    for (int i = 0; i < 2000; ++i) large += (i ? "|" : "") + tree.at(i % 2 ? "a.txt" : "b.txt");
+    std::string const small = tree.at("a.txt") + "|" + tree.at("b.txt");
     auto out = testkit::runScenario(filetest::graphic(z.s), [&] {
         std::string r;
+        writeFile(z.answer, large + "\n");
         char *first = gulvex_openFileDialog("T", nullptr, 0, nullptr, nullptr, 1);
-        if (!first || std::string(first) != answer) return std::string("no answer");
+        if (!first || std::string(first) != large) return std::string("no answer");
         // What stays between calls is the answer, not the reading block.
-        r += malloc_usable_size(first) < answer.size() + 32 ? "small " : "large ";
+        r += malloc_usable_size(first) < large.size() + 32 ? "small " : "large ";
+        std::size_t const holding = allocatedBytes();
+        writeFile(z.answer, small + "\n");
+        char *second = gulvex_openFileDialog("T", nullptr, 0, nullptr, nullptr, 1);
+        r += second && std::string(second) == small && releasedSince(first, holding, large.size()) ? "released " : "kept ";
+        // Nothing accumulates: each call releases the block of the one before.
+        // (50 lost answers would be 50 times its size; allow for the allocator's caches.)
+        writeFile(z.answer, large + "\n");
         gulvex_openFileDialog("T", nullptr, 0, nullptr, nullptr, 1);
         std::size_t const before = allocatedBytes();
         char *later = nullptr;
         for (int i = 0; i < 50; ++i) later = gulvex_openFileDialog("T", nullptr, 0, nullptr, nullptr, 1);
-        r += released(first) ? "released " : "kept ";
-        // Nothing accumulates: each call releases the block of the one before.
-        // (50 lost answers would be 50 times its size; allow for the allocator's caches.)
-        r += allocatedBytes() - before < 10 * answer.size() ? "steady " : "growing ";
+        r += allocatedBytes() - before < 10 * large.size() ? "steady " : "growing ";
+        std::size_t const holdingLater = allocatedBytes();
         char *query = gulvex_openFileDialog("gulvex_query", nullptr, 0, nullptr, nullptr, 1);
-        r += query == GULVEX_QUERY_MARKER && released(later) ? "query-released" : "query-kept";
+        r += query == GULVEX_QUERY_MARKER && releasedSince(later, holdingLater, large.size()) ? "query-released"
+                                                                                              : "query-kept";
         writeFile(z.answer, "\n");
         r += gulvex_openFileDialog("T", nullptr, 0, nullptr, nullptr, 1) ? " answer" : " null";
         return r;

@@ -3,6 +3,7 @@
 #include "core/frame.hpp"
 #include "gulvex.h"
 #include "support/scenario.hpp"
+#include "support/fakes.hpp"
 #include "support/standins.hpp"
 
 #include <gtest/gtest.h>
@@ -256,4 +257,95 @@ TEST(MessageOrder, ConsolePrompt) {
                              [] { return std::to_string(gulvex_messageBox("T", "M", "okcancel", "info", 1)); });
     EXPECT_EQ(ended.value, "0");
     EXPECT_FALSE(ended.timedOut);
+}
+
+// The buttons' codes are part of each command line (yad's --button=Label:N,
+// xmessage's -buttons Label:N, the labels of zenity and kdialog), so the
+// stand-ins here behave like the real programs: they press the button named
+// $PRESS as the command line sets it up and exit or print what the program
+// would.  A wrong code in a command line then reads as the wrong answer.
+TEST(MessageOrder, PressingEachButtonGivesItsAnswer) {
+    std::string const yad = "for a; do case \"$a\" in \"--button=$PRESS:\"*) exit \"${a##*:}\";; esac; done; exit 252";
+    std::string const xmessage =
+        "p=; for a; do if [ \"$p\" = -buttons ]; then IFS=,; for b in $a; do case \"$b\" in \"$PRESS:\"*) exit \"${b#*:}\";; "
+        "esac; done; fi; p=$a; done; exit 1";
+    std::string const zenity =
+        "ok=Yes; no=No; list=; for a; do case \"$a\" in --ok-label=*) ok=${a#*=};; --cancel-label=*) no=${a#*=};; "
+        "--list) list=1;; --info|--warning|--error) ok=OK;; esac; done; "
+        "if [ -n \"$list\" ]; then [ \"$PRESS\" = Cancel ] && exit 1; echo \"$PRESS\"; exit 0; fi; "
+        "[ \"$PRESS\" = \"$ok\" ] && exit 0; [ \"$PRESS\" = \"$no\" ] && exit 1; exit 5";
+    std::string const kdialog =
+        "yes=Yes; no=No; three=; p=; for a; do case \"$a\" in --yesnocancel|--warningyesnocancel) three=1;; "
+        "--msgbox|--sorry|--error) yes=OK;; esac; [ \"$p\" = --yes-label ] && yes=$a; [ \"$p\" = --no-label ] && no=$a; "
+        "p=$a; done; [ \"$PRESS\" = \"$yes\" ] && exit 0; [ \"$PRESS\" = \"$no\" ] && exit 1; "
+        "[ -n \"$three\" ] && [ \"$PRESS\" = Cancel ] && exit 2; exit 5";
+    // Xdialog and gdialog: --yesno with its labels, --menu printing the
+    // chosen tag on standard error.
+    std::string const xdialog =
+        "yes=Yes; no=No; menu=; p=; for a; do case \"$a\" in --menu) menu=1;; --msgbox) yes=OK;; esac; "
+        "[ \"$p\" = --yes-label ] && yes=$a; [ \"$p\" = --no-label ] && no=$a; p=$a; done; "
+        "if [ -n \"$menu\" ]; then [ \"$PRESS\" = Cancel ] && exit 1; echo \"$PRESS\" >&2; exit 0; fi; "
+        "[ \"$PRESS\" = \"$yes\" ] && exit 0; [ \"$PRESS\" = \"$no\" ] && exit 1; exit 255";
+    struct Program {
+        std::string name;
+        std::function<void(StandIns &, std::string const &script)> setup;
+        std::string script;
+    };
+    auto add = [](std::string p) { return [p](StandIns &s, std::string const &script) { s.add(p, {{"", 0, "", "", script}}); }; };
+    auto zen = [](std::string p) {
+        return [p](StandIns &s, std::string const &script) {
+            s.add(p, {{"3.44.0\n", 0, "", "--version"}, {"", 0, "", "", script}});
+        };
+    };
+    std::vector<Program> const programs = {
+        {"yad", add("yad"), yad},
+        {"gxmessage", add("gxmessage"), xmessage},
+        {"gmessage", add("gmessage"), xmessage},
+        {"xmessage", add("xmessage"), xmessage},
+        {"zenity", zen("zenity"), zenity},
+        {"matedialog", add("matedialog"), zenity},
+        {"qarma", add("qarma"), zenity},
+        {"kdialog",
+         [](StandIns &s, std::string const &script) {
+             s.add("kdialog", {{"", 0, "Missing value\n", "--attach"}, {"", 0, "Missing value\n", "--passivepopup"},
+                               {"", 0, "", "", script}});
+         },
+         kdialog},
+        {"Xdialog", add("Xdialog"), xdialog},
+        {"gdialog", add("gdialog"), xdialog},
+    };
+    struct Press {
+        char const *type;
+        char const *button;
+        int expected;
+    } const presses[] = {
+        {"ok", "Ok", 1},          {"okcancel", "Ok", 1},     {"okcancel", "Cancel", 0}, {"yesno", "Yes", 1},
+        {"yesno", "No", 0},       {"yesnocancel", "Yes", 1}, {"yesnocancel", "No", 2},  {"yesnocancel", "Cancel", 0},
+    };
+    for (Program const &p : programs)
+        for (Press const &press : presses) {
+            // The plain box of zenity, kdialog and the dialog programs has the
+            // toolkit's own OK button.
+            bool const ownOk = std::string(press.type) == "ok" && p.name != "yad" && p.name.find("message") == std::string::npos;
+            StandIns s;
+            p.setup(s, p.script);
+            std::string const label = ownOk ? "OK" : press.button;
+            EXPECT_EQ(runBox(s, {{"PRESS", label}}, "Title", "Body", press.type), std::to_string(press.expected))
+                << p.name << " " << press.type << ", pressing " << label;
+            EXPECT_FALSE(s.callsOf(p.name).empty()) << p.name;
+        }
+
+    // python's tkinter boxes answer True, False or None.
+    std::string const python = "/usr/bin/python3";
+    ASSERT_EQ(::access(python.c_str(), X_OK), 0) << "no system python3";
+    for (Press const &press : presses) {
+        StandIns s;
+        ASSERT_EQ(::symlink(python.c_str(), (s.root() + "/bin/python3").c_str()), 0);
+        std::string const record = s.file("record");
+        EXPECT_EQ(runBox(s, {{"PYTHONPATH", testkit::fakePythonPath()}, {"FAKE_TK_LOG", record}, {"FAKE_TK_PRESS", press.button}},
+                         "Title", "Body", press.type),
+                  std::to_string(press.expected))
+            << "python3 " << press.type << ", pressing " << press.button;
+        EXPECT_NE(testkit::readFile(record), "") << press.type;
+    }
 }

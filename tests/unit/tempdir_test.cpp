@@ -136,12 +136,16 @@ TEST(PrivateDirectory, AnotherUserCannotPlantLinks) {
 // Links that stand at the answer paths when a dialog starts (left by the
 // process's own user) are removed, never written through: every backend that
 // passes its answer through the files.
-TEST(PrivateDirectory, LinksAtTheAnswerPathsAreNeverFollowed) {
-    struct Backend {
-        char const *name;
-        std::function<void(StandIns &, testkit::Scenario &)> setup;
-        std::function<std::string()> call;
-    };
+namespace {
+
+struct AnswerBackend {
+    char const *name;
+    std::function<void(StandIns &, testkit::Scenario &)> setup;
+    std::function<std::string()> call;
+};
+
+// Every backend that passes its answer through the answer files.
+std::vector<AnswerBackend> answerFileBackends() {
     // The window's script, run by bash with /dev/tty standing for /dev/null.
     auto window = [](StandIns &s) {
         Reply r;
@@ -149,7 +153,7 @@ TEST(PrivateDirectory, LinksAtTheAnswerPathsAreNeverFollowed) {
                    "bash -c \"$(printf %s \"$1\" | sed 's#/dev/tty#/dev/null#g')\" </dev/null >/dev/null 2>&1; exit 0";
         s.add("xterm", {r}).real("bash");
     };
-    std::vector<Backend> const backends = {
+    return {
         {"input box, gdialog", [](StandIns &s, testkit::Scenario &) { s.add("gdialog", {Reply{"", 0, "typed"}}); },
          [] { return testkit::orNull(gulvex_inputBox("T", "M", "D")); }},
         {"message box, gdialog menu", [](StandIns &s, testkit::Scenario &) { s.add("gdialog", {Reply{"", 0, "Yes"}}); },
@@ -184,8 +188,34 @@ TEST(PrivateDirectory, LinksAtTheAnswerPathsAreNeverFollowed) {
              gulvex_allowCursesDialogs = 1;
              return testkit::orNull(gulvex_saveFileDialog("T", "/tmp/", 0, nullptr, nullptr));
          }},
+        {"open dialog, dialog in a window",
+         [window](StandIns &s, testkit::Scenario &sc) {
+             s.add("dialog", {Reply{"", 0, "/etc/hostname"}});
+             window(s);
+             sc.env["DISPLAY"] = std::nullopt;
+         },
+         [] {
+             gulvex_allowCursesDialogs = 1;
+             return testkit::orNull(gulvex_openFileDialog("T", "/etc/", 0, nullptr, nullptr, 0));
+         }},
+        {"folder dialog, dialog in a window",
+         [window](StandIns &s, testkit::Scenario &sc) {
+             s.add("dialog", {Reply{"", 0, "/tmp/"}});
+             window(s);
+             sc.env["DISPLAY"] = std::nullopt;
+         },
+         [] {
+             gulvex_allowCursesDialogs = 1;
+             return testkit::orNull(gulvex_selectFolderDialog("T", "/tmp/"));
+         }},
     };
-    for (Backend const &b : backends) {
+}
+
+}  // namespace
+
+TEST(PrivateDirectory, LinksAtTheAnswerPathsAreNeverFollowed) {
+    std::vector<AnswerBackend> const backends = answerFileBackends();
+    for (AnswerBackend const &b : backends) {
         SCOPED_TRACE(b.name);
         StandIns s;
         testkit::Scenario sc = graphic(s);
@@ -207,6 +237,26 @@ TEST(PrivateDirectory, LinksAtTheAnswerPathsAreNeverFollowed) {
         EXPECT_EQ(testkit::readFile(victim), "victim");
         EXPECT_FALSE(o.timedOut);
         EXPECT_NE(o.value, "could not plant");
+    }
+}
+
+// Once a call has read its answer, nothing of it stays in the directory,
+// whatever the command left there.
+TEST(PrivateDirectory, NothingOfTheAnswerStaysAfterTheCall) {
+    for (AnswerBackend const &b : answerFileBackends()) {
+        SCOPED_TRACE(b.name);
+        StandIns s;
+        testkit::Scenario sc = graphic(s);
+        b.setup(s, sc);
+        auto const o = testkit::runScenario(sc, [&] {
+            std::string const answer = b.call();
+            std::string left;
+            for (std::string const &name : testkit::directoryEntries(dirOf(gvx::answerFile())))
+                left += name + ":" + testkit::readFile(dirOf(gvx::answerFile()) + "/" + name) + ";";
+            return answer + "|" + left;
+        });
+        EXPECT_EQ(o.value.substr(o.value.find('|')), "|") << o.value;
+        EXPECT_NE(o.value.rfind("(null)|", 0), 0u) << "the backend gave no answer";
     }
 }
 

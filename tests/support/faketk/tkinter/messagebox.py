@@ -1,4 +1,8 @@
-# Records every message box and answers yes.
+# Records every message box and answers yes, or presses the button named by
+# $FAKE_TK_PRESS the way tkinter answers it: Ok and Yes are True, Cancel of
+# a two-button box and No are False, Cancel of yes/no/cancel is None.
+import os
+
 import fakerecord
 
 OK = "ok"
@@ -10,7 +14,14 @@ NO = "no"
 def _ask(name):
     def ask(**kw):
         fakerecord.record(name, **kw)
-        return True
+        press = os.environ.get("FAKE_TK_PRESS")
+        if press is None:
+            return True
+        if press in ("Ok", "Yes"):
+            return True
+        if press == "Cancel" and name == "askyesnocancel":
+            return None
+        return False
     return ask
 
 
