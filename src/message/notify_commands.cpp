@@ -49,14 +49,17 @@ std::string kdialogNotifyCommand(NotifyTexts const &t) {
 }
 
 // yad --notification --image="info" --text="Title
-// Message "
+// Message " --timeout=5 >/dev/null &
+// A yad notification is a tray icon that stays until it is clicked (on a
+// desktop without a tray, for ever): it runs in the background, output
+// away from the pipe, and ends by itself after 5 seconds.
 std::string yadNotifyCommand(NotifyTexts const &t) {
     std::string s = "yad --notification";
     if (!t.icon.empty()) s += " --image=\"" + dq(t.icon) + "\"";
     s += " --text=\"";
     if (!t.title.empty()) s += dq(t.title) + "\n";
     s += dq(t.message);
-    s += " \"";
+    s += " \" --timeout=5 >/dev/null &";
     return s;
 }
 

@@ -24,6 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include <chrono>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
@@ -1063,6 +1067,17 @@ TEST_P(HostileMatrix, NothingRunsAndTheProgramReceivesTheText) {
             s.markCase(i);
             testkit::markCase(log, i);
             call(target.dialog, cases[i].texts);
+            // yad's notification runs in the background: its record may
+            // come after the call has returned.
+            if (target.dialog == Dialog::Notify && target.name == "yad")
+                for (int wait = 0; wait < 300; ++wait) {
+                    bool recorded = false;
+                    auto const sofar = s.calls();
+                    for (auto c = sofar.rbegin(); c != sofar.rend() && c->program != "__case"; ++c)
+                        recorded = recorded || (c->program == "yad" && !c->args.empty() && c->args[0] == "--notification");
+                    if (recorded) break;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
             if (testkit::fileExists(canary)) {
                 report += "CANARY after " + cases[i].what + "\n";
                 ::unlink(canary.c_str());
