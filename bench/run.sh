@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the library and its benchmarks in build-bench and prints the
 # figures: cached and cold dialog calls against popen of the same command
-# lines, the processes each side starts, and the memory the library holds
-# between calls.  Arguments go to the benchmark (--quick: a short smoke run).
+# lines and against starting the dialog program directly, the processes each
+# side starts, and the memory the library holds between calls.  Arguments
+# go to the benchmark (--quick: a short smoke run).
 # The process counts need strace; it is installed when missing and run as root.
 set -euo pipefail
 cd "$(dirname "$0")/.."

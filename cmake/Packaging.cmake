@@ -2,7 +2,7 @@
 include(CMakePackageConfigHelpers)
 set(GULVEX_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/gulvex)
 
-install(EXPORT gulvexTargets NAMESPACE gulvex:: DESTINATION ${GULVEX_CMAKE_DIR})
+install(EXPORT gulvexTargets NAMESPACE gulvex:: DESTINATION ${GULVEX_CMAKE_DIR} COMPONENT dev)
 # Where the Java binding's jar lands when it is built (java/CMakeLists.txt).
 set(GULVEX_JAR_PATH ${CMAKE_INSTALL_DATADIR}/java/vartok-gulvex.jar)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/gulvexConfig.cmake.in
@@ -11,7 +11,7 @@ configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/gulvexConfig.cmake.in
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/gulvexConfigVersion.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/gulvexConfig.cmake ${PROJECT_BINARY_DIR}/gulvexConfigVersion.cmake
-  DESTINATION ${GULVEX_CMAKE_DIR})
+  DESTINATION ${GULVEX_CMAKE_DIR} COMPONENT dev)
 
 # The .pc file finds its prefix from its own place, so an installed tree
 # can be moved (or installed with --prefix into a staging directory).
@@ -30,4 +30,4 @@ foreach(dir LIBDIR INCLUDEDIR)
   endif()
 endforeach()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/gulvex.pc.in ${PROJECT_BINARY_DIR}/gulvex.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/gulvex.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+install(FILES ${PROJECT_BINARY_DIR}/gulvex.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)

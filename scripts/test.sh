@@ -39,3 +39,8 @@ build-fuzz/quote_fuzz -max_total_time="${FUZZ_SECONDS:-60}" -print_final_stats=1
 # recorders in place of the programs.
 rm -rf build-fuzz/builder-corpus && cp -r tests/fuzz/builder-corpus build-fuzz/builder-corpus
 build-fuzz/builder_fuzz -max_total_time="${FUZZ_SECONDS:-60}" -print_final_stats=1 -artifact_prefix=build-fuzz/ build-fuzz/builder-corpus
+
+# The Debian packages: made with CPack, installed with apt-get (in a private
+# mount namespace, so nothing else running sees them), used by the outside
+# project through find_package and pkg-config, and removed without a trace.
+JOBS=$jobs bash scripts/check-debian-package.sh build-deb

@@ -12,4 +12,18 @@ bool isQuery(char const *title) { return title != nullptr && std::strcmp(title, 
 
 void setResponse(char const *word) { copyCut(gulvex_response, sizeof gulvex_response, str(word)); }
 
+bool takeConsoleWarning() {
+    if (consoleWarningShown || gulvex_forceConsole) return false;
+    consoleWarningShown = 1;
+    return true;
+}
+
+bool takeConsoleWarningEvenIfForced() {
+    if (consoleWarningShown) return false;
+    consoleWarningShown = 1;
+    return true;
+}
+
+void consoleWarningNotNeeded() { consoleWarningShown = 1; }
+
 }  // namespace gvx

@@ -32,8 +32,25 @@ bool isQuery(char const *title);
 // Stores a backend word in gulvex_response (query mode).
 void setResponse(char const *word);
 
+// ---- the console warning ----
+// The first console backend of a process tells the user, once, that no
+// dialog program was found ("missing software!") and what the library
+// needs.  Every rule about it is here.
+
 // 0 until the console warning has been shown (or made pointless by a
 // remote login); never goes back to 0.
 extern int consoleWarningShown;
+
+// A console backend is about to run: true the first time, and from then on
+// false.  A caller that forced the console expects it and gets no warning.
+bool takeConsoleWarning();
+
+// No backend at all is left: the warning is due even with the console
+// forced.
+bool takeConsoleWarningEvenIfForced();
+
+// A remote login (found by the first osascript probe): the warning would
+// only be noise.
+void consoleWarningNotNeeded();
 
 }  // namespace gvx

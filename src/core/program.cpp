@@ -15,8 +15,10 @@ extern char **environ;
 namespace gvx {
 namespace {
 
-// Started programs not yet reaped.
-std::vector<pid_t> unreaped;
+// Started programs not yet reaped (a fixed table: nothing on the heap).
+constexpr std::size_t kUnreapedCapacity = 16;
+pid_t unreaped[kUnreapedCapacity];
+std::size_t unreapedCount = 0;
 
 // The list the shell searches when PATH is not set at all.
 constexpr char kShellDefaultPath[] = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";
@@ -67,13 +69,13 @@ std::optional<std::string> commandPath(char const *name) {
 
 void reapEndedPrograms() {
     std::size_t kept = 0;
-    for (pid_t const pid : unreaped) {
+    for (std::size_t i = 0; i < unreapedCount; ++i) {
         int status = 0;
         pid_t got;
-        while ((got = ::waitpid(pid, &status, WNOHANG)) < 0 && errno == EINTR) {}
-        if (got == 0) unreaped[kept++] = pid;  // still running; a reaped or foreign pid is dropped
+        while ((got = ::waitpid(unreaped[i], &status, WNOHANG)) < 0 && errno == EINTR) {}
+        if (got == 0) unreaped[kept++] = unreaped[i];  // still running; one reaped elsewhere is dropped
     }
-    unreaped.resize(kept);
+    unreapedCount = kept;
 }
 
 ProgramAnswer runProgram(std::vector<std::string> const &argv, ErrorOutput error, Status wanted) {
@@ -113,12 +115,12 @@ ProgramAnswer runProgram(std::vector<std::string> const &argv, ErrorOutput error
         ::close(fds[0]);
     }
     int status = 0;
-    if (wanted == Status::NotNeeded) {
+    if (wanted == Status::NotNeeded && unreapedCount < kUnreapedCapacity) {
         // It usually ends as its line arrives; its teardown need not be
         // waited for.
         pid_t got;
         while ((got = ::waitpid(pid, &status, WNOHANG)) < 0 && errno == EINTR) {}
-        if (got == 0) unreaped.push_back(pid);
+        if (got == 0) unreaped[unreapedCount++] = pid;
         return answer;
     }
     while (::waitpid(pid, &status, 0) < 0) {

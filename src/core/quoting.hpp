@@ -13,6 +13,9 @@ namespace gvx {
 // backslash.
 std::string shellDq(std::string const &text);
 inline std::string shellDq(char const *text) { return shellDq(std::string(text ? text : "")); }
+// The same with its double quotes around it: one whole shell word.
+inline std::string shellQuoted(std::string const &text) { return "\"" + shellDq(text) + "\""; }
+inline std::string shellQuoted(char const *text) { return "\"" + shellDq(text) + "\""; }
 
 // Between shell single quotes: a single quote becomes '\''.
 std::string shellSq(std::string const &text);

@@ -54,25 +54,22 @@ LastLine runForLastLine(std::string const &command, std::size_t readSize) {
     return result;
 }
 
-WholeOutput runForWholeOutput(std::string const &command, std::size_t limit) {
+WholeOutput runForWholeOutput(std::string const &command, char *block, std::size_t size) {
     WholeOutput result;
+    block[0] = '\0';
     traceCommand(command);
     std::fflush(nullptr);
     Pipe pipe(command);
     if (!pipe.started()) return result;
     result.started = true;
-    char chunk[4096];
     std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, pipe.file())) > 0) {
-        std::size_t const room = limit - result.text.size();
-        if (n > room) {
-            result.text.append(chunk, room);
-            result.overflow = true;
-            break;  // closing the pipe makes the writer stop
-        }
-        result.text.append(chunk, n);
-    }
+    while (result.length < size - 1 &&
+           (n = std::fread(block + result.length, 1, size - 1 - result.length, pipe.file())) > 0)
+        result.length += n;
+    char extra;
+    result.overflow = result.length == size - 1 && std::fread(&extra, 1, 1, pipe.file()) == 1;
     pipe.close();
+    block[result.length] = '\0';
     return result;
 }
 

@@ -42,13 +42,15 @@ struct LastLine {
 LastLine runForLastLine(std::string const &command, std::size_t readSize);
 
 struct WholeOutput {
-    bool started = false;
-    std::string text;       // everything printed, up to the limit
-    bool overflow = false;  // more than `limit` bytes were printed
+    bool started = false;   // the shell could be started
+    std::size_t length = 0;  // bytes read into the block, which is terminated after them
+    bool overflow = false;   // more was printed than the block holds
 };
 
-// Traces, runs and keeps the whole output (at most `limit` bytes).
-WholeOutput runForWholeOutput(std::string const &command, std::size_t limit);
+// Traces, runs and reads everything the command prints into `block`, at
+// most size-1 bytes (size is at least 1), then closes: closing makes a
+// writer that still has more stop.
+WholeOutput runForWholeOutput(std::string const &command, char *block, std::size_t size);
 
 // Traces, runs and closes at once without reading; true when it started.
 bool runWithoutReading(std::string const &command);

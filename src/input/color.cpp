@@ -1,14 +1,18 @@
 // gulvex_colorChooser: the backend order and the call.
-#include "input/color_commands.hpp"
+#include "input/color.hpp"
 
+#include "backends/applescript.hpp"
+#include "backends/curses.hpp"
+#include "backends/kdialog.hpp"
+#include "backends/tkinter.hpp"
+#include "backends/yad.hpp"
+#include "backends/zenity.hpp"
+#include "core/dispatch.hpp"
 #include "core/frame.hpp"
-#include "core/runner.hpp"
 #include "core/text.hpp"
 #include "gulvex.h"
+#include "probe/answers.hpp"
 #include "probe/probes.hpp"
-
-#include <cstdlib>
-#include <cstring>
 
 namespace gvx {
 namespace {
@@ -17,62 +21,38 @@ char colorResult[kColorResultSize];
 
 constexpr char kFallbackPrompt[] = "Enter hex rgb color (i.e. #f5ca20)";
 
-bool isSet(char const *variable) { return std::getenv(variable) != nullptr; }
+using Row = Backend<ColorCall, ColorReading>;
 
-// One row of the backend order: when it is usable, the word a query leaves,
-// how its answer reads, and the command.  `build` asks the probes that only
-// its command needs, then hands over to the pure builder.
-struct ColorBackend {
-    int (*usable)();
-    char const *word;
-    ColorReading reading;
-    std::string (*build)(ColorCommandContext c);
-};
-
-ColorBackend const kColorBackends[] = {
-    {[] { return osascriptPresent(); }, "applescript", ColorReading::Decimal,
-     [](ColorCommandContext c) {
-         c.osx109 = isOsxVersionBetter109();
-         return appleColorCommand(c);
-     }},
-    {[] { return gvx_kdialogPresent(); }, "kdialog", ColorReading::Hex,
-     [](ColorCommandContext c) {
-         c.kdialogLevel = gvx_kdialogPresent();
-         c.xprop = c.kdialogLevel == 2 && gvx_xpropPresent();
-         return kdialogColorCommand(c);
-     }},
-    // A zenity of version class 0 has no colour selection.
-    {[] { return gvx_zenity3Present(); }, "zenity3", ColorReading::Zenity,
-     [](ColorCommandContext c) {
-         c.zenityClass = gvx_zenity3Present();
-         c.remote = isSet("SSH_TTY");
-         c.xprop = c.zenityClass >= 4 && !c.remote && gvx_xpropPresent();
-         return zenityColorCommand(ColorZenityTool::Zenity, c);
-     }},
-    {[] { return gvx_matedialogPresent(); }, "matedialog", ColorReading::Zenity,
-     [](ColorCommandContext c) { return zenityColorCommand(ColorZenityTool::Matedialog, c); }},
-    {[] { return gvx_shellementaryPresent() ? 1 : gvx_qarmaPresent(); }, "qarma", ColorReading::Zenity,
-     [](ColorCommandContext c) {
-         c.remote = isSet("SSH_TTY");
-         c.xprop = !c.remote && gvx_xpropPresent();
-         return zenityColorCommand(ColorZenityTool::Qarma, c);
-     }},
-    {[] { return gvx_yadPresent(); }, "yad", ColorReading::Hex,
-     [](ColorCommandContext c) { return yadColorCommand(c); }},
-    {[] { return xdialogPresent(); }, "xdialog", ColorReading::Decimal,
-     [](ColorCommandContext c) { return xdialogColorCommand(c); }},
-    {[] { return tkinter3Present(); }, "python3-tkinter", ColorReading::Hex,
-     [](ColorCommandContext c) {
-         c.python3 = gPython3Name;
-         return python3ColorCommand(c);
-     }},
-    {[] { return tkinter2Present(); }, "python2-tkinter", ColorReading::Hex,
-     [](ColorCommandContext c) {
-         c.python2 = gPython2Name;
-         c.terminalRunning = isTerminalRunning();
-         c.darwin = gvx_isDarwin();
-         return python2ColorCommand(c);
-     }},
+// The backend order; `detail` is how the backend's answer reads.
+Row const kOrder[] = {
+    Row::command("applescript", [](ColorCall const &) { return osascriptPresent() != 0; },
+                 [](ColorCall const &c) { return appleColor(c, isOsxVersionBetter109() != 0); })
+        .with(ColorReading::Decimal),
+    Row::command("kdialog", [](ColorCall const &) { return gvx_kdialogPresent() != 0; },
+                 [](ColorCall const &c) { return kdialogColor(c, kdialogCanAttach()); })
+        .with(ColorReading::Hex),
+    // A zenity older than 2.32 has no colour selection.
+    Row::command("zenity3", [](ColorCall const &) { return zenityClass() != ZenityClass::None; },
+                 [](ColorCall const &c) { return zenityColor(c, zenityFacts(ZenityProgram::Zenity)); })
+        .with(ColorReading::Zenity),
+    Row::command("matedialog", [](ColorCall const &) { return gvx_matedialogPresent() != 0; },
+                 [](ColorCall const &c) { return zenityColor(c, zenityFacts(ZenityProgram::Matedialog)); })
+        .with(ColorReading::Zenity),
+    Row::command("qarma", [](ColorCall const &) { return gvx_shellementaryPresent() || gvx_qarmaPresent(); },
+                 [](ColorCall const &c) { return zenityColor(c, zenityFacts(ZenityProgram::Qarma)); })
+        .with(ColorReading::Zenity),
+    Row::command("yad", [](ColorCall const &) { return gvx_yadPresent() != 0; },
+                 [](ColorCall const &c) { return yadColor(c); })
+        .with(ColorReading::Hex),
+    Row::command("xdialog", [](ColorCall const &) { return xdialogPresent() != 0; },
+                 [](ColorCall const &c) { return xdialogColor(c); })
+        .with(ColorReading::Decimal),
+    Row::command("python3-tkinter", [](ColorCall const &) { return tkinter3Present() != 0; },
+                 [](ColorCall const &c) { return python3Color(c, gPython3Name); })
+        .with(ColorReading::Hex),
+    Row::command("python2-tkinter", [](ColorCall const &) { return tkinter2Present() != 0; },
+                 [](ColorCall const &c) { return python2Color(c, python2Facts()); })
+        .with(ColorReading::Hex),
 };
 
 // Puts the input box's last answer back when the fallback ends, whichever
@@ -113,26 +93,24 @@ extern "C" char *gulvex_colorChooser(char const *aTitle, char const *aDefaultHex
     guard(aTitle, kInvalidTitle);
     guard(aDefaultHexRGB, kInvalidDefaultHexRgb);
 
-    ColorCommandContext context;
-    context.title = str(aTitle);
-    context.start = startingColor(aDefaultHexRGB, aDefaultRGB);
-    context.silent = gulvex_silent != 0;
-    copyCut(colorResult, sizeof colorResult, context.start.text);
+    ColorCall call;
+    call.title = str(aTitle);
+    call.start = startingColor(aDefaultHexRGB, aDefaultRGB);
+    call.silent = gulvex_silent != 0;
+    copyCut(colorResult, sizeof colorResult, call.start.text);
 
-    for (ColorBackend const &backend : kColorBackends) {
-        if (!backend.usable()) continue;
-        if (isQuery(aTitle)) {
-            setResponse(backend.word);
-            return reinterpret_cast<char *>(1);
-        }
-        // 128-byte reads, as the answer line of the call; a longer line is
-        // no colour of any backend.
-        LastLine const out = runForLastLine(backend.build(context), 128);
-        if (!out.started || out.text.empty() || out.cut) return nullptr;
-        std::optional<std::string> const answer = readColorAnswer(backend.reading, out.text, aoResultRGB);
-        if (!answer || answer->size() >= sizeof colorResult) return nullptr;
-        copyWhole(colorResult, sizeof colorResult, *answer);
-        return colorResult;
+    Row const *row = firstUsable(kOrder, call);
+    if (!row) return askThroughInputBox(aTitle, call.start.text, aoResultRGB);
+    if (isQuery(aTitle)) {
+        answerQuery(*row);
+        return reinterpret_cast<char *>(1);
     }
-    return askThroughInputBox(aTitle, context.start.text, aoResultRGB);
+    // 128-byte reads, as the answer line of the call; a longer line is
+    // no colour of any backend.
+    LastLine const out = runRow(*row, call, 128);
+    if (!out.started || out.text.empty() || out.cut) return nullptr;
+    std::optional<std::string> const answer = readColorAnswer(row->detail, out.text, aoResultRGB);
+    if (!answer || answer->size() >= sizeof colorResult) return nullptr;
+    copyWhole(colorResult, sizeof colorResult, *answer);
+    return colorResult;
 }

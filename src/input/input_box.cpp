@@ -1,15 +1,21 @@
-// gulvex_inputBox: the backend order and the one runner that traces, runs,
-// reads, wipes the answer files and turns the flagged line into the answer.
+// gulvex_inputBox: the backend order and the reading of the flagged line
+// every command prints.
 #include "input/input_box.hpp"
 
+#include "backends/applescript.hpp"
+#include "backends/curses.hpp"
+#include "backends/kdialog.hpp"
+#include "backends/tkinter.hpp"
+#include "backends/xmessage.hpp"
+#include "backends/yad.hpp"
+#include "backends/zenity.hpp"
+#include "core/dispatch.hpp"
 #include "core/frame.hpp"
-#include "core/runner.hpp"
 #include "core/tempfiles.hpp"
 #include "core/text.hpp"
 #include "gulvex.h"
 #include "probe/probes.hpp"
 
-#include <cstdlib>
 #include <cstring>
 
 namespace gvx::input {
@@ -20,99 +26,75 @@ void showConsoleWarning() { gulvex_messageBox(kConsoleWarningTitle, gulvex_needs
 
 namespace {
 
-bool sshSession() { return std::getenv("SSH_TTY") != nullptr; }
-
-AnswerFiles answerFiles() { return {answerFile(), answerFile0()}; }
-
-// What a row does once chosen.
-enum class Kind {
-    Command,         // run the built command, read its flagged last line
-    TerminalWindow,  // the same, and an escape typed in the window cancels
-    OwnTerminal,     // no command: the prompt on the process's terminal
-    NothingUsable,   // no command: the warning, then null
+// What only the input box's rows differ in.
+struct InputRowDetail {
+    bool escapeCancels = false;  // a terminal window: an escape typed in it cancels
 };
 
-struct Row {
-    char const *word;  // the query word
-    bool marker;       // a query answers the marker (else null)
-    Kind kind;
-    bool (*usable)();
-    std::string (*build)(Texts const &);  // Command and TerminalWindow rows
-};
+using Row = Backend<Texts, InputRowDetail>;
 
-BoxPlace cursesPlace(BoxTool tool) {
-    BoxPlace place;
-    place.tool = tool;
-    if (tool == BoxTool::Gdialog || tool == BoxTool::Xdialog) return place;
-    if (!isTerminalRunning()) place.terminalPrefix = str(terminalCommand());
-    if (tool == BoxTool::Dialog) {
-        place.dialogName = str(dialogCommand());
-        place.insecure = isDialogVersionBetter09b() != 0;
-    }
-    return place;
+std::string cursesInputIn(Texts const &t, CursesProgram program) {
+    CursesPlace place = cursesPlace(program);
+    if (program == CursesProgram::Dialog) place.insecure = isDialogVersionBetter09b() != 0;
+    return cursesInput(t, place);
 }
 
-// The backend order, first usable row wins.
+// The backend order, first usable row wins; no usable row: the console
+// warning, and null.
 Row const kOrder[] = {
-    {"applescript", true, Kind::Command, [] { return osascriptPresent() != 0; },
-     [](Texts const &t) { return appleScriptCommand(t, isOsxVersionBetter109() != 0); }},
-    {"kdialog", true, Kind::Command, [] { return gvx_kdialogPresent() != 0; },
-     [](Texts const &t) { return kdialogCommand(t, gvx_kdialogPresent() == 2 && gvx_xpropPresent()); }},
-    {"zenity", true, Kind::Command, [] { return gvx_zenityPresent() != 0; },
-     [](Texts const &t) {
-         bool const attach = gvx_zenity3Present() >= 4 && !sshSession() && gvx_xpropPresent();
-         return zenityFamilyCommand(t, ZenityTool::Zenity, attach, gulvex_silent != 0);
-     }},
-    {"matedialog", true, Kind::Command, [] { return gvx_matedialogPresent() != 0; },
-     [](Texts const &t) { return zenityFamilyCommand(t, ZenityTool::Matedialog, false, gulvex_silent != 0); }},
-    {"qarma", true, Kind::Command, [] { return gvx_shellementaryPresent() || gvx_qarmaPresent(); },
-     [](Texts const &t) {
-         bool const attach = !sshSession() && gvx_xpropPresent();
-         return zenityFamilyCommand(t, ZenityTool::Qarma, attach, gulvex_silent != 0);
-     }},
-    {"yad", true, Kind::Command, [] { return gvx_yadPresent() != 0; },
-     [](Texts const &t) { return yadCommand(t, gulvex_silent != 0); }},
-    {"gxmessage", true, Kind::Command, [] { return gxmessagePresent() != 0; },
-     [](Texts const &t) { return xmessageFamilyCommand(t, "gxmessage"); }},
-    {"gmessage", true, Kind::Command, [] { return gmessagePresent() != 0; },
-     [](Texts const &t) { return xmessageFamilyCommand(t, "gmessage"); }},
-    {"gdialog", true, Kind::Command, [] { return gdialogPresent() != 0; },
-     [](Texts const &t) { return boxCommand(t, cursesPlace(BoxTool::Gdialog), answerFiles()); }},
-    {"xdialog", true, Kind::Command, [] { return xdialogPresent() != 0; },
-     [](Texts const &t) { return boxCommand(t, cursesPlace(BoxTool::Xdialog), answerFiles()); }},
-    {"python3-tkinter", true, Kind::Command, [] { return tkinter3Present() != 0; },
-     [](Texts const &t) { return python3Command(t, gPython3Name); }},
-    {"python2-tkinter", true, Kind::Command, [] { return tkinter2Present() != 0; },
-     [](Texts const &t) {
-         return python2Command(t, {gPython2Name, gvx_isDarwin() != 0, isTerminalRunning() != 0});
-     }},
-    {"dialog", false, Kind::Command, [] { return dialogCommand() != nullptr && terminalAtHand(); },
-     [](Texts const &t) { return boxCommand(t, cursesPlace(BoxTool::Dialog), answerFiles()); }},
-    {"whiptail", false, Kind::Command, [] { return whiptailPresent() && terminalAtHand(); },
-     [](Texts const &t) { return boxCommand(t, cursesPlace(BoxTool::Whiptail), answerFiles()); }},
-    {"basicinput", false, Kind::TerminalWindow, [] { return !isTerminalRunning() && terminalCommand() != nullptr; },
-     [](Texts const &t) {
-         if (!consoleWarningShown && !gulvex_forceConsole) {
-             consoleWarningShown = 1;
-             showConsoleWarning();
-         }
-         return terminalWindowCommand(t, terminalCommand(), !gulvex_forceConsole, answerFiles());
-     }},
-    {"basicinput", false, Kind::OwnTerminal, [] { return isTerminalRunning() || consoleWarningShown != 0; },
-     nullptr},
-    {"no_solution", false, Kind::NothingUsable, [] { return true; }, nullptr},
+    Row::command("applescript", [](Texts const &) { return osascriptPresent() != 0; },
+                 [](Texts const &t) { return appleInput(t, isOsxVersionBetter109() != 0); }),
+    Row::command("kdialog", [](Texts const &) { return gvx_kdialogPresent() != 0; },
+                 [](Texts const &t) { return kdialogInput(t, kdialogCanAttach()); }),
+    Row::command("zenity", [](Texts const &) { return gvx_zenityPresent() != 0; },
+                 [](Texts const &t) { return zenityEntry(t, zenityFacts(ZenityProgram::Zenity)); }),
+    Row::command("matedialog", [](Texts const &) { return gvx_matedialogPresent() != 0; },
+                 [](Texts const &t) { return zenityEntry(t, zenityFacts(ZenityProgram::Matedialog)); }),
+    Row::command("qarma", [](Texts const &) { return gvx_shellementaryPresent() || gvx_qarmaPresent(); },
+                 [](Texts const &t) { return zenityEntry(t, zenityFacts(ZenityProgram::Qarma)); }),
+    Row::command("yad", [](Texts const &) { return gvx_yadPresent() != 0; },
+                 [](Texts const &t) { return yadInput(t, gulvex_silent != 0); }),
+    Row::command("gxmessage", [](Texts const &) { return gxmessagePresent() != 0; },
+                 [](Texts const &t) { return xmessageInput(t, "gxmessage"); }),
+    Row::command("gmessage", [](Texts const &) { return gmessagePresent() != 0; },
+                 [](Texts const &t) { return xmessageInput(t, "gmessage"); }),
+    Row::command("gdialog", [](Texts const &) { return gdialogPresent() != 0; },
+                 [](Texts const &t) { return cursesInputIn(t, CursesProgram::Gdialog); })
+        .viaAnswerFiles(),
+    Row::command("xdialog", [](Texts const &) { return xdialogPresent() != 0; },
+                 [](Texts const &t) { return cursesInputIn(t, CursesProgram::Xdialog); })
+        .viaAnswerFiles(),
+    Row::command("python3-tkinter", [](Texts const &) { return tkinter3Present() != 0; },
+                 [](Texts const &t) { return python3Input(t, gPython3Name); }),
+    Row::command("python2-tkinter", [](Texts const &) { return tkinter2Present() != 0; },
+                 [](Texts const &t) { return python2Input(t, python2Facts()); }),
+    Row::command("dialog", [](Texts const &) { return dialogCommand() != nullptr && terminalAtHand(); },
+                 [](Texts const &t) { return cursesInputIn(t, CursesProgram::Dialog); })
+        .viaAnswerFiles()
+        .inTerminal(),
+    Row::command("whiptail", [](Texts const &) { return whiptailPresent() && terminalAtHand(); },
+                 [](Texts const &t) { return cursesInputIn(t, CursesProgram::Whiptail); })
+        .viaAnswerFiles()
+        .inTerminal(),
+    Row::command("basicinput", [](Texts const &) { return !isTerminalRunning() && terminalCommand() != nullptr; },
+                 [](Texts const &t) {
+                     if (takeConsoleWarning()) showConsoleWarning();
+                     return terminalWindowInput(t, terminalCommand(), !gulvex_forceConsole, answerFile());
+                 })
+        .viaAnswerFiles()
+        .inTerminal()
+        .with({true}),
+    Row::ownTerminal("basicinput", [](Texts const &) { return isTerminalRunning() || consoleWarningShown != 0; })
+        .inTerminal(),
 };
 
-// Runs a command and leaves its flagged last line in the result buffer.
-// A line that does not fit whole is refused: the buffer stays empty.
-bool runInto(std::string const &command) {
+// Runs the row's command and leaves its flagged last line in the result
+// buffer; true when the command could be started.  A line that does not
+// fit whole is refused: the buffer stays empty.
+bool runInto(Row const &row, Texts const &t) {
     // One byte more than the buffer, so that a line filling the buffer
     // exactly is read in one piece and a longer one is recognised.
-    // Wiped before as well: whatever stands at the answer paths (a link
-    // included) is removed, so the command creates its own files.
-    wipeAnswerFiles();
-    LastLine const line = runForLastLine(command, kResultSize + 1);
-    wipeAnswerFiles();
+    LastLine const line = runRow(row, t, kResultSize + 1);
     if (!line.started) return false;
     if (line.cut || !copyWhole(resultBuffer, kResultSize, line.text)) resultBuffer[0] = '\0';
     return true;
@@ -127,26 +109,17 @@ char *inputBox(Texts t) {
     guard(t.defaultInput, kInvalidDefaultInput);
     bool const query = isQuery(t.title);
 
-    for (Row const &row : kOrder) {
-        if (!row.usable()) continue;
-        if (row.kind == Kind::NothingUsable) {
-            if (!consoleWarningShown) {
-                consoleWarningShown = 1;
-                showConsoleWarning();
-            }
-            if (query) setResponse(row.word);
-            return nullptr;
-        }
-        if (query) {
-            setResponse(row.word);
-            return row.marker ? GULVEX_QUERY_MARKER : nullptr;
-        }
-        if (row.kind == Kind::OwnTerminal) return ownTerminalPrompt(t);
-        if (!runInto(row.build(t))) return nullptr;
-        if (row.kind == Kind::TerminalWindow && std::strchr(resultBuffer, '\x1b')) return nullptr;
-        return flaggedAnswer();
+    Row const *row = firstUsable(kOrder, t);
+    if (!row) {
+        if (takeConsoleWarningEvenIfForced()) showConsoleWarning();
+        if (query) setResponse("no_solution");
+        return nullptr;
     }
-    return nullptr;
+    if (query) return answerQuery(*row) ? GULVEX_QUERY_MARKER : nullptr;
+    if (row->runs == Runs::OwnTerminal) return ownTerminalPrompt(t);
+    if (!runInto(*row, t)) return nullptr;
+    if (row->detail.escapeCancels && std::strchr(resultBuffer, '\x1b')) return nullptr;
+    return flaggedAnswer();
 }
 
 }  // namespace

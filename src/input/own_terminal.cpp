@@ -41,10 +41,7 @@ Read readLine() {
 // reads one line (echo off in password mode), a second one after an empty
 // line.  The typed line itself is the answer, without a flag.
 char *ownTerminalPrompt(Texts const &t) {
-    if (!consoleWarningShown && !gulvex_forceConsole) {
-        consoleWarningShown = 1;
-        showConsoleWarning();
-    }
+    if (takeConsoleWarning()) showConsoleWarning();
     if (!isEmpty(t.title)) std::printf("\n%s\n", t.title);
     if (!isEmpty(t.message)) std::printf("\n%s\n", t.message);
     std::printf("(esc+enter to cancel): ");

@@ -1,6 +1,8 @@
 // gulvex_beep: one short tone through the first usable sound program.
 #include "message/beep.hpp"
 
+#include "backends/sound.hpp"
+#include "core/dispatch.hpp"
 #include "core/runner.hpp"
 #include "gulvex.h"
 #include "probe/probes.hpp"
@@ -86,29 +88,31 @@ private:
     bool installed_ = false;
 };
 
-constexpr char kPactlTone[] = "thnum=$(pactl load-module module-sine frequency=440);sleep .3;pactl unload-module $thnum";
+// A beep has no texts.
+struct Beep {};
 
-// The commands in the order they are tried; the probes of a row run only
-// when the rows above it did not apply.
-struct BeepRow {
-    bool (*applies)();
-    std::string (*command)();
+// What only the beep's rows differ in.
+struct BeepDetail {
     bool tone = false;  // plays until unloaded: SIGINT must unload it
 };
 
-BeepRow const kBeepRows[] = {
-    {[] { return osascriptPresent() == 1 && afplayPresent() >= 2; }, [] { return "afplay " + beepSoundFile; }},
-    {[] { return osascriptPresent() == 1; },
-     [] { return std::string("osascript -e 'tell application \"System Events\" to beep'"); }},
-    {[] { return pactl(); }, [] { return std::string(kPactlTone); }, true},
-    {[] { return speakerTest(); },
-     [] { return std::string("( speaker-test -t sine -f 440 > /dev/tty )& pid=$!;sleep .5; kill -9 $pid"); }},
-    {[] { return beepExe(); }, [] { return std::string("beep.exe 440 300"); }},
-    {[] { return sox(); }, [] { return std::string("play -q -n synth .3 sine 440"); }},
-    {[] { return beepTool(); }, [] { return std::string("beep -f 440 -l 300"); }},
-};
+using Row = Backend<Beep, BeepDetail>;
 
-constexpr char kTerminalBell[] = "printf \\a > /dev/tty";
+// The players in the order they are tried; the probes of a row run only
+// when the rows above it did not apply.  The query word is the player.
+Row const kOrder[] = {
+    Row::command("afplay", [](Beep const &) { return osascriptPresent() == 1 && afplayPresent() >= 2; },
+                 [](Beep const &) { return afplayBeep(beepSoundFile); }),
+    Row::command("osascript", [](Beep const &) { return osascriptPresent() == 1; },
+                 [](Beep const &) { return osascriptBeep(); }),
+    Row::command("pactl", [](Beep const &) { return pactl(); }, [](Beep const &) { return pactlTone(); })
+        .with({true}),
+    Row::command("speaker-test", [](Beep const &) { return speakerTest(); },
+                 [](Beep const &) { return speakerTestBeep(); }),
+    Row::command("beep.exe", [](Beep const &) { return beepExe(); }, [](Beep const &) { return beepExeBeep(); }),
+    Row::command("sox", [](Beep const &) { return sox(); }, [](Beep const &) { return soxBeep(); }),
+    Row::command("beep", [](Beep const &) { return beepTool(); }, [](Beep const &) { return beepToolBeep(); }),
+};
 
 }  // namespace
 
@@ -122,7 +126,7 @@ void beepInterruptHandler(int signalNumber) {
     if (child == 0) {
         int const null = ::open("/dev/null", O_WRONLY);
         if (null >= 0) ::dup2(null, 1);
-        char const *argv[] = {"sh", "-c", "pactl unload-module module-sine", nullptr};
+        char const *argv[] = {"sh", "-c", kPactlUnloadTone, nullptr};
         ::execve("/bin/sh", const_cast<char *const *>(argv), environ);
         ::_exit(127);
     }
@@ -144,18 +148,16 @@ void beepInterruptHandler(int signalNumber) {
 
 extern "C" void gulvex_beep(void) {
     using namespace gvx;
-    std::string command = kTerminalBell;
-    bool tone = false;
-    for (BeepRow const &row : kBeepRows) {
-        if (!row.applies()) continue;
-        command = row.command();
-        tone = row.tone;
-        break;
+    Row const *row = firstUsable(kOrder, Beep{});
+    // No player: the terminal's bell.
+    if (!row) {
+        runWithoutReading(terminalBell());
+        return;
     }
-    if (!tone) {
-        runWithoutReading(command);
+    if (!row->detail.tone) {
+        runWithoutReading(row->build(Beep{}));
         return;
     }
     SigintDuringTone sigint;
-    runWithoutReading(command);
+    runWithoutReading(row->build(Beep{}));
 }

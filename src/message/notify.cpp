@@ -1,13 +1,19 @@
 // gulvex_notifyPopup: the backend order and the call.
-#include "message/notify_commands.hpp"
+#include "message/notification.hpp"
 
+#include "backends/applescript.hpp"
+#include "backends/kdialog.hpp"
+#include "backends/notifiers.hpp"
+#include "backends/yad.hpp"
+#include "backends/zenity.hpp"
+#include "core/dispatch.hpp"
+#include "core/environment.hpp"
 #include "core/frame.hpp"
 #include "core/runner.hpp"
 #include "core/text.hpp"
 #include "gulvex.h"
+#include "probe/answers.hpp"
 #include "probe/probes.hpp"
-
-#include <cstdlib>
 
 namespace gvx {
 namespace {
@@ -16,36 +22,23 @@ namespace {
 // information icon instead.
 constexpr char kIconInsteadOfRejected[] = "info";
 
-bool isSet(char const *variable) { return std::getenv(variable) != nullptr; }
-
-// One row of the backend order.  `build` asks the probes that only its
-// command needs, then hands over to the pure builder.
-struct NotifyBackend {
-    bool (*usable)();
-    char const *word;
-    std::string (*build)(NotifyTexts t);
-};
+using Row = Backend<NotifyTexts>;
 
 // Over a remote shell only a dunst of that machine can show a popup (the
 // call has already given up when there is none).
-NotifyBackend const kNotifyBackends[] = {
-    {[] { return isSet("SSH_TTY"); }, "dunst", [](NotifyTexts t) { return remoteNotifySendCommand(t); }},
-    {[] { return osascriptPresent() != 0; }, "applescript",
-     [](NotifyTexts t) {
-         t.osx109 = isOsxVersionBetter109();
-         return appleNotifyCommand(t);
-     }},
-    {[] { return gvx_kdialogPresent() != 0; }, "kdialog", [](NotifyTexts t) { return kdialogNotifyCommand(t); }},
-    {[] { return gvx_yadPresent() != 0; }, "yad", [](NotifyTexts t) { return yadNotifyCommand(t); }},
-    {[] { return perlDbusPresent() >= 2; }, "perl-dbus", [](NotifyTexts t) { return perlDbusNotifyCommand(t); }},
-    {[] { return pythonDbusPresent() != 0; }, "python-dbus",
-     [](NotifyTexts t) {
-         t.python = gPythonName;
-         return pythonDbusNotifyCommand(t);
-     }},
-    {[] { return notifysendPresent() != 0; }, "notifysend", [](NotifyTexts t) { return notifySendCommand(t); }},
-    // Before version class 5 zenity has no usable notification.
-    {[] { return gvx_zenity3Present() >= 5; }, "zenity", [](NotifyTexts t) { return zenityNotifyCommand(t); }},
+Row const kOrder[] = {
+    Row::command("dunst", [](NotifyTexts const &) { return remoteLogin(); }, remoteNotifySend),
+    Row::command("applescript", [](NotifyTexts const &) { return osascriptPresent() != 0; },
+                 [](NotifyTexts const &t) { return appleNotify(t, isOsxVersionBetter109() != 0); }),
+    Row::command("kdialog", [](NotifyTexts const &) { return gvx_kdialogPresent() != 0; }, kdialogNotify),
+    Row::command("yad", [](NotifyTexts const &) { return gvx_yadPresent() != 0; }, yadNotify),
+    Row::command("perl-dbus", [](NotifyTexts const &) { return perlDbus() == PerlDbus::Works; }, perlDbusNotify),
+    Row::command("python-dbus", [](NotifyTexts const &) { return pythonDbusPresent() != 0; },
+                 [](NotifyTexts const &t) { return pythonDbusNotify(t, gPythonName); }),
+    Row::command("notifysend", [](NotifyTexts const &) { return notifysendPresent() != 0; }, notifySend),
+    // Before version class 3.18 zenity has no usable notification.
+    Row::command("zenity", [](NotifyTexts const &) { return zenityClass() >= ZenityClass::From3_18; },
+                 zenityNotify),
 };
 
 }  // namespace
@@ -57,20 +50,16 @@ extern "C" int gulvex_notifyPopup(char const *aTitle, char const *aMessage, char
     guard(aMessage, kInvalidMessage);
     guard(aIconType, kIconInsteadOfRejected);
 
-    if (isSet("SSH_TTY") && !dunstifyPresent() && !dunstPresent())
+    if (remoteLogin() && !dunstifyPresent() && !dunstPresent())
         return gulvex_messageBox(aTitle, aMessage, "ok", aIconType, 0);
 
-    NotifyTexts texts;
-    texts.title = str(aTitle);
-    texts.message = str(aMessage);
-    texts.icon = str(aIconType);
-    for (NotifyBackend const &backend : kNotifyBackends) {
-        if (!backend.usable()) continue;
-        if (isQuery(aTitle)) {
-            setResponse(backend.word);
-            return 1;
-        }
-        return runWithoutReading(backend.build(texts)) ? 1 : 0;
+    NotifyTexts const texts{str(aTitle), str(aMessage), str(aIconType)};
+    Row const *row = firstUsable(kOrder, texts);
+    if (!row) return gulvex_messageBox(aTitle, aMessage, "ok", aIconType, 0);
+    if (isQuery(aTitle)) {
+        answerQuery(*row);
+        return 1;
     }
-    return gulvex_messageBox(aTitle, aMessage, "ok", aIconType, 0);
+    // A notification prints no answer: the command is started and left.
+    return runWithoutReading(row->build(texts)) ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 // Notification probes: python dbus, perl Net::DBus, notify-send, dunst.
 #include "probe/probes.hpp"
 
+#include "core/environment.hpp"
 #include "core/interpreters.hpp"
 #include "core/program.hpp"
 #include "core/runner.hpp"
@@ -32,8 +33,6 @@ bool dbusWorksWith(char const *interpreter) {
                                            ErrorOutput::Discarded);
 }
 
-bool isSet(char const *variable) { return std::getenv(variable) != nullptr; }
-
 }  // namespace
 
 int pythonDbusPresent() {
@@ -47,7 +46,7 @@ int pythonDbusPresent() {
         }
     }
     if (!pythonDbusCache || !graphicMode()) return 0;
-    if (gvx_isDarwin() && isSet("SSH_TTY")) return 0;
+    if (gvx_isDarwin() && remoteLogin()) return 0;
     return 1;
 }
 

@@ -1,6 +1,7 @@
 // Presence probe, operating-system and terminal tests, and the graphic gate.
 #include "probe/probes.hpp"
 
+#include "core/environment.hpp"
 #include "core/frame.hpp"
 #include "core/program.hpp"
 #include "core/text.hpp"
@@ -19,8 +20,6 @@ int darwinCache = -1;
 int terminalCache = -1;
 int osascriptCache = -1;
 int osx109Cache = -1;
-
-bool isSet(char const *variable) { return std::getenv(variable) != nullptr; }
 
 }  // namespace
 
@@ -71,16 +70,16 @@ int graphicMode() {
     if (gulvex_assumeGraphicDisplay) return 1;
     if (isSet("DISPLAY")) return 1;
     if (!gvx_isDarwin()) return 0;
-    return isSet("SSH_TTY") ? 0 : 1;
+    return remoteLogin() ? 0 : 1;
 }
 
 int osascriptPresent() {
     if (osascriptCache < 0) {
-        if (isSet("SSH_TTY")) consoleWarningShown = 1;
+        if (remoteLogin()) consoleWarningNotNeeded();
         osascriptCache = detectPresence("osascript");
     }
     if (!osascriptCache || !graphicMode()) return 0;
-    return isSet("SSH_TTY") ? 0 : 1;
+    return remoteLogin() ? 0 : 1;
 }
 
 int isOsxVersionBetter109() {

@@ -51,10 +51,4 @@ int zenityVersionClass(std::string const &versionLine);
 bool gnomeTerminalVersionUsable(std::string const &versionLine);
 bool dialogVersionBetter09b(std::string const &versionLine);
 
-// The option that attaches a dialog window to the active window, for
-// kdialog, zenity and qarma.  It expands to "--attach=<id>" only when xprop
-// reports a window id, and to nothing otherwise (no EWMH window manager).
-// zenity gets the delayed form, which waits a moment for its own window.
-std::string attachOption(bool delayed);
-
 }  // namespace gvx

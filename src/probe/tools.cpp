@@ -1,6 +1,7 @@
 // Desktop dialog tool probes.
 #include "probe/probes.hpp"
 
+#include "core/environment.hpp"
 #include "core/interpreters.hpp"
 #include "core/program.hpp"
 #include "gulvex.h"
@@ -40,8 +41,6 @@ int python2Cache = -1;
 int tkinter3Cache = -1;
 int tkinter2Cache = -1;
 
-bool isSet(char const *variable) { return std::getenv(variable) != nullptr; }
-
 // kdialog answers an option it knows, given without its value, with a
 // complaint about the missing value; an option it does not know with
 // "Unknown option".
@@ -65,7 +64,7 @@ int pythonPresent(int &cache, char *name, char const *program, char const *trace
 
 int tkinterGate(int cache) {
     if (!cache || !graphicMode()) return 0;
-    if (gvx_isDarwin() && isSet("SSH_TTY")) return 0;
+    if (gvx_isDarwin() && remoteLogin()) return 0;
     return 1;
 }
 
@@ -114,12 +113,6 @@ int tkinter2Present() {
     return tkinterGate(tkinter2Cache);
 }
 
-std::string attachOption(bool delayed) {
-    return std::string(" $(") + (delayed ? "sleep .01;" : "") +
-           "w=$(xprop -root 32x '\t$0' _NET_ACTIVE_WINDOW 2>/dev/null | cut -f 2);"
-           "case $w in 0x0|*[!0-9a-fA-Fx]*) ;; 0x?*) echo --attach=$w;; esac)";
-}
-
 }  // namespace gvx
 
 extern "C" {
@@ -156,7 +149,7 @@ int gvx_kdialogPresent(void) {
             }
         }
         kdialogCache = detectPresence("kdialog");
-        if (kdialogCache && !isSet("SSH_TTY")) {
+        if (kdialogCache && !remoteLogin()) {
             if (kdialogAccepts("--attach")) {
                 kdialogCache = 2;
                 if (gulvex_verbose) std::printf("kdialog-attach %d\n", 2);

@@ -9,11 +9,13 @@
 // The texts are given to the builders unguarded: the escaping alone must
 // keep them whole.
 #include "core/quoting.hpp"
-#include "file/builders.hpp"
-#include "input/color_commands.hpp"
-#include "input/input_box.hpp"
-#include "message/messagebox.hpp"
-#include "message/notify_commands.hpp"
+#include "backends/applescript.hpp"
+#include "backends/curses.hpp"
+#include "backends/kdialog.hpp"
+#include "backends/notifiers.hpp"
+#include "backends/tkinter.hpp"
+#include "backends/xmessage.hpp"
+#include "backends/zenity.hpp"
 
 #include <cstdint>
 #include <cstdio>
@@ -175,7 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
     case 0: {
         name = "kdialog input";
         gvx::input::Texts t{a.c_str(), b.c_str(), c.c_str()};
-        Args const r = run(gvx::input::kdialogCommand(t, false));
+        Args const r = run(gvx::kdialogInput(t, false));
         expect(name, "title", a, after(r, "--title"));
         std::size_t i = 0;
         while (i < r.size() && r[i] != "--inputbox") ++i;
@@ -187,7 +189,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
     case 1: {
         name = "zenity input";
         gvx::input::Texts t{a.c_str(), b.c_str(), c.c_str()};
-        Args const r = run(gvx::input::zenityFamilyCommand(t, gvx::input::ZenityTool::Qarma, false, true));
+        gvx::ZenityFacts qarma;
+        qarma.program = gvx::ZenityProgram::Qarma;
+        Args const r = run(gvx::zenityEntry(t, qarma));
         expect(name, "title", a, prefixed(r, "--title="));
         expect(name, "message", b, prefixed(r, "--text="));
         expect(name, "default", c, prefixed(r, "--entry-text="));
@@ -196,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
     case 2: {
         name = "gxmessage input";
         gvx::input::Texts t{a.c_str(), b.c_str(), c.c_str()};
-        Args const r = run(gvx::input::xmessageFamilyCommand(t, "gxmessage"));
+        Args const r = run(gvx::xmessageInput(t, "gxmessage"));
         expect(name, "title", a, after(r, "-title"));
         if (b[0] != '-') expect(name, "message", b, after(r, "-center"));
         expect(name, "default", c, after(r, "-entrytext"));
@@ -205,7 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
     case 3: {
         name = "python3 input";
         gvx::input::Texts t{a.c_str(), b.c_str(), c.c_str()};
-        Args const r = run(gvx::input::python3Command(t, "python3"));
+        Args const r = run(gvx::python3Input(t, "python3"));
         std::string const script = r.size() > 3 ? r[3] : "";
         expect(name, "title", a, pythonLiteralFrom(script, "title='"));
         expect(name, "prompt", b, pythonLiteralFrom(script, "prompt='"));
@@ -216,7 +220,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
         name = "osascript input";
         gvx::input::Texts t{a.c_str(), b.c_str(), c.c_str()};
         bool clean = false;
-        auto const literals = appleLiterals(run(gvx::input::appleScriptCommand(t, true)), clean);
+        auto const literals = appleLiterals(run(gvx::appleInput(t, true)), clean);
         if (!clean) fail(name, "code", "no shell", "shell");
         if (literals.size() < 3) fail(name, "literals", "3", std::to_string(literals.size()));
         expect(name, "message", b, literals[0]);
@@ -227,8 +231,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
     case 5: {
         name = "Xdialog message";
         gvx::Box box = gvx::Box::from(a.c_str(), b.c_str(), "yesno", "info", 1);
-        gvx::CursesContext context;
-        context.tool = gvx::CursesTool::Xdialog;
+        gvx::CursesPlace context;
+        context.program = gvx::CursesProgram::Xdialog;
         Args const r = run(gvx::cursesBox(box, context));
         expect(name, "title", a, after(r, "--title"));
         expect(name, "message", b, after(r, "--yesno"));
@@ -237,7 +241,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
     case 6: {
         name = "zenity message";
         gvx::Box box = gvx::Box::from(a.c_str(), b.c_str(), "ok", "info", 1);
-        Args const r = run(gvx::zenityBox(box, gvx::ZenityTool{}));
+        Args const r = run(gvx::zenityBox(box, gvx::ZenityFacts{}));
         expect(name, "title", a, prefixed(r, "--title="));
         break;
     }
@@ -245,7 +249,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
         name = "kdialog notification";
         gvx::NotifyTexts t;
         t.title = a, t.message = b, t.icon = c;
-        Args const r = run(gvx::kdialogNotifyCommand(t));
+        Args const r = run(gvx::kdialogNotify(t));
         expect(name, "title", a, after(r, "--title"));
         expect(name, "message", b + " ", after(r, "--passivepopup"));
         expect(name, "icon", c, after(r, "--icon"));
@@ -255,7 +259,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
         name = "remote notify-send";
         gvx::NotifyTexts t;
         t.title = a, t.message = b;
-        Args r = run(gvx::remoteNotifySendCommand(t));
+        Args r = run(gvx::remoteNotifySend(t));
         if (r.size() == 4 && r[1] == "--") r.erase(r.begin() + 1);
         expect(name, "arguments", a + '\x01' + b, r.size() == 3 ? r[1] + '\x01' + r[2] : "<" + std::to_string(r.size()) + ">");
         break;
@@ -264,7 +268,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
         name = "zenity save";
         gvx::FileTexts t;
         t.title = a, t.defaultPath = b, t.patterns = {c}, t.description = "D";
-        Args const r = run(gvx::saveZenity(t, gvx::ZenityProbes{}));
+        Args const r = run(gvx::zenitySave(t, gvx::ZenityFacts{}));
         expect(name, "title", a, prefixed(r, "--title="));
         expect(name, "path", b, prefixed(r, "--filename="));
         expect(name, "filter", "D | " + c, prefixed(r, "--file-filter="));
@@ -274,7 +278,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
         name = "python3 open";
         gvx::FileTexts t;
         t.title = a, t.patterns = {c + "x"}, t.description = b;
-        Args const r = run(gvx::openPython3(t, gvx::PythonProbes{}));
+        Args const r = run(gvx::python3Open(t, "python3"));
         std::string const script = r.size() > 3 ? r[3] : "";
         expect(name, "title", a, pythonLiteralFrom(script, "title='"));
         std::size_t end = 0;
@@ -285,10 +289,10 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
     }
     case 11: {
         name = "kdialog colour";
-        gvx::ColorCommandContext context;
-        context.title = a;
-        context.start.text = b;
-        Args const r = run(gvx::kdialogColorCommand(context));
+        gvx::ColorCall call;
+        call.title = a;
+        call.start.text = b;
+        Args const r = run(gvx::kdialogColor(call, false));
         expect(name, "title", a, after(r, "--title"));
         expect(name, "start", b, after(r, "--default"));
         break;

@@ -1,7 +1,7 @@
 // The colour chooser: starting colour, answer readers, every backend on
 // stand-ins, query mode and the input-box fallback.
 #include "gulvex.h"
-#include "input/color_commands.hpp"
+#include "input/color.hpp"
 #include "standin_env.hpp"
 
 #include <gtest/gtest.h>
@@ -236,7 +236,7 @@ TEST(ColorBackends, EachProgramGetsTheStartingColourAndItsAnswerIsRead) {
          [](Call const &c) {
              ASSERT_EQ(c.args.size(), 4u);
              EXPECT_EQ(c.args[0], "-i");  // not run from a terminal
-             EXPECT_NE(c.args[3].find("import os;os.system('''osascript -e 'tell app \"Finder\" to set frontmost "
+             EXPECT_NE(c.args[3].find("import os;os.system('''/usr/bin/osascript -e 'tell app \"Finder\" to set frontmost "
                                       "of process \"Python\" to true' ''');res=tkColorChooser"),
                        std::string::npos);
          },

@@ -1,15 +1,19 @@
 // What the library must not take from the environment it runs in: code from
 // the caller's working directory, and a reading of its escaping that the
 // locale's character set changes.
+#include "core/frame.hpp"
 #include "core/quoting.hpp"
 #include "gulvex.h"
 #include "standin_env.hpp"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using testkit::StandIns;
@@ -178,5 +182,43 @@ TEST(OddLocales, PythonReceivesTheCallersText) {
         std::vector<std::string> got = standin_env::recordedTexts(s.file("record"), {"summary", "body"});
         for (std::size_t i = 2; i < got.size(); i += 3) got[i] = hex(got[i]);
         EXPECT_EQ(got, expected);
+    }
+}
+
+// The real dialog on a terminal: a caller text that is one of the words
+// dialog acts on wherever it stands (--help, --version) is shown, and the
+// box answers only what the user chose (here No, with its hot key), never
+// the 0 status of a help or version text read as Yes.
+TEST(OptionTexts, DialogShowsItsOwnWordsAsText) {
+    struct Case {
+        char const *what;  // the text, shown on the screen
+        std::function<std::string()> call;
+        std::string key;       // the user's answer
+        std::string expected;  // the call's result
+    } const cases[] = {
+        {"--help", [] { return std::to_string(gulvex_messageBox("--help", "M", "yesno", "info", 1)); }, "n", "0"},
+        {"--version", [] { return std::to_string(gulvex_messageBox("T", "--version", "yesno", "info", 1)); }, "n", "0"},
+        {"--help", [] { return testkit::orNull(gulvex_inputBox("T", "M", "--help")); }, "\x1b", "(null)"},
+        {"--version", [] { return testkit::orNull(gulvex_inputBox("--version", "M", "x")); }, "\x1b", "(null)"},
+    };
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.what);
+        StandIns s;
+        s.real("dialog");
+        bool shown = false;
+        auto const o = testkit::runOnTerminal(
+            {{{"PATH", s.path()}, {"DISPLAY", std::nullopt}, {"ESCDELAY", "50"}, {"TERM", "xterm"}}},
+            [&] {
+                gulvex_allowCursesDialogs = 1;
+                gvx::consoleWarningShown = 1;
+                return c.call();
+            },
+            [&](testkit::Terminal &t) {
+                shown = t.waitFor(c.what);
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                t.type(c.key);
+            });
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(o.value, c.expected);
     }
 }

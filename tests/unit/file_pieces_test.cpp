@@ -1,8 +1,12 @@
 // The pure pieces of the file dialogs: path helpers, renderings of default
 // paths and filters, the curses block, and the answer checks on a real tree.
-#include "file/builders.hpp"
+#include "backends/applescript.hpp"
+#include "backends/curses.hpp"
+#include "backends/kdialog.hpp"
+#include "backends/tkinter.hpp"
+#include "backends/zenity.hpp"
+#include "file/answers.hpp"
 #include "file/paths.hpp"
-#include "file/pieces.hpp"
 #include "unit/file_helpers.hpp"
 
 #include <gtest/gtest.h>
@@ -84,48 +88,48 @@ TEST(FileRenderings, Filters) {
 }
 
 TEST(FileRenderings, CursesBlock) {
-    CursesProbes here;
-    EXPECT_EQ(cursesBlock(FileKind::Save, texts("report.txt", {}, "", "T"), here),
+    CursesSelection here;
+    EXPECT_EQ(cursesFileSelection(FileKind::Save, texts("report.txt", {}, "", "T"), here),
               "(dialog --title \"T\" --backtitle \"tab: focus | /: populate | spacebar: fill text field | ok: TEXT "
               "FIELD ONLY\" --fselect \"./report.txt\" 0 60  >/dev/tty) 2>&1 ; clear >/dev/tty");
     here.helpLine = false;
-    EXPECT_EQ(cursesBlock(FileKind::Open, texts(""), here),
+    EXPECT_EQ(cursesFileSelection(FileKind::Open, texts(""), here),
               "(dialog --fselect \"./\" 0 60  >/dev/tty) 2>&1 ; clear >/dev/tty");
-    EXPECT_EQ(cursesBlock(FileKind::Folder, texts("/tmp"), here),
+    EXPECT_EQ(cursesFileSelection(FileKind::Folder, texts("/tmp"), here),
               "(dialog --dselect \"/tmp/\" 0 60  >/dev/tty) 2>&1 ; clear >/dev/tty");
-    EXPECT_EQ(cursesBlock(FileKind::Folder, texts("/tmp/"), here),
+    EXPECT_EQ(cursesFileSelection(FileKind::Folder, texts("/tmp/"), here),
               "(dialog --dselect \"/tmp/\" 0 60  >/dev/tty) 2>&1 ; clear >/dev/tty");
     // A path dialog would take for an option is made relative explicitly.
-    EXPECT_EQ(cursesBlock(FileKind::Save, texts("--x/y"), here),
+    EXPECT_EQ(cursesFileSelection(FileKind::Save, texts("--x/y"), here),
               "(dialog --fselect \"./--x/y\" 0 60  >/dev/tty) 2>&1 ; clear >/dev/tty");
 
-    CursesProbes x;
+    CursesSelection x;
     x.variant = CursesVariant::Xdialog;
     x.helpLine = false;
-    EXPECT_EQ(cursesBlock(FileKind::Save, texts("", {}, "", "T"), x), "(Xdialog --title \"T\" --fselect \"./\" 0 60 ) 2>&1 ");
+    EXPECT_EQ(cursesFileSelection(FileKind::Save, texts("", {}, "", "T"), x), "(Xdialog --title \"T\" --fselect \"./\" 0 60 ) 2>&1 ");
 
-    CursesProbes window;
+    CursesSelection window;
     window.variant = CursesVariant::DialogNewWindow;
     window.terminalPrefix = "xterm -e bash -c ";
     window.home = "/home/u";
     window.helpLine = false;
     window.answerFile = "/tmp/p/gulvex.txt";
-    EXPECT_EQ(cursesBlock(FileKind::Open, texts("", {}, "", "a$1"), window),
+    EXPECT_EQ(cursesFileSelection(FileKind::Open, texts("", {}, "", "a$1"), window),
               "xterm -e bash -c '(dialog --title \"a\\$1\" --fselect \"/home/u/\" 0 60  >/dev/tty) "
               "2>/tmp/p/gulvex.txt';cat /tmp/p/gulvex.txt;rm /tmp/p/gulvex.txt");
     window.home.clear();  // HOME unset: the window starts in this working directory
-    EXPECT_NE(cursesBlock(FileKind::Save, texts(""), window).find("--fselect \"./\""), std::string::npos);
+    EXPECT_NE(cursesFileSelection(FileKind::Save, texts(""), window).find("--fselect \"./\""), std::string::npos);
 }
 
 TEST(FileRenderings, KdialogFilterThatLooksLikeAnOptionGoesAfterTheEndOfOptions) {
-    EXPECT_EQ(saveKdialog(texts("/tmp/a", {"-x"}, "", "T"), {}),
+    EXPECT_EQ(kdialogSave(texts("/tmp/a", {"-x"}, "", "T"), false),
               "kdialog --getsavefilename \"/tmp/a\" --title \"T\" -- \"-x (-x)\"");
-    EXPECT_EQ(saveKdialog(texts("/tmp/a", {"*.x"}, "", "T"), {}),
+    EXPECT_EQ(kdialogSave(texts("/tmp/a", {"*.x"}, "", "T"), false),
               "kdialog --getsavefilename \"/tmp/a\" \"*.x (*.x)\" --title \"T\"");
     // The argument begins with the description when there is one.
-    EXPECT_EQ(openKdialog(texts("/tmp/a", {"*.x"}, "-d", "T"), {}),
+    EXPECT_EQ(kdialogOpen(texts("/tmp/a", {"*.x"}, "-d", "T"), false),
               "kdialog --getopenfilename \"/tmp/a\" --title \"T\" -- \"-d (*.x)\"");
-    EXPECT_EQ(openKdialog(texts("/tmp/a", {"-x"}, "D", "T"), {}),
+    EXPECT_EQ(kdialogOpen(texts("/tmp/a", {"-x"}, "D", "T"), false),
               "kdialog --getopenfilename \"/tmp/a\" \"D (-x)\" --title \"T\"");
 }
 
@@ -135,7 +139,7 @@ TEST(FileRenderings, PythonOpenNamesNoInitialFileForSeveralFiles) {
     FileTexts t = texts("/home/u/a.txt", {}, "", "T");
     for (bool multiple : {false, true}) {
         t.multiple = multiple;
-        for (std::string const &command : {openPython3(t, {}), openPython2(t, {"python2", false, false})}) {
+        for (std::string const &command : {python3Open(t, "python3"), python2Open(t, {"python2", false, false})}) {
             EXPECT_NE(command.find("title='T',initialdir='/home/u',"), std::string::npos) << command;
             EXPECT_EQ(command.find("initialfile='a.txt'") != std::string::npos, !multiple) << command;
         }
@@ -143,20 +147,25 @@ TEST(FileRenderings, PythonOpenNamesNoInitialFileForSeveralFiles) {
 }
 
 TEST(FileRenderings, HeadsAndFrames) {
-    EXPECT_EQ(kdialogHead({false}), "kdialog");
-    EXPECT_EQ(kdialogHead({true}).rfind("kdialog $(", 0), 0u);
-    ZenityProbes z;
-    z.program = "qarma";
+    EXPECT_EQ(kdialogHead(false), "kdialog");
+    EXPECT_EQ(kdialogHead(true).rfind("kdialog $(", 0), 0u);
+    ZenityFacts z;
+    z.program = ZenityProgram::Qarma;
     EXPECT_EQ(zenityHead(z), "qarma");
-    PythonProbes py2{"python2", true, true};
-    std::string const head2 = python2Head(py2);
+    Python2Facts const py2{"python2", true, false};
+    std::string const head2 = python2Head(py2, "import Tkinter,tkFileDialog;root=Tkinter.Tk();root.withdraw();");
     EXPECT_EQ(head2.rfind("export PYTHONIOENCODING=utf-8;python2 -i -S -c \"import sys;sys.path=[p for p in sys.path if p[:1]=='/'];import Tkinter,tkFileDialog;", 0), 0u);
     EXPECT_NE(head2.find("tell app \\\"Finder\\\" to set frontmost of process \\\"Python\\\" to true' ''');"),
               std::string::npos);
-    EXPECT_EQ(appleFrame(FileKind::Folder, {false}, " X "),
-              "osascript  -e 'tell application \"System Events\"' -e 'Activate' X -e 'on error number -128' "
-              "-e 'end try' -e 'end tell'");
-    EXPECT_EQ(appleFrame(FileKind::Save, {true}, " X "), "osascript  X -e 'on error number -128' -e 'end try'");
+    EXPECT_EQ(appleScript(false, " X "), "osascript  -e 'tell application \"System Events\"' -e 'Activate' X  -e 'end tell'");
+    EXPECT_EQ(appleScript(true, " X ", "Finder"), "osascript  X ");
+    // The save dialog's chooser is asked of the Finder before 10.9.
+    EXPECT_EQ(appleSave(texts(""), false),
+              "osascript  -e 'tell application \"Finder\"' -e 'Activate' -e 'try' -e 'POSIX path of ( choose file name )' "
+              "-e 'on error number -128' -e 'end try' -e 'end tell'");
+    EXPECT_EQ(appleFolder(texts("/srv"), true),
+              "osascript  -e 'try' -e 'POSIX path of ( choose folder default location \"/srv\" )' -e 'on error number -128' "
+              "-e 'end try'");
 }
 
 TEST(FileAnswers, SaveChecks) {

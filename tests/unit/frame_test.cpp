@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using testkit::fileExists;
 using testkit::readFile;
@@ -40,11 +41,18 @@ TEST(Runner, KeepsTheLastLineOfEachReadSize) {
 }
 
 TEST(Runner, WholeOutputIsBoundedAndTraced) {
-    auto const all = gvx::runForWholeOutput("printf 'a\\nb\\n'", 100);
-    EXPECT_EQ(all.text, "a\nb\n");
+    std::vector<char> block(101);
+    auto const all = gvx::runForWholeOutput("printf 'a\\nb\\n'", block.data(), block.size());
+    EXPECT_EQ(std::string(block.data(), all.length), "a\nb\n");
+    EXPECT_STREQ(block.data(), "a\nb\n");
     EXPECT_FALSE(all.overflow);
-    auto const big = gvx::runForWholeOutput("head -c 100000 /dev/zero | tr '\\0' x", 1000);
-    EXPECT_EQ(big.text, std::string(1000, 'x'));
+    // Exactly as much as the block holds is no overflow; one byte more is.
+    block.assign(1001, '\0');
+    auto const full = gvx::runForWholeOutput("head -c 1000 /dev/zero | tr '\\0' x", block.data(), block.size());
+    EXPECT_EQ(std::string(block.data(), full.length), std::string(1000, 'x'));
+    EXPECT_FALSE(full.overflow);
+    auto const big = gvx::runForWholeOutput("head -c 100000 /dev/zero | tr '\\0' x", block.data(), block.size());
+    EXPECT_EQ(std::string(block.data(), big.length), std::string(1000, 'x'));
     EXPECT_TRUE(big.overflow);
 
     auto out = runScenario({}, [] {

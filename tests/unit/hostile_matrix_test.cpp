@@ -14,7 +14,7 @@
 #include "core/markup.hpp"
 #include "core/text.hpp"
 #include "file/paths.hpp"
-#include "input/color_commands.hpp"
+#include "input/color.hpp"
 #include "gulvex.h"
 #include "support/applescript.hpp"
 #include "support/fakes.hpp"

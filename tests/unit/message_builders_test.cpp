@@ -1,5 +1,13 @@
 // Message-box command builders and answer reading, tested without running
 // anything.
+#include "backends/applescript.hpp"
+#include "backends/curses.hpp"
+#include "backends/kdialog.hpp"
+#include "backends/notifiers.hpp"
+#include "backends/tkinter.hpp"
+#include "backends/xmessage.hpp"
+#include "backends/yad.hpp"
+#include "backends/zenity.hpp"
 #include "core/markup.hpp"
 #include "message/messagebox.hpp"
 
@@ -9,6 +17,17 @@ using gvx::Box;
 using gvx::BoxKind;
 
 namespace {
+
+gvx::CursesPlace place(gvx::CursesProgram program, std::string terminalPrefix = "") {
+    gvx::CursesPlace p;
+    p.program = program;
+    p.terminalPrefix = std::move(terminalPrefix);
+    p.answerFile = "/d/a.txt";
+    p.answerFile0 = "/d/a0.txt";
+    return p;
+}
+
+gvx::NotifyTexts notification(Box const &b) { return {b.title, b.message, b.icon}; }
 
 Box box(char const *type, int defaultButton, char const *title = "Copy", char const *message = "Go on?",
         char const *icon = "question") {
@@ -66,7 +85,7 @@ TEST(DesktopBoxes, OptionWordsByTypeAndIcon) {
     EXPECT_NE(gvx::kdialogBox(box("yesnocancel", 1, "T", "M", "info"), false).find(" --yesnocancel \"M\""),
               std::string::npos);
 
-    gvx::ZenityTool zenity;
+    gvx::ZenityFacts zenity;
     zenity.iconName = true;
     EXPECT_EQ(gvx::zenityBox(box("yesnocancel", 1, "T", "M", "error"), zenity),
               "szAnswer=$(zenity --list --column \"\" --hide-header \"Yes\" \"No\" --title=\"T\" --text=\"M\" "
@@ -103,24 +122,23 @@ TEST(DesktopBoxes, PythonScripts) {
 }
 
 TEST(TerminalBoxes, CursesTailsAndNotifications) {
-    gvx::CursesContext here{gvx::CursesTool::Dialog, "dialog", "", "/d/a.txt", "/d/a0.txt"};
+    gvx::CursesPlace const here = place(gvx::CursesProgram::Dialog);
     EXPECT_EQ(gvx::cursesBox(box("yesno", 0), here),
               "(dialog --title \"Copy\" --backtitle \"tab: move focus\" --defaultno --yesno \"Go on?\" 10 60 "
               ">/dev/tty) 2>&1;if [ $? = 0 ];then echo 1;else echo 0;fi;clear >/dev/tty");
-    gvx::CursesContext window = here;
-    window.terminalPrefix = "xterm -e bash -c ";
+    gvx::CursesPlace const window = place(gvx::CursesProgram::Dialog, "xterm -e bash -c ");
     EXPECT_EQ(gvx::cursesBox(box("yesnocancel", 1, "", "M"), window),
               "xterm -e bash -c '(dialog --backtitle \"tab: move focus\" --menu \"M\" 0 60 0 Yes \"\" No \"\" "
               ">/dev/tty ) 2>/d/a.txt;\t\t\t\tif [ $? = 0 ];then gulvexBool=1;else gulvexBool=0;fi;\t\t\t\t"
               "gulvexRes=$(cat /d/a.txt);echo $gulvexBool$gulvexRes >/d/a0.txt';cat /d/a0.txt");
-    gvx::CursesContext xdialog{gvx::CursesTool::Xdialog, "", "", "/d/a.txt", "/d/a0.txt"};
+    gvx::CursesPlace const xdialog = place(gvx::CursesProgram::Xdialog);
     EXPECT_EQ(gvx::cursesBox(box("okcancel", 1, "T", "M"), xdialog),
               "(Xdialog --title \"T\" --yes-label \"Ok\" --no-label \"Cancel\" --yesno \"M\" 10 60 ) 2>&1;"
               "if [ $? = 0 ];then echo 1;else echo 0;fi");
 
-    EXPECT_EQ(gvx::notifySendBox(box("ok", 1, "T", "a\n\tb\nc\td", "info")), "notify-send -i 'info' \"T | a |  b | c  d\"");
-    EXPECT_EQ(gvx::notifySendBox(box("ok", 1, "", "-x", "")), "notify-send -- \"-x\"");
-    EXPECT_NE(gvx::pythonDbusBox(box("ok", 1, "T", "a\nb", "info"), "python3")
+    EXPECT_EQ(gvx::notifySend(notification(box("ok", 1, "T", "a\n\tb\nc\td", "info"))), "notify-send -i 'info' \"T | a |  b | c  d\"");
+    EXPECT_EQ(gvx::notifySend(notification(box("ok", 1, "", "-x", ""))), "notify-send -- \"-x\"");
+    EXPECT_NE(gvx::pythonDbusNotify(notification(box("ok", 1, "T", "a\nb", "info")), "python3")
                   .find("notify.Notify('',0,'info','T','a\\\\nb','','',5000)\""),
               std::string::npos);
 }

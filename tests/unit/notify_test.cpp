@@ -1,7 +1,10 @@
 // The notification popup: the eight backends on stand-ins, the remote-shell
 // rule and the message box that stands in.
 #include "gulvex.h"
-#include "message/notify_commands.hpp"
+#include "backends/kdialog.hpp"
+#include "backends/notifiers.hpp"
+#include "backends/yad.hpp"
+#include "backends/zenity.hpp"
 #include "standin_env.hpp"
 
 #include <gtest/gtest.h>
@@ -140,13 +143,12 @@ TEST(NotifyBackends, EmptyIconIsLeftOut) {
     gvx::NotifyTexts t;
     t.title = "T";
     t.message = "M";
-    for (auto build : {gvx::kdialogNotifyCommand, gvx::yadNotifyCommand, gvx::notifySendCommand,
-                       gvx::zenityNotifyCommand}) {
+    for (auto build : {gvx::kdialogNotify, gvx::yadNotify, gvx::notifySend, gvx::zenityNotify}) {
         std::string const command = build(t);
         for (char const *option : {"--icon", "--image", " -i ", "--window-icon"})
             EXPECT_EQ(command.find(option), std::string::npos) << command;
     }
-    EXPECT_NE(gvx::pythonDbusNotifyCommand(t).find("Notify('',0,'','T','M'"), std::string::npos);
+    EXPECT_NE(gvx::pythonDbusNotify(t, "python3").find("Notify('',0,'','T','M'"), std::string::npos);
 }
 
 // The message box stands in over a remote shell without dunst, and where no

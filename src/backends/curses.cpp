@@ -1,0 +1,299 @@
+#include "backends/curses.hpp"
+
+#include "core/frame.hpp"
+#include "core/quoting.hpp"
+#include "core/tempfiles.hpp"
+#include "core/text.hpp"
+#include "gulvex.h"
+#include "probe/probes.hpp"
+
+#include <cstdlib>
+
+namespace gvx {
+namespace {
+
+bool isCurses(CursesProgram program) { return program == CursesProgram::Dialog || program == CursesProgram::Whiptail; }
+
+bool startsWithDash(char const *text) { return text != nullptr && text[0] == '-'; }
+
+// dialog acts on an argument that is exactly --help or --version wherever
+// it stands, "--" or an option's value before it or not, and exits with 0,
+// which reads as a confirmed answer.  Such a text gets a leading blank, so
+// that it shows as text.
+std::string notDialogsWord(std::string const &text) {
+    return text == "--help" || text == "--version" ? " " + text : text;
+}
+std::string textFor(CursesProgram program, std::string const &text) {
+    return program == CursesProgram::Dialog ? notDialogsWord(text) : text;
+}
+
+// The program's name at the head of the box.
+std::string programName(CursesPlace const &place, std::string const &dialogName) {
+    switch (place.program) {
+    case CursesProgram::Gdialog: return "gdialog";
+    case CursesProgram::Xdialog: return "Xdialog";
+    case CursesProgram::Dialog: return dialogName;
+    case CursesProgram::Whiptail: return "whiptail";
+    }
+    return dialogName;
+}
+
+}  // namespace
+
+CursesPlace cursesPlace(CursesProgram program) {
+    CursesPlace place;
+    place.program = program;
+    if (program == CursesProgram::Dialog) place.dialogName = str(dialogCommand());
+    if (isCurses(program) && !isTerminalRunning()) place.terminalPrefix = str(terminalCommand());
+    place.answerFile = answerFile();
+    place.answerFile0 = answerFile0();
+    return place;
+}
+
+// ---- message box ----
+
+// In a new terminal window the box runs inside the single-quoted script and
+// its answer comes back through the answer file:
+// xterm ... -e bash -c '(dialog ... 10 60 >/dev/tty) 2>&1;if [ $? = 0 ];then<lf><tab>echo 1<lf>else<lf>
+//   <tab>echo 0<lf>fi >DIR/gulvex.txt';cat DIR/gulvex.txt;rm DIR/gulvex.txt
+// A yesnocancel box is a menu of "Yes" and "No" whose choice goes to the
+// error stream, caught in the answer file and printed after the status:
+// "1Yes", "1No" or "0".
+std::string cursesBox(Box const &box, CursesPlace const &place) {
+    bool const curses = isCurses(place.program);
+    bool const window = curses && !place.terminalPrefix.empty();
+    std::string s = "(" + programName(place, place.dialogName) + " ";
+    if (!box.title.empty()) s += "--title \"" + shellDq(textFor(place.program, box.title)) + "\" ";
+    if (curses && box.asks()) s += "--backtitle \"tab: move focus\" ";
+    if (box.asks() && box.defaultButton == 0) s += "--defaultno ";
+    switch (box.kind) {
+    case BoxKind::OkCancel: s += "--yes-label \"Ok\" --no-label \"Cancel\" --yesno "; break;
+    case BoxKind::YesNo: s += "--yesno "; break;
+    case BoxKind::YesNoCancel: s += "--menu "; break;
+    default: s += "--msgbox ";
+    }
+    // whiptail takes a text starting with "-" for an option unless the
+    // options are ended first.
+    if (place.program == CursesProgram::Whiptail && !box.message.empty() && box.message[0] == '-') s += "-- ";
+    s += "\"" + shellDq(textFor(place.program, box.message)) + "\" ";
+
+    std::string const &file = place.answerFile;
+    std::string tail;
+    if (!curses) {
+        if (box.kind != BoxKind::YesNoCancel)
+            return s + "10 60 ) 2>&1;if [ $? = 0 ];then echo 1;else echo 0;fi";
+        return s + "0 60 0 Yes \"\" No \"\") 2>" + file +
+               ";if [ $? = 0 ];then gulvexBool=1;else gulvexBool=0;fi;gulvexRes=$(cat " + file +
+               ");echo $gulvexBool$gulvexRes";
+    }
+    if (box.kind != BoxKind::YesNoCancel) {
+        s += "10 60 >/dev/tty) 2>&1;if [ $? = 0 ];";
+        if (!window) return s + "then echo 1;else echo 0;fi;clear >/dev/tty";
+        s += "then\n\techo 1\nelse\n\techo 0\nfi >" + file;
+        tail = ";cat " + file + ";rm " + file;
+    } else {
+        s += "0 60 0 Yes \"\" No \"\" >/dev/tty ) 2>" + file +
+             ";\t\t\t\tif [ $? = 0 ];then gulvexBool=1;else gulvexBool=0;fi;\t\t\t\tgulvexRes=$(cat " + file +
+             ");echo $gulvexBool$gulvexRes";
+        if (!window) return s + "; clear >/dev/tty";
+        s += " >" + place.answerFile0;
+        tail = ";cat " + place.answerFile0;
+    }
+    return place.terminalPrefix + "'" + shellSq(s) + "'" + tail;
+}
+
+// ---- input box ----
+
+namespace {
+
+// Both programs take an argument beginning with "-" for an option: dialog
+// reads the argument after "--" as text, whiptail every argument after it.
+bool endOfOptionsBeforeMessage(input::Texts const &t, CursesProgram program) {
+    if (program == CursesProgram::Dialog) return startsWithDash(t.message);
+    if (program == CursesProgram::Whiptail) return startsWithDash(t.message) || startsWithDash(t.defaultInput);
+    return false;
+}
+
+// The typed text goes to the error stream, caught in the answer file; the
+// flag and the file's content are then printed as one line with printf, so
+// the shell neither splits, globs nor unescapes the typed text.
+std::string flagAndAnswer(std::string const &file) {
+    return ") 2>" + file + ";\t\tif [ $? = 0 ];then gulvexBool=1;else gulvexBool=0;fi;\t\tgulvexRes=$(cat " + file +
+           ");printf \"%s%s\\n\" \"$gulvexBool\" \"$gulvexRes\"";
+}
+
+}  // namespace
+
+// In a terminal window:
+// xterm ... -e bash -c '(dialog --title "T" --backtitle "tab: move focus" --inputbox "Name?" 10 60 "Ann" >/dev/tty )
+//   2>DIR/gulvex.txt;...;printf "%s%s\n" "$gulvexBool" "$gulvexRes" >DIR/gulvex0.txt';cat DIR/gulvex0.txt
+// Password mode: --passwordbox (--insecure --passwordbox for a newer
+// dialog) with a longer help line.  gdialog: (gdialog --title "T" --inputbox
+// "Name?" 10 60 "Ann" ) 2>DIR/gulvex.txt;...;printf ... (no help line, and
+// --inputbox also in password mode).  In this process's terminal dialog is
+// called by its plain name.
+std::string cursesInput(input::Texts const &t, CursesPlace const &place) {
+    bool const curses = isCurses(place.program);
+    bool const window = curses && !place.terminalPrefix.empty();
+    std::string s = "(" + programName(place, window ? place.dialogName : std::string("dialog")) + " ";
+    if (!isEmpty(t.title)) s += "--title " + shellQuoted(textFor(place.program, t.title)) + " ";
+    if (curses) {
+        s += "--backtitle \"tab: move focus";
+        if (t.password()) s += " (sometimes nothing, no blink nor star, is shown in text field)";
+        s += "\" ";
+    }
+    if (!t.password() || place.program == CursesProgram::Gdialog) s += "--inputbox";
+    else if (place.program == CursesProgram::Dialog && place.insecure) s += "--insecure --passwordbox";
+    else s += "--passwordbox";
+    s += endOfOptionsBeforeMessage(t, place.program) ? " -- \"" : " \"";
+    s += shellDq(textFor(place.program, str(t.message)));
+    s += "\" 10 60 ";
+    if (!isEmpty(t.defaultInput)) {
+        if (place.program == CursesProgram::Dialog && startsWithDash(t.defaultInput)) s += "-- ";
+        s += shellQuoted(textFor(place.program, t.defaultInput)) + " ";
+    }
+    if (!curses) return s + flagAndAnswer(place.answerFile);
+    s += ">/dev/tty " + flagAndAnswer(place.answerFile);
+    if (!window) return s + "; clear >/dev/tty";
+    return place.terminalPrefix + "'" + shellSq(s + " >" + place.answerFile0) + "';cat " + place.answerFile0;
+}
+
+// ---- colour chooser ----
+
+// Xdialog prints its answer on the error stream.
+std::string xdialogColor(ColorCall const &c) {
+    std::string s = "Xdialog --colorsel \"" + shellDq(c.title) + "\" 0 60 ";
+    s += std::to_string(c.start.rgb[0]) + " " + std::to_string(c.start.rgb[1]) + " " + std::to_string(c.start.rgb[2]);
+    s += " 2>&1";
+    return s;
+}
+
+// ---- file dialogs ----
+
+CursesSelection cursesSelection() {
+    CursesSelection p;
+    if (xdialogPresent() == 1) p.variant = CursesVariant::Xdialog;
+    else if (isTerminalRunning() == 1) p.variant = CursesVariant::DialogHere;
+    else p.variant = CursesVariant::DialogNewWindow;
+    p.helpLine = xdialogPresent() != 1 && gdialogPresent() != 1;
+    if (p.variant == CursesVariant::Xdialog) return p;
+    if (char const *name = dialogCommand()) p.dialogName = name;
+    if (p.variant == CursesVariant::DialogNewWindow) {
+        p.terminalPrefix = str(terminalCommand());
+        p.home = str(std::getenv("HOME"));
+        p.answerFile = answerFile();
+    }
+    return p;
+}
+
+namespace {
+
+// The start path of the selection.  A relative path that begins with "-"
+// gets "./" so that dialog does not read it as an option.
+std::string cursesStartPath(FileKind kind, FileTexts const &t, CursesSelection const &p) {
+    std::string const &path = t.defaultPath;
+    if (path.empty()) {
+        if (p.variant != CursesVariant::DialogNewWindow) return "./";
+        // The new window starts in this process's working directory, so
+        // "./" is the choice when HOME is unknown.
+        if (p.home.empty()) return "./";
+        return p.home.back() == '/' ? p.home : p.home + "/";
+    }
+    std::string const dotSlash = path[0] == '-' || (kind != FileKind::Folder && path.find('/') == std::string::npos)
+                                     ? "./"
+                                     : "";
+    if (kind == FileKind::Folder) return dotSlash + path + (path.back() == '/' ? "" : "/");
+    return dotSlash + path;
+}
+
+}  // namespace
+
+std::string cursesFileSelection(FileKind kind, FileTexts const &t, CursesSelection const &p) {
+    bool const newWindow = p.variant == CursesVariant::DialogNewWindow;
+    // In a new window the inner line sits inside the single quotes of the
+    // terminal's script, so caller texts are quoted twice.
+    auto escape = [&](std::string const &text) { return newWindow ? shellSq(shellDq(text)) : shellDq(text); };
+    std::string out;
+    switch (p.variant) {
+    case CursesVariant::Xdialog: out = "(Xdialog "; break;
+    case CursesVariant::DialogHere: out = "(" + p.dialogName + " "; break;
+    case CursesVariant::DialogNewWindow: out = p.terminalPrefix + "'(" + p.dialogName + " "; break;
+    }
+    if (!t.title.empty()) out += "--title \"" + escape(p.variant == CursesVariant::Xdialog ? t.title : notDialogsWord(t.title)) + "\" ";
+    if (p.helpLine)
+        out += "--backtitle \"tab: focus | /: populate | spacebar: fill text field | ok: TEXT FIELD ONLY\" ";
+    out += kind == FileKind::Folder ? "--dselect \"" : "--fselect \"";
+    out += escape(cursesStartPath(kind, t, p));
+    switch (p.variant) {
+    case CursesVariant::Xdialog: out += "\" 0 60 ) 2>&1 "; break;
+    case CursesVariant::DialogHere: out += "\" 0 60  >/dev/tty) 2>&1 ; clear >/dev/tty"; break;
+    case CursesVariant::DialogNewWindow:
+        out += "\" 0 60  >/dev/tty) 2>" + p.answerFile + "';cat " + p.answerFile + ";rm " + p.answerFile;
+        break;
+    }
+    return out;
+}
+
+// ---- the shell prompt in a new terminal window ----
+
+namespace {
+
+// Reads key presses until one of `letters` (any case) arrives and prints it;
+// prints nothing when the input ends first.  The byte read is followed by
+// "x" so that a line break stays visible and an empty read means the end.
+std::string readLetter(char const *letters) {
+    return std::string("answer=$(while c=$(head -c 1;echo x);[ \"$c\" != x ];do printf \"%s\\n\" \"${c%x}\" | "
+                       "grep -i \"[") +
+           letters + "]\" && break;done);";
+}
+
+}  // namespace
+
+// The end of input answers 0.  Caller texts are printed with printf: echo
+// would take a leading "-n" for its option.
+std::string terminalWindowBox(Box const &box, std::string const &terminalPrefix, bool showWarning,
+                              std::string const &answerFile) {
+    std::string s;
+    if (showWarning)
+        s += "echo \"" + shellDq(kConsoleWarningTitle) + "\";echo \"" + shellDq(gulvex_needs) + "\";echo;echo;";
+    if (!box.title.empty()) s += "printf \"%s\\n\" \"" + shellDq(box.title) + "\";echo;";
+    if (!box.message.empty()) s += "printf \"%s\\n\" \"" + shellDq(box.message) + "\"; ";
+    switch (box.kind) {
+    case BoxKind::YesNo:
+        s += "echo -n \"y/n: \"; stty sane -echo;" + readLetter("ny") +
+             "if echo \"$answer\" | grep -iq \"^y\";then\n\techo 1\nelse\n\techo 0\nfi";
+        break;
+    case BoxKind::OkCancel:
+        s += "echo -n \"[O]kay/[C]ancel: \"; stty sane -echo;" + readLetter("oc") +
+             "if echo \"$answer\" | grep -iq \"^o\";then\n\techo 1\nelse\n\techo 0\nfi";
+        break;
+    case BoxKind::YesNoCancel:
+        s += "echo -n \"[Y]es/[N]o/[C]ancel: \"; stty sane -echo;" + readLetter("nyc") +
+             "if echo \"$answer\" | grep -iq \"^y\";then\n\techo 1\n"
+             "elif echo \"$answer\" | grep -iq \"^n\";then\n\techo 2\n"
+             "else\n\techo 0\nfi";
+        break;
+    default:
+        s += "echo -n \"press enter to continue \"; stty sane -echo;"
+             "answer=$(head -c 1;echo x);if [ \"$answer\" != x ];then echo 1;else echo 0;fi";
+    }
+    s += " >" + answerFile;
+    return terminalPrefix + "'" + shellSq(s) + "';cat " + answerFile + ";rm " + answerFile;
+}
+
+// (-s in password mode only; the title line unless the console is forced).
+// Nothing is written when the input ends or the window is closed, which
+// reads as cancelled; -r keeps typed backslashes.  The file is printed as it
+// is (an escape typed in the prompt reaches the library, which refuses the
+// answer).
+std::string terminalWindowInput(input::Texts const &t, std::string const &terminalPrefix, bool showTitle,
+                                std::string const &answerFile) {
+    std::string s;
+    if (showTitle && !isEmpty(t.title)) s += "printf \"%s\\n\" " + shellQuoted(t.title) + ";echo;";
+    s += "printf \"%s\\n\" " + shellQuoted(t.message) + ";read -r ";
+    if (t.password()) s += "-s ";
+    s += "-p \"(esc+enter to cancel): \" ANSWER && printf \"1%s\\n\" \"$ANSWER\" >" + answerFile;
+    return terminalPrefix + "'" + shellSq(s) + "';cat " + answerFile + " 2>/dev/null";
+}
+
+}  // namespace gvx

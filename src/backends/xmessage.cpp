@@ -1,0 +1,58 @@
+#include "backends/xmessage.hpp"
+
+#include "core/quoting.hpp"
+#include "core/text.hpp"
+
+namespace gvx {
+
+// The message is the program's last arguments, so one that starts with "-"
+// would be read as an option: it is then given on standard input instead:
+// printf '%s' "-5 degrees" | xmessage -buttons Ok:101 -default Ok -center -file - ; case $? in ...
+// The buttons exit with codes no other ending can give: gxmessage exits 1
+// on Escape and xmessage 1 when its window is taken away, whatever the
+// buttons' codes, and that must not read as Ok.
+std::string xmessageBox(Box const &box, char const *program) {
+    bool const viaInput = !box.message.empty() && box.message[0] == '-';
+    std::string c = viaInput ? "printf '%s' \"" + shellDq(box.message) + "\" | " : "";
+    c += program;
+    switch (box.kind) {
+    case BoxKind::OkCancel:
+        c += " -buttons Ok:101,Cancel:100";
+        if (box.defaultButton == 0) c += " -default Cancel";
+        else if (box.defaultButton == 1) c += " -default Ok";
+        break;
+    case BoxKind::YesNo:
+        c += " -buttons Yes:101,No:100";
+        if (box.defaultButton == 0) c += " -default No";
+        else if (box.defaultButton == 1) c += " -default Yes";
+        break;
+    case BoxKind::YesNoCancel:
+        c += " -buttons Yes:101,No:102,Cancel:100";
+        if (box.defaultButton == 0) c += " -default Cancel";
+        else if (box.defaultButton == 1) c += " -default Yes";
+        else if (box.defaultButton == 2) c += " -default No";
+        break;
+    default: c += " -buttons Ok:101 -default Ok";
+    }
+    c += viaInput ? " -center -file -" : " -center \"" + shellDq(box.message) + "\"";
+    if (!box.title.empty()) c += " -title  \"" + shellDq(box.title) + "\"";
+    c += " ; case $? in 101) echo 1;; 102) echo 2;; *) echo 0;; esac";
+    return c;
+}
+
+// Escape and closing the window make gxmessage exit with 1, so Ok gets the
+// code 2 to tell them apart.  A message beginning with "-" is handed over
+// on standard input (-file -).  Password mode changes nothing: the typed
+// text stays visible.
+std::string xmessageInput(input::Texts const &t, char const *program) {
+    bool const dashMessage = t.message != nullptr && t.message[0] == '-';
+    std::string c = "szAnswer=$(";
+    if (dashMessage) c += "printf \"%s\" " + shellQuoted(t.message) + " | ";
+    c += std::string(program) + " -buttons Ok:2,Cancel:0 -center ";
+    c += dashMessage ? std::string("-file -") : shellQuoted(t.message);
+    if (!isEmpty(t.title)) c += " -title  " + shellQuoted(t.title) + " ";
+    c += " -entrytext " + shellQuoted(t.defaultInput);
+    return c + ");if [ $? = 2 ];then printf \"1%s\\n\" \"$szAnswer\";else printf \"0%s\\n\" \"$szAnswer\";fi";
+}
+
+}  // namespace gvx

@@ -1,0 +1,84 @@
+#include "backends/yad.hpp"
+
+#include "backends/notifiers.hpp"
+#include "backends/zenity.hpp"
+#include "core/markup.hpp"
+#include "core/quoting.hpp"
+#include "core/text.hpp"
+
+namespace gvx {
+namespace {
+
+// --text is Pango markup with backslash sequences: both are escaped before
+// the shell quoting.
+std::string markupText(std::string const &text) { return shellDq(doubleBackslashes(pangoEscape(text.c_str()))); }
+
+// " --title="..."" when there is a title.
+std::string titleOption(std::string const &title) {
+    return title.empty() ? "" : " --title=\"" + shellDq(title) + "\"";
+}
+
+}  // namespace
+
+// yad exits with the number of the pressed button.
+std::string yadBox(Box const &box, bool silent) {
+    std::string c = "szAnswer=$(yad --";
+    switch (box.kind) {
+    case BoxKind::Ok: c += "button=Ok:1"; break;
+    case BoxKind::OkCancel: c += "button=Ok:1 --button=Cancel:0"; break;
+    case BoxKind::YesNo: c += "button=Yes:1 --button=No:0"; break;
+    case BoxKind::YesNoCancel: c += "button=Yes:1 --button=No:2 --button=Cancel:0"; break;
+    default: c += box.icon == "error" ? "error" : box.icon == "warning" ? "warning" : "info";
+    }
+    c += titleOption(box.title);
+    if (!box.message.empty()) c += " --text=\"" + markupText(box.message) + "\"";
+    c += " --image=dialog-" + themeIcon(box.icon);
+    c += silencing(silent);
+    c += ");echo $?";
+    return c;
+}
+
+// yad hides the entry for an empty default input as well.
+std::string yadInput(input::Texts const &t, bool silent) {
+    std::string c = "szAnswer=$(yad --entry";
+    if (!isEmpty(t.title)) c += " --title=" + shellQuoted(t.title);
+    if (!isEmpty(t.message)) c += " --text=\"" + markupText(str(t.message)) + "\"";
+    if (isEmpty(t.defaultInput)) c += " --hide-text";
+    else c += " --entry-text=" + shellQuoted(t.defaultInput);
+    c += silencing(silent);
+    return c + input::kFlaggedAnswerTail;
+}
+
+std::string yadColor(ColorCall const &c) {
+    std::string s = "yad --color";
+    s += " --init-color='" + shellSq(c.start.text) + "'";
+    s += titleOption(c.title);
+    s += silencing(c.silent);
+    return s;
+}
+
+// A yad notification is a tray icon that stays until it is clicked (on a
+// desktop without a tray, for ever): it runs in the background, its output
+// away from the pipe, and ends by itself after 5 seconds.
+std::string yadNotify(NotifyTexts const &t) {
+    std::string s = "yad --notification";
+    if (!t.icon.empty()) s += " --image=\"" + shellDq(t.icon) + "\"";
+    return s + " --text=\"" + notificationText(t) + "\" --timeout=5 >/dev/null &";
+}
+
+std::string yadSave(FileTexts const &t, bool silent) {
+    return "yad --file --save --confirm-overwrite" + titleOption(t.title) + zenityDefaultPath(t) + zenityFilter(t) +
+           silencing(silent);
+}
+
+std::string yadOpen(FileTexts const &t, bool silent) {
+    std::string out = "yad --file";
+    if (t.multiple) out += " --multiple";
+    return out + titleOption(t.title) + zenityDefaultPath(t) + zenityFilter(t) + silencing(silent);
+}
+
+std::string yadFolder(FileTexts const &t, bool silent) {
+    return "yad --file --directory" + titleOption(t.title) + zenityDefaultPath(t) + silencing(silent);
+}
+
+}  // namespace gvx

@@ -1,0 +1,42 @@
+// yad, the zenity fork with buttons of its own: the command of every dialog
+// it serves.  Its file options are zenity's (backends/zenity.hpp).
+#pragma once
+
+#include "file/texts.hpp"
+#include "input/color.hpp"
+#include "input/input_box.hpp"
+#include "message/messagebox.hpp"
+#include "message/notification.hpp"
+
+#include <string>
+
+namespace gvx {
+
+// ---- message box ----
+// szAnswer=$(yad --button=Yes:1 --button=No:0 --title="Copy" --text="Go on?" --image=dialog-question
+//   2>/dev/null );echo $?
+std::string yadBox(Box const &box, bool silent);
+
+// ---- input box ----
+// szAnswer=$(yad --entry --title="T" --text="Name?" --entry-text="Ann" 2>/dev/null );if [ $? = 0 ];then
+//   printf "1%s\n" "$szAnswer";else printf "0%s\n" "$szAnswer";fi
+std::string yadInput(input::Texts const &t, bool silent);
+
+// ---- colour chooser ----
+// yad --color --init-color='#f5ca20' --title="Pick" 2>/dev/null
+std::string yadColor(ColorCall const &c);
+
+// ---- notification ----
+// yad --notification --image="info" --text="Title<line feed>Message " --timeout=5 >/dev/null &
+std::string yadNotify(NotifyTexts const &t);
+
+// ---- file dialogs ----
+// yad --file --save --confirm-overwrite --title="T" --filename="/home/u/a.txt"
+//   --file-filter='Notes | *.txt *.md' --file-filter='All files | *' 2>/dev/null
+std::string yadSave(FileTexts const &t, bool silent);
+// yad --file --multiple --title="T" --filename="/home/u/" --file-filter='Images | *.png *.jpg' ... 2>/dev/null
+std::string yadOpen(FileTexts const &t, bool silent);
+// yad --file --directory --title="T" --filename="/srv" 2>/dev/null
+std::string yadFolder(FileTexts const &t, bool silent);
+
+}  // namespace gvx

@@ -1,0 +1,142 @@
+#include "backends/zenity.hpp"
+
+#include "backends/notifiers.hpp"
+#include "backends/window_attach.hpp"
+#include "core/environment.hpp"
+#include "core/markup.hpp"
+#include "core/quoting.hpp"
+#include "core/text.hpp"
+#include "gulvex.h"
+#include "probe/answers.hpp"
+
+namespace gvx {
+
+char const *zenityName(ZenityProgram program) {
+    switch (program) {
+    case ZenityProgram::Zenity: return "zenity";
+    case ZenityProgram::Matedialog: return "matedialog";
+    case ZenityProgram::Qarma: return "qarma";
+    }
+    return "zenity";
+}
+
+ZenityFacts zenityFacts(ZenityProgram program) {
+    ZenityFacts facts;
+    facts.program = program;
+    if (program == ZenityProgram::Zenity)
+        facts.attach = zenityClass() >= ZenityClass::From3_10 && !remoteLogin() && gvx_xpropPresent();
+    else if (program == ZenityProgram::Qarma)
+        facts.attach = !remoteLogin() && gvx_xpropPresent();
+    facts.silent = gulvex_silent != 0;
+    return facts;
+}
+
+bool zenityShowsIconName() {
+    return zenityClass() >= ZenityClass::From3_0 || (!gvx_zenityPresent() && gvx_qarmaPresent());
+}
+
+// zenity gets the delayed form of the attach option, which waits a moment
+// for its own window.
+std::string zenityHead(ZenityFacts const &facts) {
+    std::string head = zenityName(facts.program);
+    if (facts.attach && facts.program != ZenityProgram::Matedialog)
+        head += attachOption(facts.program == ZenityProgram::Zenity);
+    return head;
+}
+
+std::string silencing(bool silent) { return silent ? " 2>/dev/null " : ""; }
+
+std::string themeIcon(std::string const &icon) {
+    if (icon == "question" || icon == "error" || icon == "warning") return icon;
+    return "information";
+}
+
+// A message is Pango markup with backslash sequences: both are escaped
+// before the shell quoting.  A yesnocancel box is a headerless list of
+// "Yes" and "No": Cancel exits 1.
+std::string zenityBox(Box const &box, ZenityFacts const &facts) {
+    std::string c = "szAnswer=$(" + zenityHead(facts);
+    c += " --";
+    switch (box.kind) {
+    case BoxKind::OkCancel: c += "question --ok-label=Ok --cancel-label=Cancel"; break;
+    case BoxKind::YesNo: c += "question"; break;
+    case BoxKind::YesNoCancel: c += "list --column \"\" --hide-header \"Yes\" \"No\""; break;
+    default: c += box.icon == "error" ? "error" : box.icon == "warning" ? "warning" : "info";
+    }
+    c += " --title=\"" + shellDq(box.title) + "\"";
+    if (box.kind != BoxKind::YesNoCancel) c += " --no-wrap";
+    c += " --text=\"" + shellDq(doubleBackslashes(pangoEscape(box.message.c_str()))) + "\"";
+    if (facts.iconName) c += " --icon-name=dialog-" + themeIcon(box.icon);
+    c += silencing(facts.silent);
+    if (box.kind == BoxKind::YesNoCancel)
+        c += ");if [ $? = 1 ];then echo 0;elif [ $szAnswer = \"No\" ];then echo 2;else echo 1;fi";
+    else
+        c += ");if [ $? = 0 ];then echo 1;else echo 0;fi";
+    return c;
+}
+
+// Password mode: --hide-text instead of --entry-text.  The entry of zenity
+// and matedialog shows --text as a mnemonic label, not as markup: "_" marks
+// the access key and "__" shows one underscore, so underscores are doubled;
+// backslash sequences are turned into characters, so backslashes too.
+std::string zenityEntry(input::Texts const &t, ZenityFacts const &facts) {
+    std::string c = "szAnswer=$(" + zenityHead(facts);
+    c += " --entry";
+    c += " --title=" + shellQuoted(t.title);
+    std::string const text = facts.program == ZenityProgram::Qarma
+                                 ? str(t.message)
+                                 : doubleBackslashes(replaceAll(str(t.message), "_", "__"));
+    c += " --text=\"" + shellDq(text) + "\"";
+    if (t.password()) c += " --hide-text";
+    else c += " --entry-text=" + shellQuoted(t.defaultInput);
+    c += silencing(facts.silent);
+    return c + input::kFlaggedAnswerTail;
+}
+
+// The starting text is quoted: a 7-character text is used as given.
+std::string zenityColor(ColorCall const &c, ZenityFacts const &facts) {
+    std::string s = zenityHead(facts);
+    s += " --color-selection --show-palette";
+    s += " --color='" + shellSq(c.start.text) + "'";
+    s += " --title=\"" + shellDq(c.title) + "\"";
+    s += silencing(c.silent);
+    return s;
+}
+
+std::string zenityNotify(NotifyTexts const &t) {
+    std::string s = "zenity --notification";
+    if (!t.icon.empty()) s += " --window-icon '" + shellSq(t.icon) + "'";
+    return s + " --text \"" + notificationText(t) + "\"";
+}
+
+std::string zenityDefaultPath(FileTexts const &t) {
+    if (t.defaultPath.empty()) return "";
+    return " --filename=\"" + shellDq(t.defaultPath) + "\"";
+}
+
+std::string zenityFilter(FileTexts const &t) {
+    if (t.patterns.empty()) return "";
+    std::string out = " --file-filter='";
+    if (!t.description.empty()) out += shellSq(t.description) + " |";
+    for (std::string const &pattern : t.patterns) out += " " + shellSq(pattern);
+    return out + "' --file-filter='All files | *'";
+}
+
+std::string zenitySave(FileTexts const &t, ZenityFacts const &facts) {
+    return zenityHead(facts) + " --file-selection --save --confirm-overwrite --title=\"" + shellDq(t.title) + "\"" +
+           zenityDefaultPath(t) + zenityFilter(t) + silencing(facts.silent);
+}
+
+std::string zenityOpen(FileTexts const &t, ZenityFacts const &facts) {
+    std::string out = zenityHead(facts) + " --file-selection";
+    if (t.multiple) out += " --multiple";
+    return out + " --title=\"" + shellDq(t.title) + "\"" + zenityDefaultPath(t) + zenityFilter(t) +
+           silencing(facts.silent);
+}
+
+std::string zenityFolder(FileTexts const &t, ZenityFacts const &facts) {
+    return zenityHead(facts) + " --file-selection --directory --title=\"" + shellDq(t.title) + "\"" +
+           zenityDefaultPath(t) + silencing(facts.silent);
+}
+
+}  // namespace gvx

@@ -1,0 +1,75 @@
+// The zenity family: zenity and its forks matedialog and qarma, which take
+// zenity's options.  Everything this library knows about calling them is
+// here: the head with its window-attach option, the escaping of each text
+// option, and the command of every dialog they serve.
+#pragma once
+
+#include "file/texts.hpp"
+#include "input/color.hpp"
+#include "input/input_box.hpp"
+#include "message/messagebox.hpp"
+#include "message/notification.hpp"
+
+#include <string>
+
+namespace gvx {
+
+enum class ZenityProgram { Zenity, Matedialog, Qarma };
+char const *zenityName(ZenityProgram program);
+
+// What a command needs to know about the installed program.
+struct ZenityFacts {
+    ZenityProgram program = ZenityProgram::Zenity;
+    bool attach = false;    // may attach to the active window (never matedialog)
+    bool iconName = false;  // takes --icon-name (message box)
+    bool silent = true;     // its error output is discarded (gulvex_silent)
+};
+
+// The facts from the probes.  zenity attaches from version class 3.10 on,
+// qarma always, neither over a remote login nor without xprop.  `iconName`
+// is left false: only the message box asks for it (zenityShowsIconName).
+ZenityFacts zenityFacts(ZenityProgram program);
+// zenity from 3.0 on, or qarma standing in for a missing zenity.
+bool zenityShowsIconName();
+
+// "zenity $(sleep .01;...attach...)", "qarma $(...attach...)", "matedialog".
+std::string zenityHead(ZenityFacts const &facts);
+
+// ---- message box ----
+// szAnswer=$(zenity $(sleep .01;...attach...) --question --title="Copy" --no-wrap --text="Go on?"
+//   --icon-name=dialog-question 2>/dev/null );if [ $? = 0 ];then echo 1;else echo 0;fi
+std::string zenityBox(Box const &box, ZenityFacts const &facts);
+
+// ---- input box ----
+// szAnswer=$(zenity --entry --title="T" --text="Name?" --entry-text="Ann" 2>/dev/null );
+//   if [ $? = 0 ];then printf "1%s\n" "$szAnswer";else printf "0%s\n" "$szAnswer";fi
+std::string zenityEntry(input::Texts const &t, ZenityFacts const &facts);
+
+// ---- colour chooser ----
+// zenity --attach=0x1a00004 --color-selection --show-palette --color='#f5ca20' --title="Pick" 2>/dev/null
+std::string zenityColor(ColorCall const &c, ZenityFacts const &facts);
+
+// ---- notification (zenity itself, version class 3.18 or later) ----
+// zenity --notification --window-icon 'info' --text "Title<line feed>Message "
+std::string zenityNotify(NotifyTexts const &t);
+
+// ---- file dialogs ----
+// zenity --file-selection --save --confirm-overwrite --title="T" --filename="/home/u/a.txt"
+//   --file-filter='Notes | *.txt *.md' --file-filter='All files | *' 2>/dev/null
+std::string zenitySave(FileTexts const &t, ZenityFacts const &facts);
+// zenity --file-selection --multiple --title="T" --filename="/home/u/" --file-filter='Images | *.png' ... 2>/dev/null
+std::string zenityOpen(FileTexts const &t, ZenityFacts const &facts);
+// zenity --file-selection --directory --title="T" --filename="/srv" 2>/dev/null
+std::string zenityFolder(FileTexts const &t, ZenityFacts const &facts);
+
+// The file options, which yad shares: " --filename="..."" or nothing, and
+// " --file-filter='Images | *.png *.jpg' --file-filter='All files | *'" or nothing.
+std::string zenityDefaultPath(FileTexts const &t);
+std::string zenityFilter(FileTexts const &t);
+// The icon's name in the icon theme after "dialog-", which yad shares: an
+// unknown icon type reads as information.
+std::string themeIcon(std::string const &icon);
+// " 2>/dev/null " when silent.
+std::string silencing(bool silent);
+
+}  // namespace gvx

@@ -1,0 +1,108 @@
+// The one model every dialog's backend order is written in: a table of
+// rows, each a backend (a program, or the prompt on this process's own
+// terminal) with the question that selects it, and the dispatcher that
+// picks the first usable row, answers a query with its word, or runs it.
+//
+//   using Row = Backend<Box>;
+//   Row const kOrder[] = {
+//       Row::command("zenity", [](Box const &) { return gvx_zenityPresent() != 0; }, buildZenity),
+//       Row::command("dialog", usableDialog, buildDialog).viaAnswerFiles().inTerminal(),
+//       Row::ownTerminal("basicinput", [](Box const &) { return true; }).inTerminal(),
+//   };
+#pragma once
+
+#include "core/frame.hpp"
+#include "core/runner.hpp"
+
+#include <cstddef>
+#include <string>
+
+namespace gvx {
+
+// How a chosen backend shows its dialog.
+enum class Runs {
+    Command,      // a shell command line; what it prints is the answer
+    OwnTerminal,  // no command: the dialog's prompt on this process's terminal
+};
+
+// No dialog-specific detail.
+struct NoDetail {};
+
+// One row of a backend order.  `Call` is what the dialog's builders take
+// (the call's texts after the quote guard); `Detail` is what only this
+// dialog's rows differ in (how the colour chooser reads an answer, ...).
+template <class Call, class Detail = NoDetail>
+struct Backend {
+    using Usable = bool (*)(Call const &);
+    using Build = std::string (*)(Call const &);
+
+    char const *word = "";    // left in gulvex_response by a query
+    Usable usable = nullptr;  // asks the probes that select the backend
+    Build build = nullptr;    // asks the probes only its command needs, then calls its builder
+    Runs runs = Runs::Command;
+    bool answerFiles = false;  // the command passes its answer through the answer files
+    bool showsWindow = true;   // a query answers "a window" (1, the marker); else 0 or null
+    Detail detail{};
+
+    static constexpr Backend command(char const *word, Usable usable, Build build) {
+        Backend row;
+        row.word = word;
+        row.usable = usable;
+        row.build = build;
+        return row;
+    }
+    static constexpr Backend ownTerminal(char const *word, Usable usable) {
+        Backend row;
+        row.word = word;
+        row.usable = usable;
+        row.runs = Runs::OwnTerminal;
+        return row;
+    }
+    constexpr Backend viaAnswerFiles() const {
+        Backend row = *this;
+        row.answerFiles = true;
+        return row;
+    }
+    constexpr Backend inTerminal() const {
+        Backend row = *this;
+        row.showsWindow = false;
+        return row;
+    }
+    constexpr Backend with(Detail value) const {
+        Backend row = *this;
+        row.detail = value;
+        return row;
+    }
+};
+
+// The first row whose backend is usable for this call, or null.  The rows'
+// questions are asked in order and only until one answers yes, so a probe
+// runs only when every backend above it was not usable.
+template <class Row, std::size_t N, class Call>
+Row const *firstUsable(Row const (&order)[N], Call const &call) {
+    for (Row const &row : order)
+        if (row.usable(call)) return &row;
+    return nullptr;
+}
+
+// Query mode: leaves the row's word in gulvex_response; true when the
+// backend would show a window.
+template <class Row>
+bool answerQuery(Row const &row) {
+    setResponse(row.word);
+    return row.showsWindow;
+}
+
+// Runs a command line and reads the last line it prints, in reads of at most
+// readSize-1 bytes.  With `answerFiles`, whatever stands at the answer paths
+// (a link included) is removed first, so that the command creates its own
+// files, and once the answer has been read nothing of it stays behind.
+LastLine runCommand(std::string const &command, bool answerFiles, std::size_t readSize);
+
+// Builds and runs the command of a chosen row.
+template <class Row, class Call>
+LastLine runRow(Row const &row, Call const &call, std::size_t readSize) {
+    return runCommand(row.build(call), row.answerFiles, readSize);
+}
+
+}  // namespace gvx

@@ -1,0 +1,141 @@
+#include "file/file_dialogs.hpp"
+
+#include "backends/applescript.hpp"
+#include "backends/curses.hpp"
+#include "backends/kdialog.hpp"
+#include "backends/tkinter.hpp"
+#include "backends/yad.hpp"
+#include "backends/zenity.hpp"
+#include "core/frame.hpp"
+#include "core/text.hpp"
+#include "gulvex.h"
+#include "probe/probes.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+#include <vector>
+
+namespace gvx {
+namespace {
+
+// The builder of the asking dialog among a program's three.
+template <class Builder>
+Builder forKind(FileKind kind, Builder save, Builder open, Builder folder) {
+    return kind == FileKind::Save ? save : kind == FileKind::Open ? open : folder;
+}
+
+// Save and select-folder prefer Xdialog to python.
+bool pythonAllowed(FileTexts const &t) { return t.kind == FileKind::Open || xdialogPresent() == 0; }
+
+std::string zenityFamilyFile(FileTexts const &t, ZenityProgram program) {
+    return forKind(t.kind, zenitySave, zenityOpen, zenityFolder)(t, zenityFacts(program));
+}
+
+std::string cursesFile(FileTexts const &t) { return cursesFileSelection(t.kind, t, cursesSelection()); }
+
+// One choice, printed as one path, whatever the open call allows.
+constexpr FileRowDetail kOneFile{true, false};
+// A multiple choice comes one path per line.
+constexpr FileRowDetail kLinesAreEntries{false, true};
+
+// gvx_shellementaryPresent belongs to the zenity family but never answers
+// yes; it goes with qarma.
+FileRow const kOrder[] = {
+    FileRow::command("applescript", [](FileTexts const &) { return osascriptPresent() == 1; },
+                     [](FileTexts const &t) {
+                         return forKind(t.kind, appleSave, appleOpen, appleFolder)(t, isOsxVersionBetter109() == 1);
+                     }),
+    FileRow::command("kdialog", [](FileTexts const &) { return gvx_kdialogPresent() != 0; },
+                     [](FileTexts const &t) {
+                         return forKind(t.kind, kdialogSave, kdialogOpen, kdialogFolder)(t, kdialogCanAttach());
+                     })
+        .with(kLinesAreEntries),
+    FileRow::command("zenity", [](FileTexts const &) { return gvx_zenityPresent() != 0; },
+                     [](FileTexts const &t) { return zenityFamilyFile(t, ZenityProgram::Zenity); }),
+    FileRow::command("matedialog", [](FileTexts const &) { return gvx_matedialogPresent() != 0; },
+                     [](FileTexts const &t) { return zenityFamilyFile(t, ZenityProgram::Matedialog); }),
+    FileRow::command("qarma", [](FileTexts const &) { return gvx_shellementaryPresent() || gvx_qarmaPresent(); },
+                     [](FileTexts const &t) { return zenityFamilyFile(t, ZenityProgram::Qarma); }),
+    FileRow::command("yad", [](FileTexts const &) { return gvx_yadPresent() != 0; },
+                     [](FileTexts const &t) { return forKind(t.kind, yadSave, yadOpen, yadFolder)(t, gulvex_silent != 0); }),
+    FileRow::command("python3-tkinter", [](FileTexts const &t) { return pythonAllowed(t) && tkinter3Present() == 1; },
+                     [](FileTexts const &t) {
+                         return forKind(t.kind, python3Save, python3Open, python3Folder)(t, gPython3Name);
+                     }),
+    FileRow::command("python2-tkinter", [](FileTexts const &t) { return pythonAllowed(t) && tkinter2Present() == 1; },
+                     [](FileTexts const &t) {
+                         return forKind(t.kind, python2Save, python2Open, python2Folder)(t, python2Facts());
+                     }),
+    FileRow::command("xdialog", [](FileTexts const &) { return xdialogPresent() == 1; }, cursesFile)
+        .viaAnswerFiles()
+        .with(kOneFile),
+    FileRow::command("dialog",
+                     [](FileTexts const &) {
+                         return dialogCommand() != nullptr && (isTerminalRunning() == 1 || terminalCommand() != nullptr);
+                     },
+                     cursesFile)
+        .viaAnswerFiles()
+        .inTerminal()
+        .with(kOneFile),
+};
+
+// The working directory however long it is; "." when it cannot be had (it
+// was removed, or a part of it may not be read).
+std::string workingDirectory() {
+    std::vector<char> buffer(1024);
+    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE || buffer.size() > (1u << 20)) return ".";
+        buffer.resize(buffer.size() * 2);
+    }
+    return buffer.data();
+}
+
+char const *orNull(std::string const &text) { return text.empty() ? nullptr : text.c_str(); }
+
+// The size of the input box's answer buffer (gulvex_inputBox).
+constexpr std::size_t kInputResultSize = 1024;
+
+}  // namespace
+
+FileRow const *fileBackend(FileTexts const &t) { return firstUsable(kOrder, t); }
+
+FileTexts guardFileTexts(FileKind kind, char const *title, char const *defaultPath, int patternCount,
+                         char const *const *patterns, char const *description) {
+    guard(title, kInvalidTitle);
+    guard(defaultPath, kInvalidDefaultPath);
+    guard(description, kInvalidFilterDescription);
+    if (!patterns) patternCount = 0;
+    FileTexts t;
+    t.kind = kind;
+    for (int i = 0; i < patternCount; ++i) {
+        if (gvx_quoteDetected(patterns[i])) {
+            title = kInvalidFilterPattern;
+            description = nullptr;
+            t.patterns.clear();
+            break;
+        }
+        t.patterns.push_back(str(patterns[i]));
+    }
+    t.title = str(title);
+    t.defaultPath = str(defaultPath);
+    t.description = str(description);
+    return t;
+}
+
+char *fallbackQuery(std::string const &title) { return gulvex_inputBox(orNull(title), nullptr, nullptr); }
+
+std::string askThroughInputBox(std::string const &title, char const *promptText) {
+    std::string const prompt = promptText + workingDirectory();
+    // The input box's own answer buffer; what it holds now is the caller's
+    // earlier answer, which this call must not lose.
+    char *const inputBuffer = gulvex_inputBox(nullptr, nullptr, nullptr);
+    std::string saved;
+    if (inputBuffer) saved.assign(inputBuffer, ::strnlen(inputBuffer, kInputResultSize - 1));
+    char const *typed = gulvex_inputBox(orNull(title), prompt.c_str(), "");
+    std::string answer = str(typed);
+    if (inputBuffer) copyCut(inputBuffer, kInputResultSize, saved);
+    return answer;
+}
+
+}  // namespace gvx

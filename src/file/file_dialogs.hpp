@@ -1,0 +1,39 @@
+// What the save, open and select-folder dialogs share: one backend order
+// (each row picks the builder of the asking dialog), the quote guard of
+// their texts and the input-box fallback.
+#pragma once
+
+#include "core/dispatch.hpp"
+#include "file/texts.hpp"
+
+#include <string>
+
+namespace gvx {
+
+// What only the file dialogs' rows differ in.
+struct FileRowDetail {
+    bool oneFile = false;          // chooses one file whatever the open call allows (dialog, Xdialog)
+    bool linesAreEntries = false;  // a multiple choice is printed one path per line (kdialog)
+};
+
+using FileRow = Backend<FileTexts, FileRowDetail>;
+
+// The first usable backend for the dialog `t.kind` asks for; null when
+// none is (the input box is then asked instead).
+FileRow const *fileBackend(FileTexts const &t);
+
+// The caller's texts of a save or open call after the quote guard: the
+// title, default path and description are replaced one by one; the first
+// rejected pattern replaces the title and drops every pattern and the
+// description.
+FileTexts guardFileTexts(FileKind kind, char const *title, char const *defaultPath, int patternCount,
+                         char const *const *patterns, char const *description);
+
+// The input-box fallback.  In query mode it returns what the input box
+// answers to the query.  Otherwise it asks for a path with the prompt
+// text followed by the working directory and returns the typed text (empty
+// when cancelled); the input box's previous answer is put back afterwards.
+char *fallbackQuery(std::string const &title);
+std::string askThroughInputBox(std::string const &title, char const *promptText);
+
+}  // namespace gvx

@@ -1,0 +1,66 @@
+// The message box's last resort: the prompt on the process's own terminal,
+// one key press at a time.
+#include "message/messagebox.hpp"
+
+#include "core/frame.hpp"
+#include "core/terminal.hpp"
+#include "gulvex.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <termios.h>
+
+namespace gvx {
+
+namespace {
+
+// One key press, lowercased; EOF when the input has ended.  With canonical
+// input off the terminal no longer turns its end-of-file key into an end of
+// input, so that key counts as one here.
+int readKey(int eofKey) {
+    int const c = std::getchar();
+    if (c == EOF || (eofKey != 0 && c == eofKey)) return EOF;
+    std::printf("\n\n");
+    return std::tolower(c);
+}
+
+}  // namespace
+
+int consoleBox(Box const &box, bool showWarning) {
+    if (showWarning) {
+        std::printf("\n\n%s\n", kConsoleWarningTitle);
+        std::printf("%s\n\n", gulvex_needs);
+    }
+    if (!box.title.empty()) std::printf("\n%s\n", box.title.c_str());
+    struct termios settings {};
+    int const eofKey = ::tcgetattr(0, &settings) == 0 ? settings.c_cc[VEOF] : 0;
+    std::clearerr(stdin);
+    StdinMode keyByKey(StdinMode::KeyByKey);
+
+    char const *prompt = nullptr;
+    char const *letters = nullptr;
+    switch (box.kind) {
+    case BoxKind::YesNo: prompt = "y/n: ", letters = "yn"; break;
+    case BoxKind::OkCancel: prompt = "[O]kay/[C]ancel: ", letters = "oc"; break;
+    case BoxKind::YesNoCancel: prompt = "[Y]es/[N]o/[C]ancel: ", letters = "ync"; break;
+    default:
+        if (!box.message.empty()) std::printf("\n%s\n\n", box.message.c_str());
+        std::printf("press enter to continue ");
+        std::fflush(stdout);
+        return readKey(eofKey) == EOF ? 0 : 1;
+    }
+    for (;;) {
+        if (!box.message.empty()) std::printf("\n%s\n", box.message.c_str());
+        std::printf("%s", prompt);
+        std::fflush(stdout);
+        int const key = readKey(eofKey);
+        // The end of input can bring no answer: the box counts as cancelled.
+        if (key == EOF) return 0;
+        if (key == '\0' || !std::strchr(letters, key)) continue;
+        if (key == 'y' || key == 'o') return 1;
+        return key == 'n' && box.kind == BoxKind::YesNoCancel ? 2 : 0;
+    }
+}
+
+}  // namespace gvx
