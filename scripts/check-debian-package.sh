@@ -97,6 +97,15 @@ grep -q '^gulvex_DIR:PATH=/usr/' "$work/cmake/CMakeCache.txt" || fail "find_pack
 
 morlank --help | grep -q doctor || fail "the installed morlank does not run"
 
+# The jar records where the installed native libraries are.
+jar=$(grep '/vartok-gulvex\.jar$' "$installed" || true)
+if [ -n "$jar" ]; then
+  python3 -c 'import sys, zipfile; sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read("org/vartok/util/gulvex/installation.properties").decode())' "$jar" |
+    while IFS='=' read -r name file; do
+      grep -qx "$file" "$installed" || fail "the jar records $file for $name, which the packages do not install"
+    done
+fi
+
 # The README's Java example, as printed, against the installed jar only.
 if [ -x scripts/readme-java-example.sh ] && grep -q 'share/java/vartok-gulvex.jar' "$installed"; then
   bash scripts/readme-java-example.sh /usr/share/java/vartok-gulvex.jar

@@ -37,7 +37,7 @@ std::string appleScriptBox(Box const &box, bool osx109) {
     std::string c = "set {vButton} to {button returned} of ( display dialog \"";
     c += appleArg(box.message.c_str());
     c += "\" ";
-    if (!box.title.empty()) c += "with title \"" + appleArg(box.title.c_str()) + "\" ";
+    if (!box.title.empty()) c += appleClause("with title", box.title);
     c += "with icon ";
     c += box.icon == "error" ? "stop " : box.icon == "warning" ? "caution " : "note ";
     switch (box.kind) {
@@ -74,7 +74,7 @@ std::string appleInput(input::Texts const &t, bool osx109) {
     c += "\" default answer \"";
     if (t.password()) c += "\" hidden answer true ";
     else c += appleArg(t.defaultInput) + "\" ";
-    if (!isEmpty(t.title)) c += "with title \"" + appleArg(t.title) + "\" ";
+    if (!isEmpty(t.title)) c += appleClause("with title", t.title);
     c += "with icon note' ";
     c += "-e '\"1\" & text returned of result' ";
     return appleScript(osx109, cancellable(c, "0"));
@@ -104,7 +104,7 @@ std::string appleNotify(NotifyTexts const &t, bool osx109) {
     std::string s = " -e 'try' -e 'display notification \"";
     s += appleArg(t.message.c_str());
     s += " \" ";
-    if (!t.title.empty()) s += "with title \"" + appleArg(t.title.c_str()) + "\" ";
+    if (!t.title.empty()) s += appleClause("with title", t.title);
     s += "' -e 'end try'";
     return appleScript(osx109, s);
 }

@@ -1,6 +1,6 @@
 #include "backends/curses.hpp"
 
-#include "core/frame.hpp"
+#include "core/call.hpp"
 #include "core/quoting.hpp"
 #include "core/tempfiles.hpp"
 #include "core/text.hpp"

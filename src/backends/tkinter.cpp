@@ -5,11 +5,12 @@
 #include "core/text.hpp"
 #include "file/paths.hpp"
 #include "gulvex.h"
+#include "probe/answers.hpp"
 #include "probe/probes.hpp"
 
 namespace gvx {
 
-Python2Facts python2Facts() { return {gPython2Name, gvx_isDarwin() != 0, isTerminalRunning() != 0}; }
+Python2Facts python2Facts() { return {python2Interpreter(), gvx_isDarwin() != 0, isTerminalRunning() != 0}; }
 
 std::string python3Head(std::string const &interpreter, char const *imports) {
     return kPythonUtf8 + interpreter + " -S -c \"" + kPythonPathGuard + imports;

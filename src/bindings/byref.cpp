@@ -5,7 +5,7 @@
 // password box).  The answer is copied into the caller's buffer, the same one
 // that held the default; its size is the caller's duty (the longest answer of
 // the dialog, and never less than 5 bytes).
-#include "core/frame.hpp"
+#include "core/call.hpp"
 #include "gulvex.h"
 
 #include <algorithm>

@@ -11,7 +11,7 @@
 //   };
 #pragma once
 
-#include "core/frame.hpp"
+#include "core/call.hpp"
 #include "core/runner.hpp"
 
 #include <cstddef>

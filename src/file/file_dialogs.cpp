@@ -6,9 +6,10 @@
 #include "backends/tkinter.hpp"
 #include "backends/yad.hpp"
 #include "backends/zenity.hpp"
-#include "core/frame.hpp"
+#include "core/call.hpp"
 #include "core/text.hpp"
 #include "gulvex.h"
+#include "probe/answers.hpp"
 #include "probe/probes.hpp"
 
 #include <cerrno>
@@ -61,7 +62,7 @@ FileRow const kOrder[] = {
                      [](FileTexts const &t) { return forKind(t.kind, yadSave, yadOpen, yadFolder)(t, gulvex_silent != 0); }),
     FileRow::command("python3-tkinter", [](FileTexts const &t) { return pythonAllowed(t) && tkinter3Present() == 1; },
                      [](FileTexts const &t) {
-                         return forKind(t.kind, python3Save, python3Open, python3Folder)(t, gPython3Name);
+                         return forKind(t.kind, python3Save, python3Open, python3Folder)(t, python3Interpreter());
                      }),
     FileRow::command("python2-tkinter", [](FileTexts const &t) { return pythonAllowed(t) && tkinter2Present() == 1; },
                      [](FileTexts const &t) {

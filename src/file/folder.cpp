@@ -1,6 +1,6 @@
 // The select folder dialog: asks for an existing directory.
+#include "core/call.hpp"
 #include "core/dispatch.hpp"
-#include "core/frame.hpp"
 #include "core/text.hpp"
 #include "file/file_dialogs.hpp"
 #include "file/paths.hpp"

@@ -1,8 +1,8 @@
 // The open file dialog: asks for one existing file or, when the caller
 // allows it, several, joined by "|".  The answer lives in a heap block
 // owned by the library and released at the start of the next call.
+#include "core/call.hpp"
 #include "core/dispatch.hpp"
-#include "core/frame.hpp"
 #include "core/runner.hpp"
 #include "core/tempfiles.hpp"
 #include "core/text.hpp"

@@ -1,7 +1,7 @@
 // The save file dialog: asks for the name of a file to save to.  The file
 // need not exist; its directory must.
+#include "core/call.hpp"
 #include "core/dispatch.hpp"
-#include "core/frame.hpp"
 #include "core/text.hpp"
 #include "file/answers.hpp"
 #include "file/file_dialogs.hpp"

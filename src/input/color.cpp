@@ -7,8 +7,8 @@
 #include "backends/tkinter.hpp"
 #include "backends/yad.hpp"
 #include "backends/zenity.hpp"
+#include "core/call.hpp"
 #include "core/dispatch.hpp"
-#include "core/frame.hpp"
 #include "core/text.hpp"
 #include "gulvex.h"
 #include "probe/answers.hpp"
@@ -48,7 +48,7 @@ Row const kOrder[] = {
                  [](ColorCall const &c) { return xdialogColor(c); })
         .with(ColorReading::Decimal),
     Row::command("python3-tkinter", [](ColorCall const &) { return tkinter3Present() != 0; },
-                 [](ColorCall const &c) { return python3Color(c, gPython3Name); })
+                 [](ColorCall const &c) { return python3Color(c, python3Interpreter()); })
         .with(ColorReading::Hex),
     Row::command("python2-tkinter", [](ColorCall const &) { return tkinter2Present() != 0; },
                  [](ColorCall const &c) { return python2Color(c, python2Facts()); })

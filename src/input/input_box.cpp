@@ -9,11 +9,12 @@
 #include "backends/xmessage.hpp"
 #include "backends/yad.hpp"
 #include "backends/zenity.hpp"
+#include "core/call.hpp"
 #include "core/dispatch.hpp"
-#include "core/frame.hpp"
 #include "core/tempfiles.hpp"
 #include "core/text.hpp"
 #include "gulvex.h"
+#include "probe/answers.hpp"
 #include "probe/probes.hpp"
 
 #include <cstring>
@@ -29,6 +30,7 @@ namespace {
 // What only the input box's rows differ in.
 struct InputRowDetail {
     bool escapeCancels = false;  // a terminal window: an escape typed in it cancels
+    bool consoleWarning = false;  // a console backend: the console warning comes first (once)
 };
 
 using Row = Backend<Texts, InputRowDetail>;
@@ -65,7 +67,7 @@ Row const kOrder[] = {
                  [](Texts const &t) { return cursesInputIn(t, CursesProgram::Xdialog); })
         .viaAnswerFiles(),
     Row::command("python3-tkinter", [](Texts const &) { return tkinter3Present() != 0; },
-                 [](Texts const &t) { return python3Input(t, gPython3Name); }),
+                 [](Texts const &t) { return python3Input(t, python3Interpreter()); }),
     Row::command("python2-tkinter", [](Texts const &) { return tkinter2Present() != 0; },
                  [](Texts const &t) { return python2Input(t, python2Facts()); }),
     Row::command("dialog", [](Texts const &) { return dialogCommand() != nullptr && terminalAtHand(); },
@@ -78,14 +80,14 @@ Row const kOrder[] = {
         .inTerminal(),
     Row::command("basicinput", [](Texts const &) { return !isTerminalRunning() && terminalCommand() != nullptr; },
                  [](Texts const &t) {
-                     if (takeConsoleWarning()) showConsoleWarning();
                      return terminalWindowInput(t, terminalCommand(), !gulvex_forceConsole, answerFile());
                  })
         .viaAnswerFiles()
         .inTerminal()
-        .with({true}),
+        .with({true, true}),
     Row::ownTerminal("basicinput", [](Texts const &) { return isTerminalRunning() || consoleWarningShown != 0; })
-        .inTerminal(),
+        .inTerminal()
+        .with({false, true}),
 };
 
 // Runs the row's command and leaves its flagged last line in the result
@@ -116,6 +118,7 @@ char *inputBox(Texts t) {
         return nullptr;
     }
     if (query) return answerQuery(*row) ? GULVEX_QUERY_MARKER : nullptr;
+    if (row->detail.consoleWarning && takeConsoleWarning()) showConsoleWarning();
     if (row->runs == Runs::OwnTerminal) return ownTerminalPrompt(t);
     if (!runInto(*row, t)) return nullptr;
     if (row->detail.escapeCancels && std::strchr(resultBuffer, '\x1b')) return nullptr;

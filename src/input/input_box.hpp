@@ -30,7 +30,8 @@ inline constexpr char kFlaggedAnswerTail[] =
     ");if [ $? = 0 ];then printf \"1%s\\n\" \"$szAnswer\";else printf \"0%s\\n\" \"$szAnswer\";fi";
 
 // Prints the prompt, reads one line from standard input into the result
-// buffer and returns it, or null (own_terminal.cpp).
+// buffer and returns it, or null (own_terminal.cpp).  The console warning
+// has been shown before, when it was due.
 char *ownTerminalPrompt(Texts const &t);
 
 // Shows the console warning through the message box.

@@ -1,6 +1,6 @@
 // The last resort of the input box: a prompt on the process's own standard
 // input and output.
-#include "core/frame.hpp"
+#include "core/call.hpp"
 #include "core/terminal.hpp"
 #include "core/text.hpp"
 #include "gulvex.h"
@@ -41,7 +41,6 @@ Read readLine() {
 // reads one line (echo off in password mode), a second one after an empty
 // line.  The typed line itself is the answer, without a flag.
 char *ownTerminalPrompt(Texts const &t) {
-    if (takeConsoleWarning()) showConsoleWarning();
     if (!isEmpty(t.title)) std::printf("\n%s\n", t.title);
     if (!isEmpty(t.message)) std::printf("\n%s\n", t.message);
     std::printf("(esc+enter to cancel): ");

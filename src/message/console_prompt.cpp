@@ -2,7 +2,7 @@
 // one key press at a time.
 #include "message/messagebox.hpp"
 
-#include "core/frame.hpp"
+#include "core/call.hpp"
 #include "core/terminal.hpp"
 #include "gulvex.h"
 

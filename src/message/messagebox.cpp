@@ -9,8 +9,8 @@
 #include "backends/xmessage.hpp"
 #include "backends/yad.hpp"
 #include "backends/zenity.hpp"
+#include "core/call.hpp"
 #include "core/dispatch.hpp"
-#include "core/frame.hpp"
 #include "core/tempfiles.hpp"
 #include "core/text.hpp"
 #include "gulvex.h"
@@ -78,7 +78,7 @@ Row const kOrder[] = {
     Row::command("yad", [](Box const &) { return gvx_yadPresent() != 0; },
                  [](Box const &b) { return yadBox(b, gulvex_silent != 0); }),
     Row::command("python3-tkinter", [](Box const &) { return noXmessageRelative() && tkinter3Present(); },
-                 [](Box const &b) { return python3Box(b, gPython3Name); }),
+                 [](Box const &b) { return python3Box(b, python3Interpreter()); }),
     Row::command("python2-tkinter", [](Box const &) { return noXmessageRelative() && tkinter2Present(); },
                  [](Box const &b) { return python2Box(b, python2Facts()); }),
     Row::command("gxmessage", [](Box const &) { return gxmessagePresent() != 0; },
@@ -109,7 +109,7 @@ Row const kOrder[] = {
         .inTerminal(),
     // A notification stands in for a plain "ok" box only.
     Row::command("python-dbus", [](Box const &b) { return plainOkOutsideTerminal(b) && pythonDbusPresent(); },
-                 [](Box const &b) { return pythonDbusNotify(asNotification(b), gPythonName); }),
+                 [](Box const &b) { return pythonDbusNotify(asNotification(b), dbusPythonInterpreter()); }),
     Row::command("perl-dbus",
                  [](Box const &b) { return plainOkOutsideTerminal(b) && perlDbus() == PerlDbus::Works; },
                  [](Box const &b) { return perlDbusNotify(asNotification(b)); }),

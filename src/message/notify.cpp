@@ -6,9 +6,9 @@
 #include "backends/notifiers.hpp"
 #include "backends/yad.hpp"
 #include "backends/zenity.hpp"
+#include "core/call.hpp"
 #include "core/dispatch.hpp"
 #include "core/environment.hpp"
-#include "core/frame.hpp"
 #include "core/runner.hpp"
 #include "core/text.hpp"
 #include "gulvex.h"
@@ -34,7 +34,7 @@ Row const kOrder[] = {
     Row::command("yad", [](NotifyTexts const &) { return gvx_yadPresent() != 0; }, yadNotify),
     Row::command("perl-dbus", [](NotifyTexts const &) { return perlDbus() == PerlDbus::Works; }, perlDbusNotify),
     Row::command("python-dbus", [](NotifyTexts const &) { return pythonDbusPresent() != 0; },
-                 [](NotifyTexts const &t) { return pythonDbusNotify(t, gPythonName); }),
+                 [](NotifyTexts const &t) { return pythonDbusNotify(t, dbusPythonInterpreter()); }),
     Row::command("notifysend", [](NotifyTexts const &) { return notifysendPresent() != 0; }, notifySend),
     // Before version class 3.18 zenity has no usable notification.
     Row::command("zenity", [](NotifyTexts const &) { return zenityClass() >= ZenityClass::From3_18; },

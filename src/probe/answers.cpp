@@ -11,4 +11,8 @@ KdialogLevel kdialogLevel() { return static_cast<KdialogLevel>(gvx_kdialogPresen
 
 PerlDbus perlDbus() { return static_cast<PerlDbus>(perlDbusPresent()); }
 
+char const *python3Interpreter() { return gPython3Name; }
+char const *python2Interpreter() { return gPython2Name; }
+char const *dbusPythonInterpreter() { return gPythonName; }
+
 }  // namespace gvx

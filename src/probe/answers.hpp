@@ -33,4 +33,14 @@ enum class PerlDbus : int {
 };
 PerlDbus perlDbus();
 
+// ---- what the probes leave behind ----
+// The interpreters the probes settled on, for the commands that run them.
+// Each probe writes its name as it runs (python3Present and python2Present,
+// which the tkinter probes ask first; pythonDbusPresent, which tries python
+// 2, then python 3); the commands read them only through these, once the
+// probe has answered yes.
+char const *python3Interpreter();
+char const *python2Interpreter();
+char const *dbusPythonInterpreter();  // the python whose dbus module reaches the service
+
 }  // namespace gvx

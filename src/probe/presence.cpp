@@ -1,8 +1,8 @@
 // Presence probe, operating-system and terminal tests, and the graphic gate.
 #include "probe/probes.hpp"
 
+#include "core/call.hpp"
 #include "core/environment.hpp"
-#include "core/frame.hpp"
 #include "core/program.hpp"
 #include "core/text.hpp"
 #include "gulvex.h"

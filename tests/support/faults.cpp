@@ -1,6 +1,6 @@
 #include "support/faults.hpp"
 
-#include "core/frame.hpp"
+#include "core/call.hpp"
 #include "gulvex.h"
 #include "support/fakes.hpp"
 #include "support/scenario.hpp"

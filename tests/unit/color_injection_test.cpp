@@ -1,7 +1,7 @@
 // Hostile titles and starting colours through every colour backend, run by
 // the real shell (and the real python 3 with a recording tkinter): nothing
 // runs, and each program receives the caller's text or its replacement.
-#include "core/frame.hpp"
+#include "core/call.hpp"
 #include "gulvex.h"
 #include "standin_env.hpp"
 

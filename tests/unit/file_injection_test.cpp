@@ -2,7 +2,7 @@
 // backend of the three file dialogs, run by the real shells (and a real
 // python with a recording tkinter): nothing runs that the caller did not
 // mean, and each program receives the caller's text or its replacement.
-#include "core/frame.hpp"
+#include "core/call.hpp"
 #include "core/quoting.hpp"
 #include "file/paths.hpp"
 #include "gulvex.h"

@@ -10,12 +10,12 @@
 //
 // One test per dialog and backend; each runs all its cases in one scenario
 // process.
-#include "core/frame.hpp"
+#include "core/call.hpp"
 #include "core/markup.hpp"
 #include "core/text.hpp"
 #include "file/paths.hpp"
-#include "input/color.hpp"
 #include "gulvex.h"
+#include "input/color.hpp"
 #include "support/applescript.hpp"
 #include "support/fakes.hpp"
 #include "support/hostile.hpp"

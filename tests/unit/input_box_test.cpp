@@ -1,6 +1,6 @@
 // The input box through stand-in programs on a restricted PATH: every row of
 // the backend order, what each program received, what came back.
-#include "core/frame.hpp"
+#include "core/call.hpp"
 #include "core/tempfiles.hpp"
 #include "gulvex.h"
 #include "support/scenario.hpp"

@@ -1,7 +1,7 @@
 // The input box's console rows: the prompt on the process's own terminal,
 // the prompt in a new terminal window, the nothing-usable case and its
 // warning; and the answer files, which are wiped and never written through.
-#include "core/frame.hpp"
+#include "core/call.hpp"
 #include "core/tempfiles.hpp"
 #include "gulvex.h"
 #include "support/scenario.hpp"

@@ -2,7 +2,7 @@
 // through every backend, run by the real shells and python: no canary is
 // ever created, and each program receives the caller's text or its
 // replacement text.
-#include "core/frame.hpp"
+#include "core/call.hpp"
 #include "core/markup.hpp"
 #include "core/text.hpp"
 #include "gulvex.h"

@@ -1,9 +1,9 @@
 // The message-box backend order run against stand-ins: which row serves a
 // call, its query word, what the program receives and how its answer maps.
-#include "core/frame.hpp"
+#include "core/call.hpp"
 #include "gulvex.h"
-#include "support/scenario.hpp"
 #include "support/fakes.hpp"
+#include "support/scenario.hpp"
 #include "support/standins.hpp"
 
 #include <gtest/gtest.h>

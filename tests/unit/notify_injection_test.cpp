@@ -2,7 +2,7 @@
 // backend, run by the real shell, the real python 3 (recording dbus module)
 // and the real perl (recording Net::DBus): nothing runs, and each program
 // receives the caller's texts or their replacements.
-#include "core/frame.hpp"
+#include "core/call.hpp"
 #include "core/text.hpp"
 #include "gulvex.h"
 #include "standin_env.hpp"

@@ -1,11 +1,11 @@
 // The environment probes: presence, display context, terminal and curses
 // tools, desktop tools and notification programs, with their caches, the
 // graphic gate and the trace lines.
-#include "gulvex.h"
-#include "core/frame.hpp"
+#include "core/call.hpp"
 #include "core/program.hpp"
 #include "core/runner.hpp"
 #include "core/text.hpp"
+#include "gulvex.h"
 #include "probe/probes.hpp"
 #include "support/scenario.hpp"
 #include "support/standins.hpp"

@@ -17,8 +17,10 @@ import java.nio.charset.StandardCharsets;
  * text.
  *
  * <p>The library is loaded from the path in the system property
- * {@code org.vartok.util.gulvex.library} when it is set, else by its name
- * from {@code java.library.path}. Calls block until the dialog is closed and
+ * {@code org.vartok.util.gulvex.library} when it is set, else from the
+ * installation this jar was built for, else by its name from
+ * {@code java.library.path}. {@link Dialogs} offers the same operations with
+ * Java types and handles the native memory itself. Calls block until the dialog is closed and
  * must not overlap: the library takes no lock.
  */
 public final class Brendova {

@@ -10,7 +10,8 @@ import java.util.ArrayDeque;
  * {@link #close()} and are never released by the caller.
  *
  * <p>The memory is handled by the small JNI library {@code vartok_gulvex_java} (from the path in the system
- * property {@code org.vartok.util.gulvex.memoryLibrary} when set, else by name), so that the dialog library itself
+ * property {@code org.vartok.util.gulvex.memoryLibrary} when set, else from the installation this jar was built for,
+ * else by name from {@code java.library.path}), so that the dialog library itself
  * exports nothing but its own interface. An instance is not thread-safe.
  */
 public final class NativeMemory implements AutoCloseable {

@@ -1,4 +1,4 @@
-#include "core/frame.hpp"
+#include "core/call.hpp"
 
 #include "core/text.hpp"
 

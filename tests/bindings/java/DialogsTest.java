@@ -1,0 +1,157 @@
+import java.io.IOException;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.Objects;
+import java.util.Optional;
+
+import org.vartok.util.gulvex.Dialogs;
+import org.vartok.util.gulvex.Dialogs.Answer;
+import org.vartok.util.gulvex.Dialogs.Buttons;
+import org.vartok.util.gulvex.Dialogs.Icon;
+import org.vartok.util.gulvex.Dialogs.Rgb;
+
+/**
+ * The Java layer over the native methods, through the stand-in programs of with_standins.sh: answers become
+ * Java values (Optional, Path, List, an Answer per kind of buttons), a cancel becomes empty, a query answers
+ * empty without reading the marker, and what reaches the dialog program is what the caller passed.
+ */
+public final class DialogsTest {
+    private static final Path STANDINS = Path.of(Objects.requireNonNull(System.getenv("GVX_STANDINS")));
+    private static int failures;
+
+    public static void main(String[] args) throws IOException {
+        check("version", "3.15.1", Dialogs.version());
+        messages();
+        texts();
+        files();
+        colorAndNotify();
+        queries();
+        if (failures > 0) {
+            System.out.println(failures + " check(s) failed");
+            System.exit(1);
+        }
+        System.out.println("all checks passed");
+    }
+
+    private static void messages() throws IOException {
+        // The library's 0 is Cancel, or No where the box has no Cancel.
+        Object[][] cases = {
+            {Buttons.OK, 0, Answer.OK},
+            {Buttons.OK_CANCEL, 0, Answer.OK},
+            {Buttons.OK_CANCEL, 1, Answer.CANCEL},
+            {Buttons.YES_NO, 0, Answer.YES},
+            {Buttons.YES_NO, 1, Answer.NO},
+        };
+        for (Object[] c : cases) {
+            answer("", (Integer) c[1]);
+            check("message " + c[0] + " status " + c[1], c[2],
+                  Dialogs.message("Java", "Go?", (Buttons) c[0], Icon.QUESTION, Answer.YES));
+        }
+        answer("", 0);
+        Dialogs.message("Plain", "Done.");
+        check("plain message is an info box", true, lastDialog().contains("--info"));
+    }
+
+    private static void texts() throws IOException {
+        answer("Grüße, world\n", 0);
+        check("typed text", Optional.of("Grüße, world"), Dialogs.input("Java", "Name?", "start"));
+        check("default offered", true, lastDialog().contains("--entry-text=start"));
+        answer("", 1);
+        check("cancel is empty", Optional.empty(), Dialogs.input("Java", "Name?", ""));
+        answer("s3cret\n", 0);
+        check("password", Optional.of("s3cret"), Dialogs.password("Java", "Password?"));
+        check("password hidden", true, lastDialog().contains("--hide-text"));
+        boolean refused = false;
+        try {
+            Dialogs.input("Java", "Name?", null);
+        } catch (NullPointerException expected) {
+            refused = true;
+        }
+        check("a null default is refused, not taken for a password", true, refused);
+    }
+
+    private static void files() throws IOException {
+        Path dir = Files.createDirectories(STANDINS.resolve("files"));
+        Path a = Files.writeString(dir.resolve("a.txt"), "a");
+        Path b = Files.writeString(dir.resolve("b b.md"), "b");
+
+        answer(dir.resolve("new.txt") + "\n", 0);
+        check("save", Optional.of(dir.resolve("new.txt")),
+              Dialogs.save("Java", dir, List.of("*.txt", "*.md"), "Notes"));
+        // A folder as the default path starts the dialog in it.
+        check("save starts in the folder", true, lastDialog().contains("--filename=" + dir + "/"));
+        check("save filter", true, lastDialog().contains("*.txt *.md"));
+
+        answer(a + "|" + b + "\n", 0);
+        check("open several", List.of(a, b), Dialogs.openFiles("Java", null, List.of(), null));
+        check("open multiple", true, lastDialog().contains("--multiple"));
+        answer(a + "\n", 0);
+        check("open one", Optional.of(a), Dialogs.openFile("Java", a));
+        check("open one is not multiple", false, lastDialog().contains("--multiple"));
+        answer("", 1);
+        check("open cancelled", List.of(), Dialogs.openFiles("Java", dir, List.of("*.txt"), null));
+
+        answer(dir + "\n", 0);
+        check("folder", Optional.of(dir), Dialogs.selectFolder("Java", Path.of("/")));
+    }
+
+    private static void colorAndNotify() throws IOException {
+        answer("rgb(255,128,0)\n", 0);
+        check("color", Optional.of(new Rgb(255, 128, 0)), Dialogs.color("Java", new Rgb(0x12, 0xab, 0x9f)));
+        check("color starts from the initial one", true, lastDialog().contains("--color=#12ab9f"));
+        answer("", 1);
+        check("color cancelled", Optional.empty(), Dialogs.color("Java", null));
+
+        answer("", 0);
+        check("notify", true, Dialogs.notify("Java", "Done", Icon.WARNING));
+        check("notify through zenity", true, lastDialog().contains("--notification"));
+    }
+
+    private static void queries() throws IOException {
+        int before = dialogCalls().size();
+        check("query input is empty", Optional.empty(), Dialogs.input("gulvex_query", "", ""));
+        check("query word", "zenity", Dialogs.response());
+        check("query folder is empty", Optional.empty(), Dialogs.selectFolder("gulvex_query", null));
+        check("query files are none", List.of(), Dialogs.openFiles("gulvex_query", null, List.of(), null));
+        check("queries run no dialog", before, dialogCalls().size());
+    }
+
+    // ---- stand-in helpers ----
+
+    private static void answer(String text, int status) throws IOException {
+        Files.writeString(STANDINS.resolve("answer"), text);
+        Files.writeString(STANDINS.resolve("status"), Integer.toString(status));
+    }
+
+    private static List<List<String>> dialogCalls() throws IOException {
+        Path log = STANDINS.resolve("calls.log");
+        List<List<String>> calls = new ArrayList<>();
+        if (!Files.exists(log)) return calls;
+        String[] fields = new String(Files.readAllBytes(log), StandardCharsets.UTF_8).split("\0", -1);
+        for (int i = 0; i + 1 < fields.length; ++i) {
+            if (!fields[i].equals("CALL")) continue;
+            String name = fields[++i];
+            List<String> args = new ArrayList<>();
+            while (++i < fields.length && !fields[i].equals("END")) args.add(fields[i]);
+            if (name.equals("zenity") && !args.equals(List.of("--version"))) calls.add(args);
+        }
+        return calls;
+    }
+
+    private static String lastDialog() throws IOException {
+        List<List<String>> dialogs = dialogCalls();
+        return dialogs.isEmpty() ? "" : String.join(" ", dialogs.get(dialogs.size() - 1));
+    }
+
+    private static void check(String what, Object expected, Object actual) {
+        if (Objects.equals(expected, actual)) {
+            System.out.println("ok   " + what);
+        } else {
+            ++failures;
+            System.out.println("FAIL " + what + ": expected <" + expected + "> got <" + actual + ">");
+        }
+    }
+}
