@@ -1,7 +1,7 @@
 // What the library must not take from the environment it runs in: code from
 // the caller's working directory, and a reading of its escaping that the
 // locale's character set changes.
-#include "core/frame.hpp"
+#include "core/call.hpp"
 #include "core/quoting.hpp"
 #include "gulvex.h"
 #include "standin_env.hpp"

@@ -207,6 +207,10 @@ void call(Dialog d, Texts const &t) {
 
 using Args = std::vector<std::string>;
 
+// dialog acts on --help and --version wherever they stand: such a text
+// reaches it with a leading blank.
+std::string dialogShown(std::string const &m) { return m == "--help" || m == "--version" ? " " + m : m; }
+
 bool isProbe(Call const &c) {
     if (c.program.rfind("__", 0) == 0) return false;  // what a stand-in logged of its input or screen
     if (c.args.empty()) return true;
@@ -475,7 +479,10 @@ std::vector<Target> messageTargets() {
                      if (auto a = lastCall(t, program)) put(s, "title", after(*a, "--title")), put(s, "message", boxMessage(*a));
                      return s;
                  },
-                 [](Texts const &t) { return Seen{{"title", t.title}, {"message", t.message}}; }};
+                 [program](Texts const &t) {
+                     if (program != "dialog") return Seen{{"title", t.title}, {"message", t.message}};
+                     return Seen{{"title", dialogShown(t.title)}, {"message", dialogShown(t.message)}};
+                 }};
         w.curses = w.onTerminal = w.noStdout = true;
         // The icon and dialog types never reach these command lines.
         w.skipFields = {"icon type", "dialog type"};
@@ -559,6 +566,12 @@ Seen inputWant(Texts const &t, std::string (*render)(std::string const &)) {
 }
 
 std::string asIs(std::string const &m) { return m; }
+Seen dialogInputWant(Texts const &t) {
+    Seen s = inputWant(t, dialogShown);
+    s["title"] = dialogShown(s["title"]);
+    if (t.defaultInput) s["default"] = dialogShown(*t.defaultInput);
+    return s;
+}
 std::string zenityEntry(std::string const &m) { return gvx::doubleBackslashes(gvx::replaceAll(m, "_", "__")); }
 
 // dialog, whiptail, gdialog and Xdialog: --title "T" [...] --inputbox [--] "M" 10 60 [--] ["D"]
@@ -645,7 +658,7 @@ std::vector<Target> inputTargets() {
         Target here{"dialog on this terminal", Dialog::Input,
                     standIn("dialog", {Reply{"Version: 1.3-20230209\n", 0, "", "--version"}, Reply{}}, false),
                     [](Trace const &t) { return lastCall(t, "dialog") ? boxSeen(*lastCall(t, "dialog")) : Seen{}; },
-                    [](Texts const &t) { return inputWant(t, asIs); }};
+                    dialogInputWant};
         here.onTerminal = here.curses = true;
         out.push_back(here);
         Target window{"whiptail in a terminal window", Dialog::Input,
@@ -853,7 +866,7 @@ std::vector<Target> fileTargets(Dialog d) {
     out.push_back({"Xdialog", d, standIn("Xdialog"), cursesSeen("Xdialog"),
                    [d](Texts const &t) { return Seen{{"title", t.title}, {"path", cursesPathWant(d, t, false)}}; }});
     Target here{"dialog on this terminal", d, standIn("dialog", {Reply{}}, false), cursesSeen("dialog"),
-                [d](Texts const &t) { return Seen{{"title", t.title}, {"path", cursesPathWant(d, t, false)}}; }};
+                [d](Texts const &t) { return Seen{{"title", dialogShown(t.title)}, {"path", cursesPathWant(d, t, false)}}; }};
     here.onTerminal = here.curses = true;
     out.push_back(here);
     Target window{"dialog in a terminal window", d,
@@ -862,7 +875,7 @@ std::vector<Target> fileTargets(Dialog d) {
                       noDisplay(sc);
                   },
                   cursesSeen("dialog"),
-                  [d](Texts const &t) { return Seen{{"title", t.title}, {"path", cursesPathWant(d, t, true)}}; }};
+                  [d](Texts const &t) { return Seen{{"title", dialogShown(t.title)}, {"path", cursesPathWant(d, t, true)}}; }};
     window.curses = window.onTerminal = window.noStdout = true;
     out.push_back(window);
     return out;
