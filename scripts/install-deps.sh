@@ -1,17 +1,41 @@
 #!/usr/bin/env bash
 # Installs what the build and the test suites need, when run as root and a
 # package is missing.  Without root it only reports what is missing.
+#   --build-only        only what the build needs
+#   --print [CODENAME]  print the package list for this Debian release (or
+#                       CODENAME) and install nothing
 set -euo pipefail
+
+mode=install
+codename=
+case "${1:-}" in
+  --build-only) mode=build ;;
+  --print) mode=print; codename=${2:-} ;;
+esac
+if [ -z "$codename" ]; then
+  codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+fi
 
 build_pkgs=(cmake g++ make pkg-config)
 test_build_pkgs=(libgtest-dev libgmock-dev nlohmann-json3-dev)
 test_pkgs=(xvfb xauth xdotool x11-utils imagemagick zenity yad gxmessage python3-tk
            kdialog plasma-integration dialog whiptail xterm tmux libnotify-bin dunst
            dbus dbus-x11 python3-dbus libnet-dbus-perl sox gfortran default-jdk-headless
-           valgrind fonts-dejavu-core clang libclang-rt-14-dev python3-gi gir1.2-pango-1.0 locales)
+           valgrind fonts-dejavu-core clang python3-gi gir1.2-pango-1.0 openbox locales)
+# The names that differ between releases: libFuzzer comes with the runtime of
+# the default clang; on Debian 13 kdialog's Qt 6 needs the SVG image plugin
+# for its message icons (only a recommendation there).
+case "$codename" in
+  trixie) test_pkgs+=(libclang-rt-19-dev qt6-svg-plugins) ;;
+  *)      test_pkgs+=(libclang-rt-14-dev) ;;
+esac
 
 want=("${build_pkgs[@]}")
-[ "${1:-}" = "--build-only" ] || want+=("${test_build_pkgs[@]}" "${test_pkgs[@]}")
+[ "$mode" = build ] || want+=("${test_build_pkgs[@]}" "${test_pkgs[@]}")
+if [ "$mode" = print ]; then
+  printf '%s\n' "${want[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${want[@]}"; do

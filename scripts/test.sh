@@ -2,8 +2,9 @@
 # Installs what the tests need, builds, and runs every suite: the fast suite
 # with stand-in programs, the suite with the real dialog programs (each test
 # starts its own Xvfb, private D-Bus session bus and notification daemon),
-# the fault cases under valgrind, and the fast suite again under
-# AddressSanitizer and UBSan.
+# the fault cases under valgrind, the fast suite again under
+# AddressSanitizer and UBSan, and, as root, the real programs once more in a
+# Debian 13 root (zenity 4, Qt 6 kdialog).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -44,3 +45,11 @@ build-fuzz/builder_fuzz -max_total_time="${FUZZ_SECONDS:-60}" -print_final_stats
 # mount namespace, so nothing else running sees them), used by the outside
 # project through find_package and pkg-config, and removed without a trace.
 JOBS=$jobs bash scripts/check-debian-package.sh build-deb
+
+# The real programs of the next Debian release, in a root made (and kept)
+# by the script; making and entering a root needs root.
+if [ "$(id -u)" -eq 0 ]; then
+  bash scripts/debian13.sh
+else
+  echo "not root: the Debian 13 run is left out" >&2
+fi

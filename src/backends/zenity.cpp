@@ -8,6 +8,7 @@
 #include "core/text.hpp"
 #include "gulvex.h"
 #include "probe/answers.hpp"
+#include "probe/probes.hpp"
 
 namespace gvx {
 
@@ -23,8 +24,10 @@ char const *zenityName(ZenityProgram program) {
 ZenityFacts zenityFacts(ZenityProgram program) {
     ZenityFacts facts;
     facts.program = program;
-    if (program == ZenityProgram::Zenity)
-        facts.attach = zenityClass() >= ZenityClass::From3_10 && !remoteLogin() && gvx_xpropPresent();
+    if (program == ZenityProgram::Zenity) {
+        facts.four = zenity4();
+        facts.attach = zenityClass() >= ZenityClass::From3_10 && !facts.four && !remoteLogin() && gvx_xpropPresent();
+    }
     else if (program == ZenityProgram::Qarma)
         facts.attach = !remoteLogin() && gvx_xpropPresent();
     facts.silent = gulvex_silent != 0;
@@ -66,7 +69,7 @@ std::string zenityBox(Box const &box, ZenityFacts const &facts) {
     c += " --title=\"" + shellDq(box.title) + "\"";
     if (box.kind != BoxKind::YesNoCancel) c += " --no-wrap";
     c += " --text=\"" + shellDq(doubleBackslashes(pangoEscape(box.message.c_str()))) + "\"";
-    if (facts.iconName) c += " --icon-name=dialog-" + themeIcon(box.icon);
+    if (facts.iconName) c += (facts.four ? " --icon=dialog-" : " --icon-name=dialog-") + themeIcon(box.icon);
     c += silencing(facts.silent);
     if (box.kind == BoxKind::YesNoCancel)
         c += ");if [ $? = 1 ];then echo 0;elif [ $szAnswer = \"No\" ];then echo 2;else echo 1;fi";
@@ -103,10 +106,14 @@ std::string zenityColor(ColorCall const &c, ZenityFacts const &facts) {
     return s;
 }
 
-std::string zenityNotify(NotifyTexts const &t) {
+// The warnings zenity prints go where the other dialogs' go: nowhere while
+// gulvex_silent is set.
+std::string zenityNotify(NotifyTexts const &t, ZenityFacts const &facts) {
     std::string s = "zenity --notification";
-    if (!t.icon.empty()) s += " --window-icon '" + shellSq(t.icon) + "'";
-    return s + " --text \"" + notificationText(t) + "\"";
+    if (!t.icon.empty()) s += std::string(facts.four ? " --icon '" : " --window-icon '") + shellSq(t.icon) + "'";
+    s += " --text \"" + notificationText(t) + "\"";
+    if (facts.silent) s += " 2>/dev/null";
+    return s;
 }
 
 std::string zenityDefaultPath(FileTexts const &t) {
@@ -123,8 +130,8 @@ std::string zenityFilter(FileTexts const &t) {
 }
 
 std::string zenitySave(FileTexts const &t, ZenityFacts const &facts) {
-    return zenityHead(facts) + " --file-selection --save --confirm-overwrite --title=\"" + shellDq(t.title) + "\"" +
-           zenityDefaultPath(t) + zenityFilter(t) + silencing(facts.silent);
+    return zenityHead(facts) + " --file-selection --save" + (facts.four ? "" : " --confirm-overwrite") +
+           " --title=\"" + shellDq(t.title) + "\"" + zenityDefaultPath(t) + zenityFilter(t) + silencing(facts.silent);
 }
 
 std::string zenityOpen(FileTexts const &t, ZenityFacts const &facts) {

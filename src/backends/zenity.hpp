@@ -23,10 +23,15 @@ struct ZenityFacts {
     bool attach = false;    // may attach to the active window (never matedialog)
     bool iconName = false;  // takes --icon-name (message box)
     bool silent = true;     // its error output is discarded (gulvex_silent)
+    // zenity 4 or later (GTK 4): --icon in place of --icon-name and
+    // --window-icon; --confirm-overwrite and --attach are ignored with a
+    // warning (its chooser asks before replacing a file by itself).
+    bool four = false;
 };
 
-// The facts from the probes.  zenity attaches from version class 3.10 on,
-// qarma always, neither over a remote login nor without xprop.  `iconName`
+// The facts from the probes.  zenity attaches from version class 3.10 on
+// but not from version 4 on, qarma always, neither over a remote login nor
+// without xprop.  `iconName`
 // is left false: only the message box asks for it (zenityShowsIconName).
 ZenityFacts zenityFacts(ZenityProgram program);
 // zenity from 3.0 on, or qarma standing in for a missing zenity.
@@ -38,6 +43,7 @@ std::string zenityHead(ZenityFacts const &facts);
 // ---- message box ----
 // szAnswer=$(zenity $(sleep .01;...attach...) --question --title="Copy" --no-wrap --text="Go on?"
 //   --icon-name=dialog-question 2>/dev/null );if [ $? = 0 ];then echo 1;else echo 0;fi
+// (zenity 4: --icon=dialog-question)
 std::string zenityBox(Box const &box, ZenityFacts const &facts);
 
 // ---- input box ----
@@ -50,12 +56,14 @@ std::string zenityEntry(input::Texts const &t, ZenityFacts const &facts);
 std::string zenityColor(ColorCall const &c, ZenityFacts const &facts);
 
 // ---- notification (zenity itself, version class 3.18 or later) ----
-// zenity --notification --window-icon 'info' --text "Title<line feed>Message "
-std::string zenityNotify(NotifyTexts const &t);
+// zenity --notification --window-icon 'info' --text "Title<line feed>Message " 2>/dev/null
+// (zenity 4: --icon 'info')
+std::string zenityNotify(NotifyTexts const &t, ZenityFacts const &facts);
 
 // ---- file dialogs ----
 // zenity --file-selection --save --confirm-overwrite --title="T" --filename="/home/u/a.txt"
 //   --file-filter='Notes | *.txt *.md' --file-filter='All files | *' 2>/dev/null
+// (zenity 4 without --confirm-overwrite)
 std::string zenitySave(FileTexts const &t, ZenityFacts const &facts);
 // zenity --file-selection --multiple --title="T" --filename="/home/u/" --file-filter='Images | *.png' ... 2>/dev/null
 std::string zenityOpen(FileTexts const &t, ZenityFacts const &facts);

@@ -38,7 +38,7 @@ Row const kOrder[] = {
     Row::command("notifysend", [](NotifyTexts const &) { return notifysendPresent() != 0; }, notifySend),
     // Before version class 3.18 zenity has no usable notification.
     Row::command("zenity", [](NotifyTexts const &) { return zenityClass() >= ZenityClass::From3_18; },
-                 zenityNotify),
+                 [](NotifyTexts const &t) { return zenityNotify(t, zenityFacts(ZenityProgram::Zenity)); }),
 };
 
 }  // namespace

@@ -46,6 +46,12 @@ int dunstifyPresent();
 int dunstPresent();
 extern char gPythonName[16];
 
+// True when the installed zenity is version 4 or later (GTK 4), which
+// renamed --icon-name and --window-icon to --icon, and warns that it
+// ignores --confirm-overwrite and --attach.  Not an exported probe: the
+// version class keeps its meaning.
+bool zenity4();
+
 // --- version parsers, pure ---
 int zenityVersionClass(std::string const &versionLine);
 bool gnomeTerminalVersionUsable(std::string const &versionLine);

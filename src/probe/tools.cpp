@@ -35,6 +35,7 @@ GatedTool qarma("qarma"), matedialog("matedialog"), xprop("xprop"), zenity("zeni
     xmessage("xmessage"), gxmessage("gxmessage"), gmessage("gmessage"), gdialog("gdialog"), xdialog("Xdialog");
 
 int zenityClassCache = -1;
+int zenityMajorCache = 0;
 int kdialogCache = -1;
 int python3Cache = -1;
 int python2Cache = -1;
@@ -113,6 +114,11 @@ int tkinter2Present() {
     return tkinterGate(tkinter2Cache);
 }
 
+bool zenity4() {
+    gvx_zenity3Present();
+    return graphicMode() && zenityMajorCache >= 4;
+}
+
 }  // namespace gvx
 
 extern "C" {
@@ -131,6 +137,7 @@ int gvx_zenity3Present(void) {
         if (gvx_zenityPresent()) {
             if (std::optional<std::string> line = firstLineOfProgram({"zenity", "--version"}, ErrorOutput::Inherited)) {
                 zenityClassCache = zenityVersionClass(*line);
+                zenityMajorCache = std::atoi(line->c_str());
                 if (gulvex_verbose) std::printf("zenity type %d\n", zenityClassCache);
             }
         }

@@ -37,41 +37,63 @@ protected:
         std::this_thread::sleep_for(Millis(700));
         x.keys(keys);
     }
+    // The same for the key that accepts the dialog, pressed again while
+    // the chooser stays up.
+    void pauseThenAccept(std::string const &window, std::string const &key) {
+        std::this_thread::sleep_for(Millis(700));
+        x.pressUntilGone(window, {key});
+    }
     Programs programs{"zenity"};
 };
 
 TEST_F(ZenityFiles, SavesANewNameInAnExistingFolder) {
     std::string const root = makeTree(*session);
     ShownDialog const shown = showAndAnswer(*session, x, {"saveFileDialog", "E2E Save", root + "/new.txt", "Text", "*.txt"},
-                                            options(), "E2E Save", [&](std::string const &) { pauseThen({"Return"}); });
+                                            options(), "E2E Save", [&](std::string const &) { pauseThenAccept("E2E Save", "Return"); });
     ASSERT_TRUE(shown.shown);
     EXPECT_EQ(shown.report.value("backend"), "zenity");
     EXPECT_EQ(shown.report.value("result"), root + "/new.txt") << shown.report.describe();
     std::cerr << "screenshot: " << shown.screenshot << "\n";
 }
 
+// The OK button takes the preselected file in GTK 3 and GTK 4 alike; Return
+// does not in GTK 4, and its location entry completes names while they are
+// typed, so a typed path comes out changed now and then.
 TEST_F(ZenityFiles, OpensOneAndSeveralFiles) {
     std::string const root = makeTree(*session);
     ShownDialog one = showAndAnswer(*session, x, {"openFileDialog", "E2E Open", root + "/a.txt", "NULL", "0"}, options(),
-                                    "E2E Open", [&](std::string const &) { pauseThen({"Return"}); });
+                                    "E2E Open", [&](std::string const &) { pauseThenAccept("E2E Open", "alt+o"); });
     ASSERT_TRUE(one.shown);
     EXPECT_EQ(one.report.value("result"), root + "/a.txt") << one.report.describe();
 
+    // The list has the keyboard on the preselected a.txt in both
+    // generations, and b.txt follows it.
     ShownDialog several =
         showAndAnswer(*session, x, {"openFileDialog", "E2E Open", root + "/a.txt", "NULL", "1"}, options(), "E2E Open",
-                      [&](std::string const &) { pauseThen({"shift+Down", "Return"}); });
+                      [&](std::string const &) {
+                          pauseThen({"shift+Down"});
+                          x.pressUntilGone("E2E Open", {"Return"});
+                      });
     ASSERT_TRUE(several.shown);
     EXPECT_EQ(several.report.value("result"), root + "/a.txt|" + root + "/b.txt") << several.report.describe();
 }
 
-// With the filter *.txt the list holds a.txt, b.txt and sub: the row above
-// the last is b.txt.  Were z.png offered, it would be the last row, and the
-// row above it the folder sub, which Return would open instead of choosing.
+// A folder of files only (GTK 4 lists folders first, GTK 3 among the
+// files): with the filter *.txt the list holds a.txt and b.txt, and its last
+// row is b.txt.  Were z.png offered, it would be the last row.
 TEST_F(ZenityFiles, FilterHidesOtherFiles) {
-    std::string const root = makeTree(*session);
+    std::string const root = session->home() + "/flat";
+    ::mkdir(root.c_str(), 0755);
+    for (char const *f : {"a.txt", "b.txt", "z.png"}) testkit::writeFile(root + "/" + f, "x");
     ShownDialog shown =
         showAndAnswer(*session, x, {"openFileDialog", "E2E Filter", root + "/a.txt", "Text files", "0", "*.txt"},
-                      options(), "E2E Filter", [&](std::string const &) { pauseThen({"End", "Up", "Return"}); });
+                      options(), "E2E Filter", [&](std::string const &) {
+                          // GTK 4 fills the list a while after the window shows
+                          // and lets keys pass before that: End goes to the same
+                          // row however often it is pressed.
+                          for (int i = 0; i < 4; ++i) pauseThen({"End"});
+                          x.pressUntilGone("E2E Filter", {"Return"});
+                      });
     ASSERT_TRUE(shown.shown);
     EXPECT_EQ(shown.report.value("result"), root + "/b.txt") << shown.report.describe();
     std::cerr << "screenshot: " << shown.screenshot << "\n";
@@ -82,7 +104,7 @@ TEST_F(ZenityFiles, FilterHidesOtherFiles) {
 TEST_F(ZenityFiles, SelectsAFolder) {
     std::string const root = makeTree(*session);
     ShownDialog shown = showAndAnswer(*session, x, {"selectFolderDialog", "E2E Folder", root + "/sub"}, options(),
-                                      "E2E Folder", [&](std::string const &) { pauseThen({"alt+o"}); });
+                                      "E2E Folder", [&](std::string const &) { pauseThenAccept("E2E Folder", "alt+o"); });
     ASSERT_TRUE(shown.shown);
     EXPECT_EQ(shown.report.value("backend"), "zenity");
     EXPECT_EQ(shown.report.value("result"), root + "/sub") << shown.report.describe();

@@ -5,6 +5,8 @@
 // being shown wherever the program can hide it.
 #include "dialogs.hpp"
 
+#include <thread>
+
 namespace e2e {
 namespace {
 
@@ -17,22 +19,35 @@ constexpr char const *kTyped = "Tom & \"Jerry\" $HOME \\t *";
 constexpr char const *kPassword = "hunter2";
 constexpr char const *kNoSelection = "(no selection)";
 
-// What the window gives out as its primary selection, read the way another
-// program on the desktop would (through Tk, which the suite has anyway).
-// The toolkits give out what the entry shows: the typed text, bullets or
-// stars for a hidden entry, or nothing at all (Qt).
-std::string primarySelection() {
-    RunResult const r = run({systemProgram("python3"), "-c",
-                             "import tkinter\n"
-                             "root = tkinter.Tk()\n"
-                             "root.withdraw()\n"
-                             "try:\n"
-                             "    print(root.selection_get(selection='PRIMARY'), end='')\n"
-                             "except tkinter.TclError:\n"
-                             "    print('" + std::string(kNoSelection) + "', end='')\n"},
-                            Millis(10000));
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    return r.out;
+// What the entry gives out when its whole text is selected and copied
+// (ctrl+c) to the clipboard, read the way another program on the desktop
+// would (through Tk, which the suite has anyway).  Every toolkit here copies
+// so, GTK 4 too, which gives a preselected text no primary selection (and
+// offers its copies as UTF8_STRING, not as STRING).  The
+// toolkits give out what the entry shows: the typed text, stars for a
+// hidden Tk entry, or nothing at all for a hidden GTK or Qt entry.
+std::string copiedText(XDriver &x, std::vector<std::string> const &selectAll, bool expectText = true) {
+    std::string text;
+    // GTK 4 may pass over the keys of a window that has only just come up:
+    // the copy is made again while nothing came of it and text is due.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (attempt) std::this_thread::sleep_for(Millis(300));
+        x.keys(selectAll);
+        x.keys({"ctrl+c"});
+        RunResult const r = run({systemProgram("python3"), "-c",
+                                 "import tkinter\n"
+                                 "root = tkinter.Tk()\n"
+                                 "root.withdraw()\n"
+                                 "try:\n"
+                                 "    print(root.selection_get(selection='CLIPBOARD', type='UTF8_STRING'), end='')\n"
+                                 "except tkinter.TclError:\n"
+                                 "    print('" + std::string(kNoSelection) + "', end='')\n"},
+                                Millis(10000));
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        text = r.out;
+        if (!expectText || text != kNoSelection) break;
+    }
+    return text;
 }
 
 struct Desktop {
@@ -80,11 +95,9 @@ TEST_P(DesktopInput, ReturnsTheTypedText) {
     ShownDialog const shown =
         showAndAnswer(*session, x, {"inputBox", kTitle, kMessage, kDefault}, optionsFor(d, programs), kTitle,
                       [&](std::string const &) {
-                          x.keys(d.selectAll);
-                          shownDefault = primarySelection();
+                          shownDefault = copiedText(x, d.selectAll);
                           x.type(kTyped);  // replaces the selected default
-                          x.keys(d.selectAll);
-                          shownTyped = primarySelection();
+                          shownTyped = copiedText(x, d.selectAll);
                           x.keys(d.confirm);
                       });
     ASSERT_TRUE(shown.shown);
@@ -119,8 +132,7 @@ TEST_P(DesktopInput, PasswordIsReturnedAndHidden) {
         showAndAnswer(*session, x, {"inputBox", kTitle, kMessage, "NULL"}, optionsFor(d, programs), kTitle,
                       [&](std::string const &) {
                           x.type(kPassword);
-                          x.keys(d.selectAll);
-                          shownTyped = primarySelection();
+                          shownTyped = copiedText(x, d.selectAll, !d.hides);
                           typedShot = session->screenshot("-typed");
                           x.keys(d.confirm);
                       });

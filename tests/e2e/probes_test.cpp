@@ -15,6 +15,20 @@ CallReport probe(Session &session, EnvChanges env) {
     return call.finish(Millis(60000));
 }
 
+// The version class the probe gives each zenity the suite runs on: it reads
+// the version as major.minor digits, so 4.1 falls in the class of 3.0-3.9.
+std::string zenityClassOfInstalled() {
+    std::pair<char const *, char const *> const classes[] = {
+        {"3.44.", "5"},  // Debian 12
+        {"4.1.", "3"},   // Debian 13
+    };
+    RunResult const r = run({"zenity", "--version"}, Millis(10000));
+    for (auto const &[prefix, value] : classes)
+        if (r.out.rfind(prefix, 0) == 0) return value;
+    ADD_FAILURE() << "no class known for zenity " << r.out;
+    return "";
+}
+
 TEST_F(E2eTest, ProbesSeeTheInstalledPrograms) {
     for (char const *program : {"zenity", "kdialog", "dialog", "python3", "perl", "dunst", "notify-send", "xterm", "bash"})
         Programs{program};  // fails the test when one is missing
@@ -22,8 +36,9 @@ TEST_F(E2eTest, ProbesSeeTheInstalledPrograms) {
     CallReport const r = probe(*session, {{"XDG_SESSION_DESKTOP", "KDE"}});
     ASSERT_EQ(r.exitCode, 0) << r.describe();
 
-    std::pair<char const *, char const *> const expected[] = {
-        {"gvx_zenity3Present", "5"},  // zenity 3.44
+    std::string const zenityClass = zenityClassOfInstalled();
+    std::pair<char const *, std::string> const expected[] = {
+        {"gvx_zenity3Present", zenityClass},
         {"gvx_kdialogPresent", "2"},  // accepts --attach and --passivepopup
         {"isDialogVersionBetter09b", "1"},
         {"tkinter3Present", "1"},

@@ -181,6 +181,25 @@ void Session::startDunst() {
                                  tail(testkit::readFile(file("dunst.log"))));
 }
 
+void Session::startWindowManager() {
+    // The system's configuration, not a user's: the HOME of the session is
+    // empty.
+    Process &wm = start({{"openbox", "--sm-disable"}, {}, file("openbox.log"), file("openbox.log"), -1});
+    // openbox names its check window on the root when it takes the screen,
+    // but manages the windows that map only once its start is over, when it
+    // has set the desktops' work area.
+    bool const ready = waitUntil(
+        [&] {
+            if (!wm.running()) return true;
+            RunResult const r = run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK", "_NET_WORKAREA"}, Millis(5000));
+            return r.exitCode == 0 && r.out.find("_NET_SUPPORTING_WM_CHECK(WINDOW): window id #") != std::string::npos &&
+                   r.out.find("_NET_WORKAREA(CARDINAL) =") != std::string::npos;
+        },
+        Millis(15000), Millis(50));
+    if (!ready || !wm.running())
+        throw std::runtime_error("openbox did not take the screen: " + tail(testkit::readFile(file("openbox.log"))));
+}
+
 std::vector<Notification> Session::notifications(std::size_t count, Millis timeout) {
     auto total = [] {
         long n = 0;
@@ -219,7 +238,7 @@ std::string Session::screenshot(std::string const &suffix) {
 
 std::string Session::logs() const {
     std::string out;
-    for (char const *log : {"xvfb.log", "bus.log", "dunst.log"}) {
+    for (char const *log : {"xvfb.log", "bus.log", "dunst.log", "openbox.log"}) {
         std::string const text = testkit::readFile(file(log));
         if (!text.empty()) out += std::string("--- ") + log + "\n" + tail(text, 800) + "\n";
     }

@@ -32,6 +32,10 @@ public:
     // Waits until the daemon has received `count` notifications, then
     // closes them all and returns what it was sent (oldest first).
     std::vector<Notification> notifications(std::size_t count, Millis timeout = Millis(10000));
+    // Starts openbox, a window manager that places, decorates and activates
+    // windows and keeps _NET_ACTIVE_WINDOW on the root window, and waits
+    // until it has taken the screen.
+    void startWindowManager();
 
     std::string const &root() const { return root_; }
     std::string const &display() const { return display_; }

@@ -50,10 +50,43 @@ bool XDriver::waitGone(std::string const &name, Millis timeout) {
 
 void XDriver::focus(std::string const &window) { xdotool({"windowfocus", "--sync", window}); }
 
+void XDriver::activate(std::string const &window) { xdotool({"windowactivate", "--sync", window}); }
+
+namespace {
+
+// The first window id in the output of xprop ("... window id # 0x1a00004"),
+// in decimal; "" for none or 0x0.
+std::string windowIdIn(std::string const &out) {
+    std::size_t const at = out.find("0x");
+    if (at == std::string::npos) return "";
+    unsigned long const id = std::strtoul(out.c_str() + at, nullptr, 16);
+    return id ? std::to_string(id) : "";
+}
+
+}  // namespace
+
+std::string XDriver::activeWindow() {
+    RunResult const r = run({"xprop", "-root", "_NET_ACTIVE_WINDOW"}, Millis(5000));
+    return windowIdIn(r.out);
+}
+
+std::string XDriver::transientFor(std::string const &window) {
+    RunResult const r = run({"xprop", "-id", window, "WM_TRANSIENT_FOR"}, Millis(5000));
+    return windowIdIn(r.out);
+}
+
 void XDriver::keys(std::vector<std::string> const &names) {
     std::vector<std::string> args{"key", "--delay", "80"};
     args.insert(args.end(), names.begin(), names.end());
     xdotool(args);
+}
+
+bool XDriver::pressUntilGone(std::string const &name, std::vector<std::string> const &keys, int attempts) {
+    for (int i = 0; i < attempts; ++i) {
+        this->keys(keys);
+        if (waitGone(name, Millis(1500))) return true;
+    }
+    return false;
 }
 
 void XDriver::type(std::string const &text, int delayMs) {

@@ -1,6 +1,7 @@
 // Driving windows on the session's X server the way a person would, through
 // xdotool: wait for a window by its exact name, focus it, type, press keys,
-// click.  There is no window manager, so nothing is activated or raised.
+// click.  Most tests run without a window manager, where nothing is
+// activated or raised; with one, a window is activated through it.
 #pragma once
 
 #include "process.hpp"
@@ -27,8 +28,20 @@ public:
     // True once no visible window of that name is left.
     bool waitGone(std::string const &name, Millis timeout = Millis(10000));
     void focus(std::string const &window);
+    // Asks the window manager to activate the window and waits until it has.
+    void activate(std::string const &window);
+    // The window that _NET_ACTIVE_WINDOW of the root names, as xdotool
+    // prints window ids (decimal); "" when there is none.
+    std::string activeWindow();
+    // The window that `window` says it belongs to (WM_TRANSIENT_FOR), as a
+    // decimal id; "" when it names none.
+    std::string transientFor(std::string const &window);
     // Key names as xdotool knows them ("Return", "alt+n", "Tab").
     void keys(std::vector<std::string> const &names);
+    // Presses the keys that accept a dialog until no window named `name`
+    // is left: GTK 4 now and then passes over the keys of a window that
+    // has only just come up.
+    bool pressUntilGone(std::string const &name, std::vector<std::string> const &keys, int attempts = 4);
     // Types text letter by letter; Qt and xterm drop letters sent faster.
     void type(std::string const &text, int delayMs = 60);
     void click(int x, int y);

@@ -143,7 +143,10 @@ TEST(NotifyBackends, EmptyIconIsLeftOut) {
     gvx::NotifyTexts t;
     t.title = "T";
     t.message = "M";
-    for (auto build : {gvx::kdialogNotify, gvx::yadNotify, gvx::notifySend, gvx::zenityNotify}) {
+    std::string (*const builders[])(gvx::NotifyTexts const &) = {
+        gvx::kdialogNotify, gvx::yadNotify, gvx::notifySend,
+        [](gvx::NotifyTexts const &n) { return gvx::zenityNotify(n, gvx::ZenityFacts{}); }};
+    for (auto build : builders) {
         std::string const command = build(t);
         for (char const *option : {"--icon", "--image", " -i ", "--window-icon"})
             EXPECT_EQ(command.find(option), std::string::npos) << command;

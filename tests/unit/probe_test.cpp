@@ -256,7 +256,7 @@ TEST(VersionProbes, ErrorOutputGoesWhereTheShellSentIt) {
     StandIns kit;
     kit.real("bash")
         .add("zenity", {Reply{"3.44.0\n", 0, "zenity says\n", "--version"}})
-        .add("kdialog", {Reply{"", 0, "Unknown option 'attach'.\n"}})
+        .add("kdialog", {Reply{"", 0, "kdialog: Missing value after '--attach'.\n"}})
         .add("python3", {Reply{"", 0, "python says\n"}})
         .add("perl", {Reply{"", 0, "Can't locate Net/DBus.pm in @INC\n"}})
         .add("gnome-terminal", {Reply{"GNOME Terminal 3.6.2\n", 0, "terminal says\n", "--version"}})
@@ -285,12 +285,12 @@ TEST(VersionProbes, ErrorOutputGoesWhereTheShellSentIt) {
         ::close(saved);
         return r;
     });
-    EXPECT_EQ(out.value, "51111|gnome-terminal --disable-factory -x bash -c |11");
+    EXPECT_EQ(out.value, "52111|gnome-terminal --disable-factory -x bash -c |11");
     std::multiset<std::string> written;
     std::istringstream lines(testkit::readFile(errors));
     for (std::string line; std::getline(lines, line);) written.insert(line);
     EXPECT_EQ(written, (std::multiset<std::string>{"zenity says", "terminal says", "dialog says", "osascript says"}));
-    EXPECT_EQ(kit.callsOf("kdialog").size(), 1u) << "the popup option is not tried once --attach is unknown";
+    EXPECT_EQ(kit.callsOf("kdialog").size(), 2u) << "both options, each known by its complaint on standard error";
 }
 
 // What the shell does for a program it starts: a script without a "#!" line
