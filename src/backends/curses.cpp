@@ -251,10 +251,9 @@ std::string readLetter(char const *letters) {
 
 // The end of input answers 0.  Caller texts are printed with printf: echo
 // would take a leading "-n" for its option.
-std::string terminalWindowBox(Box const &box, std::string const &terminalPrefix, bool showWarning,
-                              std::string const &answerFile) {
+std::string terminalWindowBox(Box const &box, std::string const &terminalPrefix, std::string const &answerFile) {
     std::string s;
-    if (showWarning)
+    if (box.consoleWarning)
         s += "echo \"" + shellDq(kConsoleWarningTitle) + "\";echo \"" + shellDq(gulvex_needs) + "\";echo;echo;";
     if (!box.title.empty()) s += "printf \"%s\\n\" \"" + shellDq(box.title) + "\";echo;";
     if (!box.message.empty()) s += "printf \"%s\\n\" \"" + shellDq(box.message) + "\"; ";

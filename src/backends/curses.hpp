@@ -65,9 +65,8 @@ std::string cursesFileSelection(FileKind kind, FileTexts const &t, CursesSelecti
 // xterm ... -e bash -c 'printf "%s\n" "Copy";echo;printf "%s\n" "Go on?"; echo -n "y/n: "; stty sane -echo;
 //   answer=$(...one accepted letter...);if echo "$answer" | grep -iq "^y";then<lf><tab>echo 1<lf>else<lf>
 //   <tab>echo 0<lf>fi >DIR/gulvex.txt';cat DIR/gulvex.txt;rm DIR/gulvex.txt
-// (the console warning first when `showWarning`)
-std::string terminalWindowBox(Box const &box, std::string const &terminalPrefix, bool showWarning,
-                              std::string const &answerFile);
+// (the console warning first when the box says so)
+std::string terminalWindowBox(Box const &box, std::string const &terminalPrefix, std::string const &answerFile);
 // xterm ... -e bash -c 'printf "%s\n" "T";echo;printf "%s\n" "Name?";read -r -s -p "(esc+enter to cancel): " ANSWER
 //   && printf "1%s\n" "$ANSWER" >DIR/gulvex.txt';cat DIR/gulvex.txt 2>/dev/null
 std::string terminalWindowInput(input::Texts const &t, std::string const &terminalPrefix, bool showTitle,

@@ -27,8 +27,8 @@ int readKey(int eofKey) {
 
 }  // namespace
 
-int consoleBox(Box const &box, bool showWarning) {
-    if (showWarning) {
+int consoleBox(Box const &box) {
+    if (box.consoleWarning) {
         std::printf("\n\n%s\n", kConsoleWarningTitle);
         std::printf("%s\n\n", gulvex_needs);
     }

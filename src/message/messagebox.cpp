@@ -60,7 +60,12 @@ std::string zenityFamilyBox(Box const &box, ZenityProgram program) {
 NotifyTexts asNotification(Box const &box) { return {box.title, box.message, box.icon}; }
 bool plainOkOutsideTerminal(Box const &box) { return box.kind == BoxKind::Ok && !isTerminalRunning(); }
 
-using Row = Backend<Box>;
+// What only the message box's rows differ in.
+struct BoxRowDetail {
+    bool consoleWarning = false;  // a console backend: the console warning comes first (once)
+};
+
+using Row = Backend<Box, BoxRowDetail>;
 
 // gvx_shellementaryPresent belongs to the zenity family's condition but
 // never answers yes, so it has no row of its own.
@@ -102,11 +107,10 @@ Row const kOrder[] = {
         .viaAnswerFiles()
         .inTerminal(),
     Row::command("basicinput", [](Box const &) { return !isTerminalRunning() && terminalCommand(); },
-                 [](Box const &b) {
-                     return terminalWindowBox(b, terminalCommand(), takeConsoleWarning(), answerFile());
-                 })
+                 [](Box const &b) { return terminalWindowBox(b, terminalCommand(), answerFile()); })
         .viaAnswerFiles()
-        .inTerminal(),
+        .inTerminal()
+        .with({true}),
     // A notification stands in for a plain "ok" box only.
     Row::command("python-dbus", [](Box const &b) { return plainOkOutsideTerminal(b) && pythonDbusPresent(); },
                  [](Box const &b) { return pythonDbusNotify(asNotification(b), dbusPythonInterpreter()); }),
@@ -115,7 +119,7 @@ Row const kOrder[] = {
                  [](Box const &b) { return perlDbusNotify(asNotification(b)); }),
     Row::command("notifysend", [](Box const &b) { return plainOkOutsideTerminal(b) && notifysendPresent(); },
                  [](Box const &b) { return notifySend(asNotification(b)); }),
-    Row::ownTerminal("basicinput", [](Box const &) { return true; }).inTerminal(),
+    Row::ownTerminal("basicinput", [](Box const &) { return true; }).inTerminal().with({true}),
 };
 
 }  // namespace
@@ -127,11 +131,12 @@ extern "C" int gulvex_messageBox(char const *aTitle, char const *aMessage, char 
     using namespace gvx;
     guard(aTitle, kInvalidTitle);
     guard(aMessage, kInvalidMessage);
-    Box const box = Box::from(aTitle, aMessage, aDialogType, aIconType, aDefaultButton);
+    Box box = Box::from(aTitle, aMessage, aDialogType, aIconType, aDefaultButton);
 
     Row const &row = *firstUsable(kOrder, box);  // the last row is always usable
     if (isQuery(aTitle)) return answerQuery(row) ? 1 : 0;
-    if (row.runs == Runs::OwnTerminal) return consoleBox(box, takeConsoleWarning());
+    box.consoleWarning = row.detail.consoleWarning && takeConsoleWarning();
+    if (row.runs == Runs::OwnTerminal) return consoleBox(box);
     LastLine const out = runRow(row, box, 1024);
     if (!out.started) return 0;
     return messageBoxAnswer(out.text, box.kind);

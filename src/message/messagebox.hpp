@@ -17,6 +17,7 @@ struct Box {
     std::string icon;
     BoxKind kind = BoxKind::Other;
     int defaultButton = 0;
+    bool consoleWarning = false;  // a console backend shows the console warning first
 
     static Box from(char const *title, char const *message, char const *dialogType, char const *iconType,
                     int defaultButton);
@@ -28,7 +29,8 @@ struct Box {
 int messageBoxAnswer(std::string const &answer, BoxKind kind);
 
 // The prompt on the process's own terminal (console_prompt.cpp).  Prints
-// the console warning first when `showWarning`; the end of input answers 0.
-int consoleBox(Box const &box, bool showWarning);
+// the console warning first when the box says so; the end of input
+// answers 0.
+int consoleBox(Box const &box);
 
 }  // namespace gvx
