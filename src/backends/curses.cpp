@@ -58,7 +58,9 @@ CursesPlace cursesPlace(CursesProgram program) {
 //   <tab>echo 0<lf>fi >DIR/gulvex.txt';cat DIR/gulvex.txt;rm DIR/gulvex.txt
 // A yesnocancel box is a menu of "Yes" and "No" whose choice goes to the
 // error stream, caught in the answer file and printed after the status:
-// "1Yes", "1No" or "0".
+// "1Yes", "1No" or "0".  An "okcancel" box relabels the yes/no buttons
+// (dialog: --yes-label "Ok" --no-label "Cancel"; whiptail: --yes-button
+// "Ok" --no-button "Cancel").
 std::string cursesBox(Box const &box, CursesPlace const &place) {
     bool const curses = isCurses(place.program);
     bool const window = curses && !place.terminalPrefix.empty();
@@ -66,8 +68,14 @@ std::string cursesBox(Box const &box, CursesPlace const &place) {
     if (!box.title.empty()) s += "--title \"" + shellDq(textFor(place.program, box.title)) + "\" ";
     if (curses && box.asks()) s += "--backtitle \"tab: move focus\" ";
     if (box.asks() && box.defaultButton == 0) s += "--defaultno ";
+    // dialog turns each tab of a text into a single space unless told not to.
+    if (place.program == CursesProgram::Dialog) s += "--no-collapse ";
     switch (box.kind) {
-    case BoxKind::OkCancel: s += "--yes-label \"Ok\" --no-label \"Cancel\" --yesno "; break;
+    case BoxKind::OkCancel:
+        // whiptail refuses dialog's label options and has names of its own.
+        if (place.program == CursesProgram::Whiptail) s += "--yes-button \"Ok\" --no-button \"Cancel\" --yesno ";
+        else s += "--yes-label \"Ok\" --no-label \"Cancel\" --yesno ";
+        break;
     case BoxKind::YesNo: s += "--yesno "; break;
     case BoxKind::YesNoCancel: s += "--menu "; break;
     default: s += "--msgbox ";
@@ -142,6 +150,8 @@ std::string cursesInput(input::Texts const &t, CursesPlace const &place) {
         if (t.password()) s += " (sometimes nothing, no blink nor star, is shown in text field)";
         s += "\" ";
     }
+    // dialog turns each tab of a text into a single space unless told not to.
+    if (place.program == CursesProgram::Dialog) s += "--no-collapse ";
     if (!t.password() || place.program == CursesProgram::Gdialog) s += "--inputbox";
     else if (place.program == CursesProgram::Dialog && place.insecure) s += "--insecure --passwordbox";
     else s += "--passwordbox";

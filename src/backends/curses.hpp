@@ -33,7 +33,7 @@ struct CursesPlace {
 CursesPlace cursesPlace(CursesProgram program);
 
 // ---- message box ----
-// (dialog --title "Copy" --backtitle "tab: move focus" --defaultno --yesno "Go on?" 10 60 >/dev/tty) 2>&1;
+// (dialog --title "Copy" --backtitle "tab: move focus" --defaultno --no-collapse --yesno "Go on?" 10 60 >/dev/tty) 2>&1;
 //   if [ $? = 0 ];then echo 1;else echo 0;fi;clear >/dev/tty
 std::string cursesBox(Box const &box, CursesPlace const &place);
 

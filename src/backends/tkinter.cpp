@@ -37,6 +37,16 @@ std::string tkIcon(std::string const &icon) {
     return "info";
 }
 
+// Tk's "ok" box invokes its only button for Escape and for the window's
+// close button too, so that showinfo answers "ok" however it ended.  Once
+// the box is up (Tk's timers run while it waits for the answer) these two
+// endings are made to answer "closed" instead, which prints 0.
+constexpr char kTkOkOnlyByItsButton[] =
+    "root.tk.eval('proc gvxOkOnly {} {if {[winfo exists .__tk__messagebox]} {"
+    "bind .__tk__messagebox <Escape> {set ::tk::Priv(button) closed};"
+    "wm protocol .__tk__messagebox WM_DELETE_WINDOW {set ::tk::Priv(button) closed}"
+    "} else {after 10 gvxOkOnly}};after 10 gvxOkOnly');";
+
 // The call of a tkinter message box and the lines that print its answer;
 // `module` is "messagebox" (python 3) or "tkMessageBox" (python 2).
 std::string tkCall(Box const &box, std::string const &module, bool python3) {
@@ -51,12 +61,15 @@ std::string tkCall(Box const &box, std::string const &module, bool python3) {
         if (box.defaultButton >= 0 && box.defaultButton <= 2) c += d + kDefault[box.defaultButton];
         break;
     }
-    default: c += "showinfo(";
+    default: c = kTkOkOnlyByItsButton + c + "showinfo(";
     }
     c += "icon='" + tkIcon(box.icon) + "',";
     if (!box.title.empty()) c += "title='" + pyArg(box.title.c_str()) + "',";
     if (!box.message.empty()) c += "message='" + pyArg(box.message.c_str()) + "'";
-    if (box.kind == BoxKind::YesNoCancel)
+    if (box.kind == BoxKind::Ok)
+        c += python3 ? ");\nif res == 'ok' :\n\tprint(1)\nelse :\n\tprint(0)\n\""
+                     : ");\nif res == 'ok' :\n\tprint 1\nelse :\n\tprint 0\n\"";
+    else if (box.kind == BoxKind::YesNoCancel)
         c += python3 ? ");\nif res is None :\n\tprint(0)\nelif res is False :\n\tprint(2)\nelse :\n\tprint (1)\n\""
                      : ");\nif res is None :\n\tprint 0\nelif res is False :\n\tprint 2\nelse :\n\tprint 1\n\"";
     else

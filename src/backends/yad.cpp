@@ -38,12 +38,13 @@ std::string yadBox(Box const &box, bool silent) {
     return c;
 }
 
-// yad hides the entry for an empty default input as well.
+// Password mode: --hide-text instead of --entry-text, for a null default
+// input only (an empty one is an empty entry whose typing shows).
 std::string yadInput(input::Texts const &t, bool silent) {
     std::string c = "szAnswer=$(yad --entry";
     if (!isEmpty(t.title)) c += " --title=" + shellQuoted(t.title);
     if (!isEmpty(t.message)) c += " --text=\"" + markupText(str(t.message)) + "\"";
-    if (isEmpty(t.defaultInput)) c += " --hide-text";
+    if (t.password()) c += " --hide-text";
     else c += " --entry-text=" + shellQuoted(t.defaultInput);
     c += silencing(silent);
     return c + input::kFlaggedAnswerTail;

@@ -113,8 +113,12 @@ char *inputBox(Texts t) {
 
     Row const *row = firstUsable(kOrder, t);
     if (!row) {
+        // A query shows nothing, not even the warning, and never waits.
+        if (query) {
+            setResponse("no_solution");
+            return nullptr;
+        }
         if (takeConsoleWarningEvenIfForced()) showConsoleWarning();
-        if (query) setResponse("no_solution");
         return nullptr;
     }
     if (query) return answerQuery(*row) ? GULVEX_QUERY_MARKER : nullptr;

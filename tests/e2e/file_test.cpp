@@ -262,8 +262,8 @@ protected:
     }
 };
 
-// The screenshot shows the default folder and name, and the filter: only
-// the .txt files and the folder are listed.
+// A new name in an existing folder, with the default folder, name and
+// filter given (the screenshot is kept for a person to look at).
 TEST_P(DesktopFiles, SavesANewNameInAnExistingFolder) {
     std::string const root = makeTree(*session);
     ShownDialog const shown = show({"saveFileDialog", "E2E Save", root + "/new.txt", "Text", "*.txt"}, Kind::Save);

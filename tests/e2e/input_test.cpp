@@ -5,6 +5,8 @@
 // being shown wherever the program can hide it.
 #include "dialogs.hpp"
 
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 namespace e2e {
@@ -122,8 +124,8 @@ TEST_P(DesktopInput, CancelGivesNull) {
 }
 
 // A null default input asks for a password: the entry starts empty, the
-// letters are hidden where the program hides them (the screenshot taken
-// after typing shows it) and the answer is what was typed.
+// letters are hidden where the program hides them (what the entry gives out
+// when copied holds none of them) and the answer is what was typed.  The screenshot after typing is kept for a person to look at.
 TEST_P(DesktopInput, PasswordIsReturnedAndHidden) {
     Desktop const &d = GetParam();
     Programs programs{};
@@ -149,14 +151,35 @@ TEST_P(DesktopInput, PasswordIsReturnedAndHidden) {
     std::cerr << "screenshot: " << typedShot << "\n";
 }
 
+// An empty default input is an empty entry, not a password box: what is
+// typed shows as it is typed.
+TEST_P(DesktopInput, EmptyDefaultShowsTheTyping) {
+    Desktop const &d = GetParam();
+    Programs programs{};
+    std::string shownTyped, typedShot;
+    ShownDialog const shown =
+        showAndAnswer(*session, x, {"inputBox", kTitle, kMessage, ""}, optionsFor(d, programs), kTitle,
+                      [&](std::string const &) {
+                          x.type(kDefault);
+                          shownTyped = copiedText(x, d.selectAll);
+                          typedShot = session->screenshot("-typed");
+                          x.keys(d.confirm);
+                      });
+    ASSERT_TRUE(shown.shown);
+    EXPECT_EQ(shownTyped, kDefault);
+    EXPECT_EQ(shown.report.value("result"), kDefault) << shown.report.describe();
+    std::cerr << "screenshot: " << typedShot << "\n";
+}
 
 INSTANTIATE_TEST_SUITE_P(Real, DesktopInput, ::testing::ValuesIn(desktops()),
                          [](auto const &info) { return info.param.name; });
 
-// A prompt that markup, mnemonics or backslash sequences would change.  The
-// screenshot shows what the program drew (kdialog's input box once showed
-// "Tom & Jerry" as "Tom _Jerry", the ampersand taken for an access key); the
-// program must not have complained about the text either.
+// A prompt that markup, mnemonics or backslash sequences would change: the
+// program takes it without complaint and the dialog answers.  The forms the
+// programs receive are checked in the fast suite (GLib and Pango read back
+// what zenity and yad get; kdialog's input label doubles its ampersands, as
+// its "&" marks an access key); the screenshot is kept for a person to look
+// at, not read here.
 TEST_P(DesktopInput, PromptIsShownAsWritten) {
     Desktop const &d = GetParam();
     Programs programs{};
@@ -330,9 +353,28 @@ TEST_F(ConsoleInput, EndOfInputGivesNullAndLeavesEchoOn) {
 struct XtermCase {
     std::string name;
     std::string defaultInput;
-    std::function<void(XDriver &)> answer;
+    std::string typed;
+    std::vector<std::string> keys;  // after the typing
     std::string expected;
+    bool echoed;  // the typed letters show in the window
 };
+
+// A picture of a region of the screen, and the number of pixels in which
+// two pictures differ (ImageMagick's compare; -1 when it cannot tell).
+void regionShot(Rect const &r, std::string const &path) {
+    RunResult const shot = run({systemProgram("import"), "-window", "root", "-crop",
+                                std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) +
+                                    "+" + std::to_string(r.y),
+                                "+repage", path},
+                               Millis(10000));
+    if (shot.exitCode != 0) ADD_FAILURE() << "region shot failed: " << shot.err;
+}
+
+long differingPixels(std::string const &a, std::string const &b) {
+    RunResult const r = run({systemProgram("compare"), "-metric", "AE", a, b, "null:"}, Millis(10000));
+    if (r.exitCode != 0 && r.exitCode != 1) return -1;
+    return std::strtol(r.err.c_str(), nullptr, 10);
+}
 
 void PrintTo(XtermCase const &c, std::ostream *out) { *out << c.name; }
 
@@ -373,7 +415,37 @@ TEST_P(XtermInput, AnswersAsTyped) {
             promptShown = true;
             x.focus(*prompt);
             promptShot = session->screenshot("-prompt");
-            c.answer(x);
+            // The window's picture once it has settled, then after the
+            // typing: letters that are echoed change it, a hidden entry
+            // leaves it as it was.
+            Rect const area = x.geometry(*prompt);
+            std::string const before = session->file("prompt-before.png"), after = session->file("prompt-after.png");
+            regionShot(area, before);
+            bool const settled = waitUntil(
+                [&] {
+                    regionShot(area, after);
+                    bool const same = differingPixels(before, after) == 0;
+                    if (!same) std::rename(after.c_str(), before.c_str());
+                    return same;
+                },
+                Millis(10000), Millis(300));
+            ASSERT_TRUE(settled) << "the prompt window never stopped changing";
+            x.type(c.typed);
+            if (c.echoed) {
+                EXPECT_TRUE(waitUntil(
+                    [&] {
+                        regionShot(area, after);
+                        return differingPixels(before, after) > 50;
+                    },
+                    Millis(5000), Millis(200)))
+                    << "the typed letters never showed in the window";
+            } else {
+                std::this_thread::sleep_for(Millis(1000));
+                regionShot(area, after);
+                EXPECT_EQ(differingPixels(before, after), 0) << "the window changed while the password was typed: "
+                                                              << after;
+            }
+            x.keys(c.keys);
         });
     ASSERT_TRUE(shown.shown);
     ASSERT_TRUE(promptShown);
@@ -385,27 +457,9 @@ TEST_P(XtermInput, AnswersAsTyped) {
 
 INSTANTIATE_TEST_SUITE_P(
     Real, XtermInput,
-    ::testing::Values(XtermCase{"text",
-                                kDefault,
-                                [](XDriver &x) {
-                                    x.type(kTyped);
-                                    x.keys({"Return"});
-                                },
-                                kTyped},
-                      XtermCase{"password",
-                                "NULL",
-                                [](XDriver &x) {
-                                    x.type(kPassword);
-                                    x.keys({"Return"});
-                                },
-                                kPassword},
-                      XtermCase{"escape",
-                                kDefault,
-                                [](XDriver &x) {
-                                    x.type("abc");
-                                    x.keys({"Escape", "Return"});
-                                },
-                                "(null)"}),
+    ::testing::Values(XtermCase{"text", kDefault, kTyped, {"Return"}, kTyped, true},
+                      XtermCase{"password", "NULL", kPassword, {"Return"}, kPassword, false},
+                      XtermCase{"escape", kDefault, "abc", {"Escape", "Return"}, "(null)", true}),
     [](auto const &info) { return info.param.name; });
 
 }  // namespace

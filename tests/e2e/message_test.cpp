@@ -110,7 +110,10 @@ std::vector<BoxCase> boxCases() {
         {"zenity", "yesnocancel", Answer::Accept, 1},
     };
     // the answers whose mapping differs from program to program
+    // Tk's "ok" box once answered 1 when closed with Escape.
+    cases.push_back({"tkinter", "ok", Answer::Accept, 1});
     for (Desktop const &d : desktops()) {
+        if (d.name != "zenity") cases.push_back({d.name, "ok", Answer::Close, 0});
         cases.push_back({d.name, "yesno", Answer::Accept, 1});
         cases.push_back({d.name, "yesno", Answer::No, 0});
         cases.push_back({d.name, "yesnocancel", Answer::No, 2});
@@ -139,8 +142,10 @@ TEST_P(DesktopBox, AnswersAsPressed) {
 
 INSTANTIATE_TEST_SUITE_P(Real, DesktopBox, ::testing::ValuesIn(boxCases()), caseName);
 
-// Text that markup or HTML would swallow.  The screenshot shows what the
-// program drew; the program must not have complained about the text either.
+// Text that markup or HTML would swallow: the program takes it without
+// complaint and the box answers.  The forms the programs receive are checked
+// in the fast suite (GLib and Pango read back what zenity and yad get); the
+// screenshot is kept for a person to look at, not read here.
 class MarkupText : public E2eTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(MarkupText, IsShownAsWritten) {

@@ -36,14 +36,43 @@ TEST_P(CursesBox, AnswersAsPressed) {
     CursesCase const &c = GetParam();
     Programs programs{c.program};
     CallOptions options{{{"PATH", programs.path()}, {"ESCDELAY", "50"}}, {{"gulvex_allowCursesDialogs", 1}}, true};
+    std::string drawn;
     TerminalRun const r =
         runOnTmux(*session, {"messageBox", kTitle, kMessage, c.type, "question", "1"}, options, [&](Tmux &t) {
             ASSERT_TRUE(t.waitFor(kMessage)) << t.screen();
+            drawn = t.screen();
             t.keys(c.keys);
         });
     EXPECT_EQ(r.report.count("backend") ? r.report.at("backend") : "", c.program) << r.screen;
     EXPECT_EQ(r.report.count("result") ? r.report.at("result") : "", std::to_string(c.expected)) << r.screen;
+    if (c.type == "okcancel") {
+        EXPECT_NE(drawn.find("Ok"), std::string::npos) << drawn;
+        EXPECT_NE(drawn.find("Cancel"), std::string::npos) << drawn;
+    }
 }
+
+// dialog keeps the tabs of a text (the terminal's tab stops, counted from
+// the box's left edge) where it used to make each a single space.
+class DialogTabs : public E2eTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(DialogTabs, AreKept) {
+    Programs programs{"dialog"};
+    CallOptions options{{{"PATH", programs.path()}, {"ESCDELAY", "50"}}, {{"gulvex_allowCursesDialogs", 1}}, true};
+    CallArgs const args = GetParam() == "messageBox" ? CallArgs{"messageBox", kTitle, "Tab\there", "ok", "info", "1"}
+                                                     : CallArgs{"inputBox", kTitle, "Tab\there", ""};
+    std::string screen;
+    TerminalRun const r = runOnTmux(*session, args, options, [&](Tmux &t) {
+        ASSERT_TRUE(t.waitFor("here")) << t.screen();
+        screen = t.screen();
+        t.keys({"Enter"});
+    });
+    EXPECT_EQ(screen.find("Tab here"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Tab   here"), std::string::npos) << screen;
+    EXPECT_EQ(r.report.count("result") ? r.report.at("result") : "", GetParam() == "messageBox" ? "1" : "") << r.screen;
+}
+
+INSTANTIATE_TEST_SUITE_P(Real, DialogTabs, ::testing::Values("messageBox", "inputBox"),
+                         [](auto const &info) { return info.param; });
 
 std::vector<CursesCase> cursesCases() {
     std::vector<CursesCase> cases;
@@ -53,6 +82,8 @@ std::vector<CursesCase> cursesCases() {
         cases.push_back({program, "yesnocancel", {"Down", "Enter"}, 2});  // the entry No
         cases.push_back({program, "yesnocancel", {"Enter"}, 1});
         cases.push_back({program, "yesnocancel", {"Escape"}, 0});
+        cases.push_back({program, "okcancel", {"Enter"}, 1});
+        cases.push_back({program, "okcancel", {"Tab", "Enter"}, 0});  // to Cancel
     }
     return cases;
 }

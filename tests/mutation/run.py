@@ -100,16 +100,35 @@ def stale(mutants, root):
     return out
 
 
-def run(cmd, log, **kw):
+def run(cmd, log, timeout=None, **kw):
+    """The command's exit status, or None when it ran out of `timeout`
+    seconds (it is stopped, with everything it started)."""
     with open(log, "a") as out:
         out.write("$ " + " ".join(cmd) + "\n")
         out.flush()
-        return subprocess.run(cmd, stdout=out, stderr=subprocess.STDOUT, **kw).returncode
+        process = subprocess.Popen(cmd, stdout=out, stderr=subprocess.STDOUT, start_new_session=True, **kw)
+        try:
+            return process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait()
+            return None
+        except BaseException:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait()
+            raise
 
 
 def copy_source(dest):
-    files = subprocess.run(["git", "ls-files", "-co", "--exclude-standard", "-z"], cwd=ROOT, check=True,
-                           stdout=subprocess.PIPE).stdout.decode().split("\0")
+    listed = subprocess.run(["git", "ls-files", "-co", "--exclude-standard", "-z"], cwd=ROOT,
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    if listed.returncode == 0:
+        files = listed.stdout.decode().split("\0")
+    else:  # not a git checkout: everything but the build directories
+        files = []
+        for top, dirs, names in os.walk(ROOT):
+            dirs[:] = [d for d in dirs if not (top == ROOT and (d.startswith("build") or d == ".git"))]
+            files += [os.path.relpath(os.path.join(top, n), ROOT) for n in names]
     for name in filter(None, files):
         src = os.path.join(ROOT, name)
         if not os.path.lexists(src) or os.path.isdir(src):
@@ -170,7 +189,7 @@ def main():
         return 2
     first = time.monotonic() - started
 
-    survivors, accepted, broken, done = [], [], [], []
+    survivors, accepted, broken, done, unfinished = [], [], [], [], []
     longest = 0.0
     for m in chosen:
         elapsed = time.monotonic() - started
@@ -191,12 +210,16 @@ def main():
                 # matrix, the real programs) only when those all pass.
                 status = 0
                 for regex in filter(None, (m.tests, m.then)):
+                    left = args.budget - (time.monotonic() - started) if args.budget else None
                     status = run(["ctest", "--test-dir", build, "-R", regex, f"-j{args.jobs}", "--no-tests=error",
-                                  "--stop-on-failure", "--timeout", "300"], log,
+                                  "--stop-on-failure", "--timeout", "300"], log, timeout=left,
                                  env=dict(os.environ, CI=os.environ.get("CI", "true")))
-                    if status:
+                    if status != 0:
                         break
-                if status:
+                if status is None:
+                    unfinished.append(m)
+                    verdict = "not finished in the time left (not counted)"
+                elif status:
                     verdict = "killed"
                 elif m.accept:
                     accepted.append(m)
@@ -215,6 +238,7 @@ def main():
     run(["cmake", "--build", build, f"-j{args.jobs}", "--target", *TARGETS], log)
 
     total = time.monotonic() - started
+    done = [m for m in done if m not in unfinished]
     print(f"mutation: {len(done)} of {len(mutants)} mutants run in {total:.0f} s (first build {first:.0f} s), "
           f"{len(survivors)} survived, {len(accepted)} accepted survivors, {len(broken)} did not build")
     if survivors:

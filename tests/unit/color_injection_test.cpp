@@ -1,6 +1,7 @@
 // Hostile titles and starting colours through every colour backend, run by
 // the real shell (and the real python 3 with a recording tkinter): nothing
 // runs, and each program receives the caller's text or its replacement.
+#include "support/oracle.hpp"
 #include "core/call.hpp"
 #include "gulvex.h"
 #include "standin_env.hpp"
@@ -28,11 +29,11 @@ std::vector<std::string> const kHostileHex = {"#;>CAN;", "#&>CAN ", "#|>CAN|", "
                                               "#`>C`x", "#$(>C)"};
 
 std::string guarded(std::string const &text, char const *replacement) {
-    return gvx_quoteDetected(text.c_str()) ? replacement : text;
+    return testkit::mustBeRefused(text) ? replacement : text;
 }
 
 std::string expectedStart(std::string const &hex) {
-    return gvx_quoteDetected(hex.c_str()) ? "#804020" : hex;
+    return testkit::mustBeRefused(hex) ? "#804020" : hex;
 }
 
 std::vector<std::string> titles(std::string const &cwd) { return standin_env::hostileTexts(cwd + "/CANARY"); }

@@ -2,6 +2,7 @@
 // backend of the three file dialogs, run by the real shells (and a real
 // python with a recording tkinter): nothing runs that the caller did not
 // mean, and each program receives the caller's text or its replacement.
+#include "support/oracle.hpp"
 #include "core/call.hpp"
 #include "core/quoting.hpp"
 #include "file/paths.hpp"
@@ -45,7 +46,7 @@ std::vector<std::string> hostileTexts(std::string const &canary, bool validUtf8O
 // What the program should read for a field holding `text`: the text itself
 // or the quote guard's replacement.
 std::string expected(Field field, std::string const &text) {
-    if (!gvx_quoteDetected(text.c_str())) return text;
+    if (!testkit::mustBeRefused(text)) return text;
     switch (field) {
     case Field::Title: return gvx::kInvalidTitle;
     case Field::Path: return gvx::kInvalidDefaultPath;

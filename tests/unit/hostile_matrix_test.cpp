@@ -10,6 +10,7 @@
 //
 // One test per dialog and backend; each runs all its cases in one scenario
 // process.
+#include "support/oracle.hpp"
 #include "core/call.hpp"
 #include "core/markup.hpp"
 #include "core/text.hpp"
@@ -94,7 +95,7 @@ struct Target {
 
 // ---- the oracle: the quote guard as each dialog applies it ----
 
-bool rejected(std::string const &text) { return gvx_quoteDetected(text.c_str()) != 0; }
+bool rejected(std::string const &text) { return testkit::mustBeRefused(text); }
 
 Texts guarded(Dialog d, Texts t) {
     auto g = [](std::string &text, char const *replacement) {
@@ -301,9 +302,9 @@ std::optional<FakeRecord> record(Trace const &t) {
     return t.records.back();
 }
 
-std::string gtk(std::string const &m) { return gvx::doubleBackslashes(gvx::pangoEscape(m.c_str())); }
-std::string kde(std::string const &m) { return gvx::doubleBackslashes(gvx::kdialogPlain(m)); }
-std::string kdeLabel(std::string const &m) { return kde(gvx::replaceAll(m, "&", "&&")); }
+std::string gtk(std::string const &m) { return testkit::gtkForm(m); }
+std::string kde(std::string const &m) { return testkit::kdialogForm(m); }
+std::string kdeLabel(std::string const &m) { return testkit::kdialogLabelForm(m); }
 
 // What the terminal-window stand-in captured of the window's screen.
 std::optional<std::string> screen(Trace const &t) {
@@ -400,7 +401,7 @@ Target notifySendTarget(Dialog dialog) {
                 return s;
             },
             [](Texts const &t) {
-                return Seen{{"icon", t.icon}, {"summary", t.title + " | " + gvx::flattenOneLine(t.message.c_str())}};
+                return Seen{{"icon", t.icon}, {"summary", t.title + " | " + testkit::oneLineForm(t.message)}};
             }};
 }
 
@@ -572,7 +573,7 @@ Seen dialogInputWant(Texts const &t) {
     if (t.defaultInput) s["default"] = dialogShown(*t.defaultInput);
     return s;
 }
-std::string zenityEntry(std::string const &m) { return gvx::doubleBackslashes(gvx::replaceAll(m, "_", "__")); }
+std::string zenityEntry(std::string const &m) { return testkit::zenityEntryForm(m); }
 
 // dialog, whiptail, gdialog and Xdialog: --title "T" [...] --inputbox [--] "M" 10 60 [--] ["D"]
 Seen boxSeen(Args const &a) {

@@ -109,9 +109,9 @@ std::vector<Backend> backends() {
              s.add("dialog", {Reply{"Version: 1.3-20230209\n", 0, "", "--version"}, Reply{"", 0, "typed"}});
              e["GVX_CURSES"] = "1";
          },
-         "dialog", {"--title", "T", "--backtitle", "tab: move focus", "--inputbox", "M", "10", "60", "D"},
+         "dialog", {"--title", "T", "--backtitle", "tab: move focus", "--no-collapse", "--inputbox", "M", "10", "60", "D"},
          {"--title", "T", "--backtitle", "tab: move focus (sometimes nothing, no blink nor star, is shown in text field)",
-          "--insecure", "--passwordbox", "M", "10", "60"},
+          "--no-collapse", "--insecure", "--passwordbox", "M", "10", "60"},
          true},
         {"whiptail", false,
          [](StandIns &s, Env &e) { s.add("whiptail", {Reply{"", 0, "typed"}}), e["GVX_CURSES"] = "1"; },

@@ -64,8 +64,8 @@ TEST(InputBuilders, PasswordModeOfEveryDesktopBackend) {
          "default answer \"D\" with title", "default answer \"\" hidden answer true with title"},
         {"kdialog", kdialogInput({"T", "M", "D"}, false), kdialogInput({"T", "M", nullptr}, false),
          "kdialog --inputbox \"M\" \"D\" --title \"T\");", "kdialog --password \"M\" \"\" --title \"T\");"},
-        {"yad", yadInput({"T", "M", "D"}, false), yadInput({"T", "M", ""}, false), "--text=\"M\" --entry-text=\"D\");",
-         "--text=\"M\" --hide-text);"},
+        {"yad", yadInput({"T", "M", "D"}, false), yadInput({"T", "M", nullptr}, false),
+         "--text=\"M\" --entry-text=\"D\");", "--text=\"M\" --hide-text);"},
         {"gxmessage", xmessageInput({"T", "M", "D"}, "gxmessage"), xmessageInput({"T", "M", nullptr}, "gxmessage"),
          "-center \"M\" -title  \"T\"  -entrytext \"D\");", "-center \"M\" -title  \"T\"  -entrytext \"\");"},
         {"python3", python3Input({"T", "M", "D"}, "python3"), python3Input({"T", "M", nullptr}, "python3"),
@@ -88,11 +88,36 @@ TEST(InputBuilders, PasswordModeOfEveryDesktopBackend) {
                     "os.system('''/usr/bin/osascript -e 'tell app \\\"Finder\\\" to set frontmost of process \\\"Python\\\" to true' ''');"));
 }
 
+// Only a null default asks for a password: an empty one is an ordinary,
+// empty entry whose typing shows.
+TEST(InputBuilders, EmptyDefaultIsNoPassword) {
+    struct Case {
+        char const *name;
+        std::string command;
+        char const *entry, *hiding;
+    } const cases[] = {
+        {"applescript", appleInput({"T", "M", ""}, true), "default answer \"\" with title", "hidden answer"},
+        {"kdialog", kdialogInput({"T", "M", ""}, false), "--inputbox", "--password"},
+        {"zenity", zenityEntry({"T", "M", ""}, zenity(ZenityProgram::Zenity, false, false)), "--entry-text=\"\"",
+         "--hide-text"},
+        {"yad", yadInput({"T", "M", ""}, false), "--entry-text=\"\"", "--hide-text"},
+        {"python3", python3Input({"T", "M", ""}, "python3"), "askstring(", "show="},
+        {"dialog", cursesInput({"T", "M", ""}, place(CursesProgram::Dialog)), "--inputbox", "passwordbox"},
+        {"whiptail", cursesInput({"T", "M", ""}, place(CursesProgram::Whiptail)), "--inputbox", "passwordbox"},
+        {"terminal", terminalWindowInput({"T", "M", ""}, "xterm -e bash -c ", true, "/P/gulvex.txt"), "read -r -p",
+         "-s "},
+    };
+    for (Case const &c : cases) {
+        EXPECT_TRUE(has(c.command, c.entry)) << c.name << ": " << c.command;
+        EXPECT_FALSE(has(c.command, c.hiding)) << c.name << ": " << c.command;
+    }
+}
+
 TEST(InputBuilders, CursesBoxes) {
     CursesPlace const dialog = place(CursesProgram::Dialog, "", "dialog", true);
     EXPECT_EQ(cursesInput({"T", "M", nullptr}, dialog),
               "(dialog --title \"T\" --backtitle \"tab: move focus (sometimes nothing, no blink nor star, is shown in text "
-              "field)\" --insecure --passwordbox \"M\" 10 60 >/dev/tty ) 2>/P/gulvex.txt;\t\tif [ $? = 0 ];then "
+              "field)\" --no-collapse --insecure --passwordbox \"M\" 10 60 >/dev/tty ) 2>/P/gulvex.txt;\t\tif [ $? = 0 ];then "
               "gulvexBool=1;else gulvexBool=0;fi;\t\tgulvexRes=$(cat /P/gulvex.txt);printf \"%s%s\\n\" \"$gulvexBool\" "
               "\"$gulvexRes\"; clear >/dev/tty");
     std::string const whiptail = cursesInput({"T", "M", nullptr}, place(CursesProgram::Whiptail, "", "", true));

@@ -159,7 +159,8 @@ TEST(InputTerminalWindow, RunsTheScriptAndReadsItsAnswer) {
     }
 }
 
-// Row 16, then row 15 once the warning has been shown.
+// Row 16, then row 15 once the warning has been shown.  A query shows no
+// warning and reads nothing: the first call after it still warns.
 TEST(InputNothingUsable, WarnsOnceThenReadsStandardInput) {
     for (bool forced : {false, true}) {
         StandIns s;
@@ -168,10 +169,11 @@ TEST(InputNothingUsable, WarnsOnceThenReadsStandardInput) {
             char *q = gulvex_inputBox("gulvex_query", nullptr, nullptr);
             std::string r = std::string(gulvex_response) + (q ? "+set" : "+null");
             r += "|" + orNull(gulvex_inputBox("T", "M", "D"));
+            r += "|" + orNull(gulvex_inputBox("T", "M", "D"));
             q = gulvex_inputBox("gulvex_query", nullptr, nullptr);
             return r + "|" + gulvex_response + (q ? "+set" : "+null");
         });
-        EXPECT_EQ(out.value, "no_solution+null|typed|basicinput+null") << forced;
+        EXPECT_EQ(out.value, "no_solution+null|(null)|typed|basicinput+null") << forced;
         EXPECT_EQ(warningsShown(out, s), 1u) << forced;
         EXPECT_NE(out.output.find("\nM\n(esc+enter to cancel): "), std::string::npos) << out.output;
     }
@@ -211,4 +213,43 @@ TEST(InputAnswerFiles, PlantedLinksAreNotWrittenThrough) {
     });
     EXPECT_EQ(out.value, "typed");
     EXPECT_EQ(testkit::readFile(victim), "keep me");
+}
+
+// A query shows nothing and waits for nothing, whichever dialog asks it:
+// neither with only xmessage on a display (the input box's warning would
+// be an xmessage window) nor with no display and no terminal (the warning
+// would be printed and wait for Enter).
+TEST(QueryShowsNothing, EveryDialogWithNothingToShowIt) {
+    struct Place {
+        char const *name;
+        bool xmessage;
+    } const places[] = {{"xmessage only", true}, {"no display, no terminal", false}};
+    for (Place const &place : places) {
+        StandIns s;
+        s.add("xmessage");
+        testkit::Scenario scenario{{{"PATH", s.path()}, {"DISPLAY", std::nullopt}}, false, "\n"};
+        if (place.xmessage) scenario.env["DISPLAY"] = ":99";
+        else scenario.env["PATH"] = StandIns().path();
+        auto out = testkit::runScenario(scenario, [&] {
+            char const *q = "gulvex_query";
+            char const *patterns[] = {"*.txt"};
+            unsigned char const grey[3] = {128, 128, 128};
+            std::string r;
+            auto word = [&] { r += std::string(gulvex_response) + " "; };
+            gulvex_inputBox(q, "M", "D"), word();
+            gulvex_inputBox(q, "M", nullptr), word();
+            gulvex_messageBox(q, "M", "okcancel", "info", 1), word();
+            gulvex_openFileDialog(q, "", 1, patterns, "Text", 1), word();
+            gulvex_saveFileDialog(q, "", 1, patterns, "Text"), word();
+            gulvex_selectFolderDialog(q, ""), word();
+            gulvex_colorChooser(q, "#ff0000", grey, nullptr), word();
+            gulvex_notifyPopup(q, "M", "info"), word();
+            // What is left of the input shows that nothing read it.
+            return r + "|" + std::to_string(std::getchar());
+        });
+        EXPECT_EQ(out.output, "") << place.name;
+        EXPECT_EQ(s.calls().size(), 0u) << place.name;
+        EXPECT_EQ(out.value.substr(out.value.find('|')), "|" + std::to_string('\n')) << place.name << " " << out.value;
+        EXPECT_EQ(out.value.substr(0, 12), "no_solution ") << place.name << " " << out.value;
+    }
 }

@@ -2,6 +2,7 @@
 // through every backend, run by the real shells and python: no canary is
 // ever created, and each program receives the caller's text or its
 // replacement text.
+#include "support/oracle.hpp"
 #include "core/call.hpp"
 #include "core/markup.hpp"
 #include "core/text.hpp"
@@ -91,12 +92,12 @@ std::vector<Backend> backends() {
              return Fields{after(a, "--title"), a.at(i + 1), password ? "" : a.at(k)};
          },
          [](std::string const &m, bool password) {
-             return gvx::doubleBackslashes(gvx::kdialogPlain(password ? m : gvx::replaceAll(m, "&", "&&")));
+             return password ? testkit::kdialogForm(m) : testkit::kdialogLabelForm(m);
          }},
         {"zenity", [x](StandIns &s, Env &e) { s.add("zenity", {Reply{"3.44.0\n", 0, "", "--version"}, Reply{"x\n"}}), x(e); },
-         "zenity", zenityFields, [](std::string const &m, bool) { return gvx::doubleBackslashes(gvx::replaceAll(m, "_", "__")); }},
+         "zenity", zenityFields, [](std::string const &m, bool) { return testkit::zenityEntryForm(m); }},
         {"yad", [x](StandIns &s, Env &e) { s.add("yad", {Reply{"x\n"}}), x(e); }, "yad", zenityFields,
-         [](std::string const &m, bool) { return gvx::doubleBackslashes(gvx::pangoEscape(m.c_str())); }},
+         [](std::string const &m, bool) { return testkit::gtkForm(m); }},
         {"gxmessage",
          [x](StandIns &s, Env &e) { s.add("gxmessage", {Reply{"x\n", 2, "", "", "cat > '" + s.file("gx.stdin") + "'"}}), x(e); },
          "gxmessage",
@@ -164,7 +165,7 @@ std::vector<Backend> backends() {
 }
 
 std::string guarded(std::string const &text, char const *replacement) {
-    return gvx_quoteDetected(text.c_str()) ? replacement : text;
+    return testkit::mustBeRefused(text) ? replacement : text;
 }
 
 std::string replaced(std::string text, std::string const &from, std::string const &to) {

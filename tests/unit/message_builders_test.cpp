@@ -124,11 +124,11 @@ TEST(DesktopBoxes, PythonScripts) {
 TEST(TerminalBoxes, CursesTailsAndNotifications) {
     gvx::CursesPlace const here = place(gvx::CursesProgram::Dialog);
     EXPECT_EQ(gvx::cursesBox(box("yesno", 0), here),
-              "(dialog --title \"Copy\" --backtitle \"tab: move focus\" --defaultno --yesno \"Go on?\" 10 60 "
+              "(dialog --title \"Copy\" --backtitle \"tab: move focus\" --defaultno --no-collapse --yesno \"Go on?\" 10 60 "
               ">/dev/tty) 2>&1;if [ $? = 0 ];then echo 1;else echo 0;fi;clear >/dev/tty");
     gvx::CursesPlace const window = place(gvx::CursesProgram::Dialog, "xterm -e bash -c ");
     EXPECT_EQ(gvx::cursesBox(box("yesnocancel", 1, "", "M"), window),
-              "xterm -e bash -c '(dialog --backtitle \"tab: move focus\" --menu \"M\" 0 60 0 Yes \"\" No \"\" "
+              "xterm -e bash -c '(dialog --backtitle \"tab: move focus\" --no-collapse --menu \"M\" 0 60 0 Yes \"\" No \"\" "
               ">/dev/tty ) 2>/d/a.txt;\t\t\t\tif [ $? = 0 ];then gulvexBool=1;else gulvexBool=0;fi;\t\t\t\t"
               "gulvexRes=$(cat /d/a.txt);echo $gulvexBool$gulvexRes >/d/a0.txt';cat /d/a0.txt");
     gvx::CursesPlace const xdialog = place(gvx::CursesProgram::Xdialog);
@@ -141,6 +141,29 @@ TEST(TerminalBoxes, CursesTailsAndNotifications) {
     EXPECT_NE(gvx::pythonDbusNotify(notification(box("ok", 1, "T", "a\nb", "info")), "python3")
                   .find("notify.Notify('',0,'info','T','a\\\\nb','','',5000)\""),
               std::string::npos);
+}
+
+// whiptail reads an argument starting with "-" as an option wherever it
+// stands (the real program then refuses the box, which reads as Cancel), so
+// its options are ended before such a text; dialog takes the argument after
+// the box option as the text whatever it starts with.
+TEST(TerminalBoxes, TextStartingWithADash) {
+    struct Case {
+        gvx::CursesProgram program;
+        char const *type;
+        char const *form;
+    } const cases[] = {
+        {gvx::CursesProgram::Whiptail, "ok", "(whiptail --title \"T\" --msgbox -- \"-5 degrees\" 10 60 >/dev/tty)"},
+        {gvx::CursesProgram::Whiptail, "yesno",
+         "(whiptail --title \"T\" --backtitle \"tab: move focus\" --yesno -- \"-5 degrees\" 10 60 >/dev/tty)"},
+        {gvx::CursesProgram::Whiptail, "yesnocancel",
+         "(whiptail --title \"T\" --backtitle \"tab: move focus\" --menu -- \"-5 degrees\" 0 60 0 Yes"},
+        {gvx::CursesProgram::Dialog, "ok", "(dialog --title \"T\" --msgbox \"-5 degrees\" 10 60 >/dev/tty)"},
+    };
+    for (Case const &c : cases) {
+        std::string const command = gvx::cursesBox(box(c.type, 1, "T", "-5 degrees"), place(c.program));
+        EXPECT_EQ(command.rfind(c.form, 0), 0u) << command;
+    }
 }
 
 TEST(Markup, KdialogAndBackslashes) {

@@ -1,6 +1,7 @@
 // Hostile caller texts through every message-box backend with the real
 // shell, bash, python3 and perl: nothing runs, and each program receives
 // the caller's text (or the quote guard's replacement).
+#include "support/oracle.hpp"
 #include "core/markup.hpp"
 #include "core/text.hpp"
 #include "gulvex.h"
@@ -27,7 +28,7 @@ std::vector<std::string> hostileTexts(std::string const &canary) {
 }
 
 std::string expected(std::string const &text, char const *replacement) {
-    return gvx_quoteDetected(text.c_str()) ? replacement : text;
+    return testkit::mustBeRefused(text) ? replacement : text;
 }
 
 // The real python3 and perl, with the kit's recording fakes of tkinter,
@@ -75,7 +76,7 @@ TEST(MessageInjection, HostileTextsReachEveryBackendUnchanged) {
         };
     };
     auto same = [](std::string const &m) { return m; };
-    auto gtk = [](std::string const &m) { return gvx::doubleBackslashes(gvx::pangoEscape(m.c_str())); };
+    auto gtk = [](std::string const &m) { return testkit::gtkForm(m); };
     auto terminalWindow = [](StandIns &s) {
         // The test has no controlling terminal: the curses program draws on
         // /dev/null instead.
@@ -88,7 +89,7 @@ TEST(MessageInjection, HostileTextsReachEveryBackendUnchanged) {
          program("zenity", gtk)},
         {"yad", [](StandIns &s) { s.add("yad"); }, "ok", true, program("yad", gtk)},
         {"kdialog", [](StandIns &s) { s.add("kdialog"); }, "yesno", true,
-         program("kdialog", [](std::string const &m) { return gvx::doubleBackslashes(gvx::kdialogPlain(m)); })},
+         program("kdialog", [](std::string const &m) { return testkit::kdialogForm(m); })},
         {"xmessage", [](StandIns &s) { s.add("xmessage", {{"", 0, "", "", "cat > '" + s.file("stdin") + "'"}}); },
          "okcancel", true,
          [](StandIns &s, std::string const &t, std::string const &m) {
@@ -134,7 +135,7 @@ TEST(MessageInjection, HostileTextsReachEveryBackendUnchanged) {
          }},
         {"notify-send", [](StandIns &s) { s.add("notify-send"); }, "ok", true,
          [](StandIns &s, std::string const &t, std::string const &m) {
-             contains(s, "notify-send", (t.empty() ? "" : t + " | ") + gvx::flattenOneLine(m.c_str()));
+             contains(s, "notify-send", (t.empty() ? "" : t + " | ") + testkit::oneLineForm(m));
              contains(s, "notify-send", "warn$(x)");
          }},
     };

@@ -2,6 +2,7 @@
 // backend, run by the real shell, the real python 3 (recording dbus module)
 // and the real perl (recording Net::DBus): nothing runs, and each program
 // receives the caller's texts or their replacements.
+#include "support/oracle.hpp"
 #include "core/call.hpp"
 #include "core/text.hpp"
 #include "gulvex.h"
@@ -46,7 +47,7 @@ std::vector<Texts> calls(std::string const &cwd) {
 // What the call should hand over: the texts or their replacements.
 Texts expectedFor(Texts const &t) {
     auto guarded = [](std::string const &text, char const *replacement) {
-        return gvx_quoteDetected(text.c_str()) ? std::string(replacement) : text;
+        return testkit::mustBeRefused(text) ? std::string(replacement) : text;
     };
     return {guarded(t.title, gvx::kInvalidTitle), guarded(t.message, gvx::kInvalidMessage), guarded(t.icon, "info")};
 }
@@ -120,7 +121,7 @@ TEST(NotifyInjection, StandInsReceiveTheCallersTextsAndNothingRuns) {
          }},
         {"notify-send", "notify-send", [](StandIns &s) { s.add("notify-send"); }, {}, "-i",
          [](Call const &c, Texts const &t) {
-             std::string const summary = t.title + " | " + gvx::flattenOneLine(t.message.c_str());
+             std::string const summary = t.title + " | " + testkit::oneLineForm(t.message);
              std::vector<std::string> want{"-i", t.icon, summary};
              if (summary[0] == '-') want.insert(want.begin() + 2, "--");
              EXPECT_EQ(c.args, want);

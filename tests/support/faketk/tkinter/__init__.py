@@ -6,6 +6,13 @@ if os.environ.get("FAKE_TK_BROKEN"):
     raise ImportError("no Tk here")
 
 
+class _Interpreter:
+    def eval(self, script):
+        return ""
+
+
 class Tk:
+    tk = _Interpreter()
+
     def withdraw(self):
         pass
