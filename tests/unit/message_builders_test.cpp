@@ -158,7 +158,7 @@ TEST(TerminalBoxes, TextStartingWithADash) {
          "(whiptail --title \"T\" --backtitle \"tab: move focus\" --yesno -- \"-5 degrees\" 10 60 >/dev/tty)"},
         {gvx::CursesProgram::Whiptail, "yesnocancel",
          "(whiptail --title \"T\" --backtitle \"tab: move focus\" --menu -- \"-5 degrees\" 0 60 0 Yes"},
-        {gvx::CursesProgram::Dialog, "ok", "(dialog --title \"T\" --msgbox \"-5 degrees\" 10 60 >/dev/tty)"},
+        {gvx::CursesProgram::Dialog, "ok", "(dialog --title \"T\" --no-collapse --msgbox \"-5 degrees\" 10 60 >/dev/tty)"},
     };
     for (Case const &c : cases) {
         std::string const command = gvx::cursesBox(box(c.type, 1, "T", "-5 degrees"), place(c.program));
