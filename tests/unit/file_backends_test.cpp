@@ -67,7 +67,7 @@ TEST(FileBackends, ZenityFamily) {
         s.add(program, {Reply{"3.44.0\n", 0, "", "--version", ""}, answerFrom(answer)});
         std::string const a = tree.at("a.txt"), b = tree.at("b.txt");
         auto out = testkit::runScenario(filetest::graphic(s), [&] {
-            return runThree(tree, answer, {tree.at("new.txt") + "\n", a + "|" + b + "\n", tree.at("dir") + "/\n"});
+            return runThree(tree, answer, {tree.at("new.txt") + "\n", a + "\n" + b + "\n", tree.at("dir") + "/\n"});
         });
         EXPECT_EQ(out.value, tree.at("new.txt") + "\n" + a + "|" + b + "\n" + tree.at("dir") + "/") << program;
         auto calls = dialogCalls(s, program);
@@ -76,7 +76,7 @@ TEST(FileBackends, ZenityFamily) {
                                        "--filename=" + tree.at("new.txt"), "--file-filter=Notes | *.txt *.md",
                                        "--file-filter=All files | *"}))
             << program;
-        EXPECT_EQ(calls[1].args, (Args{"--file-selection", "--multiple", "--title=", "--filename=" + tree.root + "/",
+        EXPECT_EQ(calls[1].args, (Args{"--file-selection", "--multiple", "--separator=\n", "--title=", "--filename=" + tree.root + "/",
                                        "--file-filter= *.txt", "--file-filter=All files | *"}))
             << program;
         EXPECT_EQ(calls[2].args, (Args{"--file-selection", "--directory", "--title=T", "--filename=dir"})) << program;
@@ -90,7 +90,7 @@ TEST(FileBackends, Yad) {
     s.add("yad", {answerFrom(answer)});
     std::string const a = tree.at("a.txt"), b = tree.at("b.txt");
     auto out = testkit::runScenario(filetest::graphic(s), [&] {
-        return runThree(tree, answer, {tree.at("new.txt") + "\n", a + "|" + b + "\n", tree.at("dir") + "\n"});
+        return runThree(tree, answer, {tree.at("new.txt") + "\n", a + "\n" + b + "\n", tree.at("dir") + "\n"});
     });
     EXPECT_EQ(out.value, tree.at("new.txt") + "\n" + a + "|" + b + "\n" + tree.at("dir"));
     auto calls = dialogCalls(s, "yad");
@@ -98,7 +98,7 @@ TEST(FileBackends, Yad) {
     EXPECT_EQ(calls[0].args, (Args{"--file", "--save", "--confirm-overwrite", "--title=T",
                                    "--filename=" + tree.at("new.txt"), "--file-filter=Notes | *.txt *.md",
                                    "--file-filter=All files | *"}));
-    EXPECT_EQ(calls[1].args, (Args{"--file", "--multiple", "--filename=" + tree.root + "/", "--file-filter= *.txt",
+    EXPECT_EQ(calls[1].args, (Args{"--file", "--multiple", "--separator=\n", "--filename=" + tree.root + "/", "--file-filter= *.txt",
                                    "--file-filter=All files | *"}));
     EXPECT_EQ(calls[2].args, (Args{"--file", "--directory", "--title=T", "--filename=dir"}));
 }
@@ -110,7 +110,7 @@ TEST(FileBackends, Python3) {
     s.add("python3", {answerFrom(answer)});
     std::string const a = tree.at("a.txt"), b = tree.at("b.txt");
     auto out = testkit::runScenario(filetest::graphic(s), [&] {
-        return runThree(tree, answer, {tree.at("new.txt") + "\n", a + "|" + b + "\n", tree.at("dir") + "\n"});
+        return runThree(tree, answer, {tree.at("new.txt") + "\n", a + "\n" + b + "\n", tree.at("dir") + "\n"});
     });
     EXPECT_EQ(out.value, tree.at("new.txt") + "\n" + a + "|" + b + "\n" + tree.at("dir"));
     auto calls = dialogCalls(s, "python3");
@@ -125,7 +125,7 @@ TEST(FileBackends, Python3) {
                     head + "lFiles=filedialog.askopenfilename(multiple=1,initialdir='" + tree.root +
                         "',filetypes=(('',('*.txt',)),('All files','*')));\nif not isinstance(lFiles, tuple):\n"
                         "\tprint(lFiles)\nelse:\n\tlFilesString=''\n\tfor lFile in lFiles:\n"
-                        "\t\tlFilesString+=str(lFile)+'|'\n\tprint(lFilesString[:-1])\n"}));
+                        "\t\tlFilesString+=str(lFile)+chr(10)\n\tprint(lFilesString[:-1])\n"}));
     EXPECT_EQ(calls[2].args, (Args{"-S", "-c",
                                    head + "res=filedialog.askdirectory(title='T',initialdir='dir');\n"
                                           "if not isinstance(res, tuple):\n\tprint(res)\n"}));
@@ -188,7 +188,7 @@ TEST(FileBackends, AppleScript) {
             r += res(gulvex_saveFileDialog("T", "/Users/u/report.txt", 0, nullptr, nullptr)) + "\n";
             gulvex_saveFileDialog(nullptr, "/Users/u/", 0, nullptr, nullptr);
             gulvex_saveFileDialog(nullptr, "report.txt", 0, nullptr, nullptr);
-            writeFile(answer, a + "|" + b + "\n");
+            writeFile(answer, a + "\n" + b + "\n");
             r += res(gulvex_openFileDialog("T", "/Users/u/a.txt", 2, images, "Images", 1)) + "\n";
             writeFile(answer, a + "\n");
             r += res(gulvex_openFileDialog(nullptr, "/Users/u/a.txt", 0, nullptr, nullptr, 0)) + "\n";
@@ -219,7 +219,7 @@ TEST(FileBackends, AppleScript) {
                                  "set mylist to choose file with prompt \"T\" default location \"/Users/u\" of type "
                                  "{\"png\",\"jpg\"} multiple selections allowed true ",
                                  "-e", "set mystring to POSIX path of item 1 of mylist", "-e",
-                                 "repeat with  i from 2 to the count of mylist", "-e", "set mystring to mystring & \"|\"",
+                                 "repeat with  i from 2 to the count of mylist", "-e", "set mystring to mystring & linefeed",
                                  "-e", "set mystring to mystring & POSIX path of item i of mylist", "-e", "end repeat",
                                  "-e", "mystring"}));
         EXPECT_EQ(calls[4].args, framed(false, {"-e", "try", "-e", "POSIX path of ( choose file default location "

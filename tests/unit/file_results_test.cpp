@@ -190,7 +190,7 @@ TEST(FileResults, QuoteGuardReplacesTextsAndDropsFilters) {
     std::string const patternTitle = "--title=INVALID FILTER_PATTERN WITH QUOTES: use the GRAVE ACCENT \\x60 instead.";
     EXPECT_EQ(calls[0].args, (Args{"--file-selection", "--save", "--confirm-overwrite", patternTitle,
                                    "--filename=/srv/a.txt"}));
-    EXPECT_EQ(calls[1].args, (Args{"--file-selection", "--multiple", patternTitle, "--filename=/srv/"}));
+    EXPECT_EQ(calls[1].args, (Args{"--file-selection", "--multiple", "--separator=\n", patternTitle, "--filename=/srv/"}));
     EXPECT_EQ(calls[2].args,
               (Args{"--file-selection", "--save", "--confirm-overwrite", "--title=INVALID TITLE WITH QUOTES",
                     "--filename=INVALID DEFAULT_PATH WITH QUOTES: use the GRAVE ACCENT \\x60 instead.",
