@@ -146,7 +146,7 @@ std::string appleOpen(FileTexts const &t, bool osx109) {
         script += "multiple selections allowed true ' "
                   "-e 'set mystring to POSIX path of item 1 of mylist' "
                   "-e 'repeat with  i from 2 to the count of mylist' "
-                  "-e 'set mystring to mystring & linefeed' "
+                  "-e 'set mystring to mystring & \"|\"' "
                   "-e 'set mystring to mystring & POSIX path of item i of mylist' "
                   "-e 'end repeat' "
                   "-e 'mystring' ";

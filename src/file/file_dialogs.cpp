@@ -47,8 +47,7 @@ FileRow const kOrder[] = {
     FileRow::command("applescript", [](FileTexts const &) { return osascriptPresent() == 1; },
                      [](FileTexts const &t) {
                          return forKind(t.kind, appleSave, appleOpen, appleFolder)(t, isOsxVersionBetter109() == 1);
-                     })
-        .with(kLinesAreEntries),
+                     }),
     FileRow::command("kdialog", [](FileTexts const &) { return gvx_kdialogPresent() != 0; },
                      [](FileTexts const &t) {
                          return forKind(t.kind, kdialogSave, kdialogOpen, kdialogFolder)(t, kdialogCanAttach());

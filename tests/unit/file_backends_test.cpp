@@ -188,7 +188,7 @@ TEST(FileBackends, AppleScript) {
             r += res(gulvex_saveFileDialog("T", "/Users/u/report.txt", 0, nullptr, nullptr)) + "\n";
             gulvex_saveFileDialog(nullptr, "/Users/u/", 0, nullptr, nullptr);
             gulvex_saveFileDialog(nullptr, "report.txt", 0, nullptr, nullptr);
-            writeFile(answer, a + "\n" + b + "\n");
+            writeFile(answer, a + "|" + b + "\n");
             r += res(gulvex_openFileDialog("T", "/Users/u/a.txt", 2, images, "Images", 1)) + "\n";
             writeFile(answer, a + "\n");
             r += res(gulvex_openFileDialog(nullptr, "/Users/u/a.txt", 0, nullptr, nullptr, 0)) + "\n";
@@ -219,7 +219,7 @@ TEST(FileBackends, AppleScript) {
                                  "set mylist to choose file with prompt \"T\" default location \"/Users/u\" of type "
                                  "{\"png\",\"jpg\"} multiple selections allowed true ",
                                  "-e", "set mystring to POSIX path of item 1 of mylist", "-e",
-                                 "repeat with  i from 2 to the count of mylist", "-e", "set mystring to mystring & linefeed",
+                                 "repeat with  i from 2 to the count of mylist", "-e", "set mystring to mystring & \"|\"",
                                  "-e", "set mystring to mystring & POSIX path of item i of mylist", "-e", "end repeat",
                                  "-e", "mystring"}));
         EXPECT_EQ(calls[4].args, framed(false, {"-e", "try", "-e", "POSIX path of ( choose file default location "
