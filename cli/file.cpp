@@ -1,93 +1,92 @@
-// morlank save / open / folder: shows a file dialog and prints the chosen
-// path (one per line when several files were chosen).
-#include "commands.hpp"
+// morlank save / open / folder: a file dialog; prints the chosen path (one
+// per line when several files were chosen).
+#include "tool.hpp"
 
 #include "gulvex.h"
 
-#include <cstdio>
-#include <string>
+#include <memory>
+#include <vector>
 
 namespace morlank {
 namespace {
 
+enum class Kind { Save, Open, Folder };
+
 struct FileOptions {
-    std::string title, path, description;
-    bool hasTitle = false, hasPath = false, hasDescription = false;
+    std::string title, titleWord, path, description;
     std::vector<std::string> filters;
     bool multiple = false;
 };
 
-// Parses the options of `command`; false (after a message) on a bad one.
-bool parse(char const *command, Args const &args, bool filters, bool multiple, FileOptions &o) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string const &a = args[i];
-        bool const valued = a == "--title" || a == "--path" || (filters && (a == "--filter" || a == "--filter-description"));
-        if (valued && i + 1 >= args.size()) {
-            std::fprintf(stderr, "morlank %s: %s needs a value\n", command, a.c_str());
-            return false;
-        }
-        if (a == "--title") o.title = args[++i], o.hasTitle = true;
-        else if (a == "--path") o.path = args[++i], o.hasPath = true;
-        else if (valued && a == "--filter") o.filters.push_back(args[++i]);
-        else if (valued) o.description = args[++i], o.hasDescription = true;
-        else if (multiple && a == "--multiple") o.multiple = true;
-        else {
-            std::fprintf(stderr, "morlank %s: unknown argument %s\n", command, a.c_str());
-            return false;
-        }
-    }
-    return true;
+char const *orNull(CLI::App const &c, char const *option, std::string const &value) {
+    return c.count(option) > 0 ? value.c_str() : nullptr;
 }
 
-char const *orNull(bool given, std::string const &text) { return given ? text.c_str() : nullptr; }
-
-// Prints the answer, one path per line; 0 when there was one, else 1.
-int report(char const *answer, bool split) {
-    if (!answer) return 1;
-    if (answer == GULVEX_QUERY_MARKER) {  // --title gulvex_query: a word, not a path
-        std::printf("%s\n", gulvex_response);
-        return 0;
-    }
-    std::string text = answer;
+// Prints the answer, one path per line.
+int report(char const *chosen, bool split) {
+    if (!chosen) return kCancelled;
+    std::string text = chosen;
     if (split)
-        for (char &c : text)
-            if (c == '|') c = '\n';
-    std::printf("%s\n", text.c_str());
-    return 0;
+        for (char &ch : text)
+            if (ch == '|') ch = '\n';
+    answer(text);
+    return kConfirmed;
 }
 
-std::vector<char const *> patterns(FileOptions const &o) {
-    std::vector<char const *> out;
-    for (std::string const &f : o.filters) out.push_back(f.c_str());
-    return out;
+char const *show(Kind kind, char const *title, CLI::App const &c, FileOptions const &o) {
+    std::vector<char const *> patterns;
+    for (std::string const &f : o.filters) patterns.push_back(f.c_str());
+    char const *const *p = patterns.empty() ? nullptr : patterns.data();
+    int const n = static_cast<int>(patterns.size());
+    char const *path = orNull(c, "--path", o.path);
+    char const *description = kind == Kind::Folder ? nullptr : orNull(c, "--filter-description", o.description);
+    switch (kind) {
+    case Kind::Save: return gulvex_saveFileDialog(title, path, n, p, description);
+    case Kind::Open: return gulvex_openFileDialog(title, path, n, p, description, o.multiple);
+    case Kind::Folder: return gulvex_selectFolderDialog(title, path);
+    }
+    return nullptr;
+}
+
+int run(Kind kind, char const *name, CLI::App const &c, FileOptions const &o) {
+    std::string const *title =
+        pick("title", o.title, c.count("--title") > 0, o.titleWord, c.count("TITLE") > 0);
+    gulvex_response[0] = '\0';
+    show(kind, "gulvex_query", c, o);
+    if (isQueryTitle(title)) {
+        answer(gulvex_response);
+        return kConfirmed;
+    }
+    if (!canShow(gulvex_response)) return noDialog(name);
+    return report(show(kind, title ? title->c_str() : nullptr, c, o), o.multiple);
+}
+
+void add(CLI::App &app, Runner &chosen, Kind kind) {
+    auto o = std::make_shared<FileOptions>();
+    char const *name = kind == Kind::Save ? "save" : kind == Kind::Open ? "open" : "folder";
+    char const *summary = kind == Kind::Save   ? "ask for a file name to save to and print it"
+                          : kind == Kind::Open ? "ask for one or several existing files and print them"
+                                               : "ask for an existing folder and print it";
+    CLI::App *c = app.add_subcommand(name, summary);
+    if (kind == Kind::Open) c->add_flag("--multiple", o->multiple, "several files may be chosen, printed one per line");
+    c->add_option("--title", o->title, "the window title");
+    c->add_option("--path", o->path, kind == Kind::Folder ? "the folder to start in" : "the file or folder to start with");
+    if (kind != Kind::Folder) {
+        c->add_option("--filter", o->filters, "a pattern such as '*.png' (repeatable)")->allow_extra_args(false);
+        c->add_option("--filter-description", o->description, "what the patterns stand for");
+    }
+    c->add_option("TITLE", o->titleWord, "the window title (as --title)");
+    char const *what = kind == Kind::Save   ? "Prints the chosen path; the file need not exist, its directory must.\n"
+                       : kind == Kind::Open ? "Prints the chosen file, or with --multiple one chosen file per line.\n"
+                                            : "Prints the chosen folder.\n";
+    c->footer(std::string(what) + "Exit status: 0 chosen, 1 cancelled, 69 no dialog can be shown, 64 bad usage.");
+    c->callback([&chosen, c, o, kind, name] { chosen = [c, o, kind, name] { return run(kind, name, *c, *o); }; });
 }
 
 }  // namespace
 
-int saveFile(Args const &args) {
-    FileOptions o;
-    if (!parse("save", args, true, false, o)) return 64;
-    std::vector<char const *> const p = patterns(o);
-    return report(gulvex_saveFileDialog(orNull(o.hasTitle, o.title), orNull(o.hasPath, o.path),
-                                        static_cast<int>(p.size()), p.empty() ? nullptr : p.data(),
-                                        orNull(o.hasDescription, o.description)),
-                  false);
-}
-
-int openFile(Args const &args) {
-    FileOptions o;
-    if (!parse("open", args, true, true, o)) return 64;
-    std::vector<char const *> const p = patterns(o);
-    return report(gulvex_openFileDialog(orNull(o.hasTitle, o.title), orNull(o.hasPath, o.path),
-                                        static_cast<int>(p.size()), p.empty() ? nullptr : p.data(),
-                                        orNull(o.hasDescription, o.description), o.multiple),
-                  o.multiple);
-}
-
-int selectFolder(Args const &args) {
-    FileOptions o;
-    if (!parse("folder", args, false, false, o)) return 64;
-    return report(gulvex_selectFolderDialog(orNull(o.hasTitle, o.title), orNull(o.hasPath, o.path)), false);
-}
+void addSave(CLI::App &app, Runner &chosen) { add(app, chosen, Kind::Save); }
+void addOpen(CLI::App &app, Runner &chosen) { add(app, chosen, Kind::Open); }
+void addFolder(CLI::App &app, Runner &chosen) { add(app, chosen, Kind::Folder); }
 
 }  // namespace morlank

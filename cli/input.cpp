@@ -1,44 +1,65 @@
-// morlank input / morlank password: the input box from the command line.
-#include "commands.hpp"
+// morlank input / morlank password: the input box; prints the text typed.
+#include "tool.hpp"
 
 #include "gulvex.h"
 
-#include <cstdio>
-#include <string>
+#include <cstring>
+#include <memory>
 
 namespace morlank {
 namespace {
 
-char const *argOrNull(Args const &args, std::size_t i) { return i < args.size() ? args[i].c_str() : nullptr; }
+struct InputOptions {
+    std::string title, text, defaultText, titleWord, textWord, defaultWord;
+};
 
-// Too many arguments: the usage on standard error.
-int misuse(char const *name) {
-    for (Command const &c : commands())
-        if (std::string(c.name) == name) std::fprintf(stderr, "usage: %s\n", c.usage);
-    return 64;
+int run(char const *name, CLI::App const &command, InputOptions const &o, bool password) {
+    std::string const *title =
+        pick("title", o.title, command.count("--title") > 0, o.titleWord, command.count("TITLE") > 0);
+    std::string const *text =
+        pick("text", o.text, command.count("--text") > 0, o.textWord, command.count("MESSAGE") > 0);
+    char const *t = title ? title->c_str() : nullptr;
+    char const *m = text ? text->c_str() : nullptr;
+    // Without a default the entry starts empty (never a password box).
+    char const *d = "";
+    if (password) d = nullptr;
+    else if (std::string const *given = pick("default", o.defaultText, command.count("--default") > 0,
+                                              o.defaultWord, command.count("DEFAULT") > 0))
+        d = given->c_str();
+
+    // A query names its backend, whether it answers the marker or null.
+    gulvex_inputBox("gulvex_query", m, d);
+    if (isQueryTitle(title)) {
+        answer(gulvex_response);
+        return kConfirmed;
+    }
+    if (!canShow(gulvex_response)) return noDialog(name);
+    char const *typed = gulvex_inputBox(t, m, d);
+    if (!typed) return kCancelled;
+    answer(typed);
+    return kConfirmed;
 }
 
-int ask(char const *title, char const *message, char const *defaultInput) {
-    char const *answer = gulvex_inputBox(title, message, defaultInput);
-    // A query names its backend, whether it answers the marker or null.
-    if (title && std::string(title) == "gulvex_query") answer = gulvex_response;
-    if (!answer) return 1;
-    std::printf("%s\n", answer);
-    return 0;
+void add(CLI::App &app, Runner &chosen, bool password) {
+    auto o = std::make_shared<InputOptions>();
+    char const *name = password ? "password" : "input";
+    CLI::App *c = app.add_subcommand(name, password ? "ask for a password and print it"
+                                                    : "ask for one line of text and print it");
+    c->add_option("--title", o->title, "the window title");
+    c->add_option("--text", o->text, "the question");
+    if (!password) c->add_option("--default", o->defaultText, "the text the entry starts with");
+    c->add_option("TITLE", o->titleWord, "the window title (as --title)");
+    c->add_option("MESSAGE", o->textWord, "the question (as --text)");
+    if (!password) c->add_option("DEFAULT", o->defaultWord, "the text the entry starts with (as --default)");
+    c->footer(std::string(password ? "Shows a password box (the typing hidden where the program can) and prints the answer.\n"
+                                   : "Shows an input box and prints the answer.\n") +
+              "Exit status: 0 answered, 1 cancelled, 69 no dialog can be shown, 64 bad usage.");
+    c->callback([&chosen, c, o, name, password] { chosen = [c, o, name, password] { return run(name, *c, *o, password); }; });
 }
 
 }  // namespace
 
-int input(Args const &args) {
-    if (args.size() > 3) return misuse("input");
-    // Without a default the entry starts empty (never a password box).
-    char const *defaultInput = args.size() > 2 ? args[2].c_str() : "";
-    return ask(argOrNull(args, 0), argOrNull(args, 1), defaultInput);
-}
-
-int password(Args const &args) {
-    if (args.size() > 2) return misuse("password");
-    return ask(argOrNull(args, 0), argOrNull(args, 1), nullptr);
-}
+void addInput(CLI::App &app, Runner &chosen) { add(app, chosen, false); }
+void addPassword(CLI::App &app, Runner &chosen) { add(app, chosen, true); }
 
 }  // namespace morlank

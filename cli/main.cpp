@@ -1,113 +1,87 @@
-// morlank: shows the library's dialogs from the command line and reports
-// what this machine offers it.
-#include "commands.hpp"
+// morlank: shows the library's dialogs from a shell and reports what this
+// machine offers them.  Standard output carries the answer alone.
+#include "tool.hpp"
 
 #include "gulvex.h"
 
 #include <cstdio>
-#include <cstring>
-
-namespace morlank {
-
-std::vector<Command> const &commands() {
-    static std::vector<Command> const all = {
-        {"doctor", "show what this machine offers the library",
-         "morlank doctor\n  Prints every probe's answer, the graphic mode, the terminal prefix,\n"
-         "  the dialog program and the python names.",
-         doctor},
-        {"query", "show the backend each dialog would use now",
-         "morlank query\n  Asks each dialog in query mode (title \"gulvex_query\") and prints the\n"
-         "  backend word it leaves in gulvex_response.",
-         query},
-        {"message", "show a message box and print the button chosen",
-         "morlank message [--type ok|okcancel|yesno|yesnocancel] [--icon info|warning|error|question]\n"
-         "                [--default 0|1|2] [TITLE [MESSAGE]]\n"
-         "  Prints 1 for Ok/Yes, 2 for No of yesnocancel, 0 for Cancel/No or a closed window.\n"
-         "  Exit status: 0 for Ok/Yes, 1 for Cancel/No, 2 for No of yesnocancel.",
-         message},
-        {"input", "ask for one line of text (prints it; exit 1 when cancelled)",
-         "morlank input [TITLE [MESSAGE [DEFAULT]]]\n  Shows an input box and prints the answer. Exit 0 confirmed, 1 cancelled.\n"
-         "  With the title gulvex_query it prints the backend it would use.",
-         input},
-        {"password", "ask for a password (prints it; exit 1 when cancelled)",
-         "morlank password [TITLE [MESSAGE]]\n  Shows a password box (the typed text hidden where the program can)\n"
-         "  and prints the answer. Exit 0 confirmed, 1 cancelled.",
-         password},
-        {"save", "ask for a file name to save to and print it",
-         "morlank save [--title TITLE] [--path DEFAULT] [--filter PATTERN]... [--filter-description TEXT]\n"
-         "  Prints the chosen path; the file need not exist, its directory must.\n"
-         "  Exit status: 0 when a path was chosen, 1 when cancelled.",
-         saveFile},
-        {"open", "ask for one or several existing files and print them",
-         "morlank open [--multiple] [--title TITLE] [--path DEFAULT] [--filter PATTERN]...\n"
-         "             [--filter-description TEXT]\n"
-         "  Prints the chosen file, or with --multiple one chosen file per line.\n"
-         "  Exit status: 0 when a file was chosen, 1 when cancelled.",
-         openFile},
-        {"folder", "ask for an existing folder and print it",
-         "morlank folder [--title TITLE] [--path DEFAULT]\n"
-         "  Prints the chosen folder.\n"
-         "  Exit status: 0 when a folder was chosen, 1 when cancelled.",
-         selectFolder},
-        {"color", "choose a colour",
-         "morlank color [--title T] [--default #rrggbb]\n  Prints the chosen colour as #rrggbb and its three bytes; exit status 1\n"
-         "  when cancelled.  Without --default the chooser starts from mid-grey.",
-         color},
-        {"notify", "show a desktop notification",
-         "morlank notify [--icon I] TITLE MESSAGE\n  I is an icon name such as info, warning or error.",
-         notify},
-        {"beep", "sound one short beep", "morlank beep", beep},
-    };
-    return all;
-}
-
-bool wantsHelp(Args const &args) {
-    for (std::string const &a : args)
-        if (a == "--help" || a == "-h") return true;
-    return false;
-}
-
-void printUsage(Command const &command) { std::printf("usage: %s\n", command.usage); }
-
-}  // namespace morlank
+#include <iostream>
 
 namespace {
 
-void printHelp() {
-    std::printf("usage: morlank [--verbose] [--console] [--curses] COMMAND [ARGS]\n\ncommands:\n");
-    for (morlank::Command const &c : morlank::commands()) std::printf("  %-10s %s\n", c.name, c.summary);
-    std::printf("\n'morlank COMMAND --help' describes one command.\n");
+constexpr char kStatuses[] =
+    "Exit status:\n"
+    "  0    confirmed: Ok or Yes, or an answer was given\n"
+    "  1    cancelled: Cancel, No, a closed window, nothing chosen\n"
+    "  2    the No of a yes/no/cancel message box\n"
+    "  64   bad usage: an unknown option or command, a bad value, extra words\n"
+    "  69   no dialog can be shown: no usable dialog program and no terminal\n"
+    "  128+N  ended by signal N (SIGINT 130, SIGTERM 143, SIGHUP 129)\n"
+    "\n"
+    "'morlank COMMAND --help' describes one command.";
+
+// One line, whatever CLI11 said.
+std::string oneLine(std::string text) {
+    for (char &c : text)
+        if (c == '\n') c = ' ';
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-    int i = 1;
-    for (; i < argc && argv[i][0] == '-'; ++i) {
-        if (!std::strcmp(argv[i], "--verbose")) gulvex_verbose = 1;
-        else if (!std::strcmp(argv[i], "--console")) gulvex_forceConsole = 1;
-        else if (!std::strcmp(argv[i], "--curses")) gulvex_allowCursesDialogs = 1;
-        else if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
-            printHelp();
-            return 0;
-        } else {
-            std::fprintf(stderr, "morlank: unknown option %s\n", argv[i]);
-            return 64;
-        }
+    using namespace morlank;
+    CLI::App app("Shows a dialog and prints the answer on standard output; nothing else is printed there.",
+                 "morlank");
+    app.set_version_flag("--version", std::string("morlank ") + gulvex_version);
+    bool verbose = false, console = false, curses = false;
+    app.add_flag("--verbose", verbose, "trace every probe and command line (on standard error)");
+    app.add_flag("--console", console, "prefer a terminal over graphic programs whenever one is at hand");
+    app.add_flag("--curses", curses, "allow the curses programs dialog and whiptail");
+    app.require_subcommand(0, 1);
+    app.fallthrough();
+    app.footer(kStatuses);
+
+    Runner chosen;
+    addDoctor(app, chosen);
+    addQuery(app, chosen);
+    addMessage(app, chosen);
+    addInput(app, chosen);
+    addPassword(app, chosen);
+    addSave(app, chosen);
+    addOpen(app, chosen);
+    addFolder(app, chosen);
+    addColor(app, chosen);
+    addNotify(app, chosen);
+    addBeep(app, chosen);
+
+    try {
+        app.parse(argc, argv);
+    } catch (CLI::CallForHelp const &e) {
+        return app.exit(e);
+    } catch (CLI::CallForAllHelp const &e) {
+        return app.exit(e);
+    } catch (CLI::CallForVersion const &e) {
+        return app.exit(e);
+    } catch (CLI::ParseError const &e) {
+        std::fprintf(stderr, "morlank: %s (see morlank --help)\n", oneLine(e.what()).c_str());
+        return kUsage;
     }
-    if (i >= argc) {
-        printHelp();
-        return 64;
+    if (!chosen) {
+        std::cerr << app.help() << std::flush;
+        return kUsage;
     }
-    for (morlank::Command const &c : morlank::commands()) {
-        if (std::strcmp(argv[i], c.name) != 0) continue;
-        morlank::Args args(argv + i + 1, argv + argc);
-        if (morlank::wantsHelp(args)) {
-            morlank::printUsage(c);
-            return 0;
-        }
-        return c.run(args);
+
+    gulvex_verbose = verbose;
+    gulvex_forceConsole = console;
+    gulvex_allowCursesDialogs = curses;
+    keepStandardOutputForAnswers();
+    handleSignals();
+    try {
+        return finish(chosen());
+    } catch (UsageError const &e) {
+        std::fprintf(stderr, "morlank: %s\n", e.message.c_str());
+        return kUsage;
     }
-    std::fprintf(stderr, "morlank: unknown command %s (see morlank --help)\n", argv[i]);
-    return 64;
 }

@@ -1,44 +1,63 @@
-// morlank message: shows one message box and reports the button chosen.
-#include "commands.hpp"
+// morlank message: one message box; prints the button chosen.
+#include "tool.hpp"
 
 #include "gulvex.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <string>
+#include <memory>
 
 namespace morlank {
+namespace {
 
-int message(Args const &args) {
-    char const *type = "ok";
-    char const *icon = "info";
+struct MessageOptions {
+    std::string type = "ok", icon = "info";
     int defaultButton = 1;
-    std::vector<std::string> texts;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string const &a = args[i];
-        bool const valued = a == "--type" || a == "--icon" || a == "--default";
-        if (valued && i + 1 >= args.size()) {
-            std::fprintf(stderr, "morlank message: %s needs a value\n", a.c_str());
-            return 64;
-        }
-        if (a == "--type") type = args[++i].c_str();
-        else if (a == "--icon") icon = args[++i].c_str();
-        else if (a == "--default") defaultButton = std::atoi(args[++i].c_str());
-        else if (a.size() > 1 && a[0] == '-' && texts.empty()) {
-            std::fprintf(stderr, "morlank message: unknown option %s\n", a.c_str());
-            return 64;
-        } else texts.push_back(a);
+    std::string title, text, titleWord, textWord;
+};
+
+int run(CLI::App const &command, MessageOptions const &o) {
+    bool const hasDefault = command.count("--default") > 0;
+    if (hasDefault && o.defaultButton == 2 && o.type != "yesnocancel")
+        throw UsageError{"--default 2 (the No of yes/no/cancel) needs --type yesnocancel"};
+    std::string const *title =
+        pick("title", o.title, command.count("--title") > 0, o.titleWord, command.count("TITLE") > 0);
+    std::string const *text =
+        pick("text", o.text, command.count("--text") > 0, o.textWord, command.count("MESSAGE") > 0);
+    char const *t = title ? title->c_str() : nullptr;
+    char const *m = text ? text->c_str() : nullptr;
+
+    gulvex_messageBox("gulvex_query", m, o.type.c_str(), o.icon.c_str(), o.defaultButton);
+    if (isQueryTitle(title)) {
+        answer(gulvex_response);
+        return kConfirmed;
     }
-    if (texts.size() > 2) {
-        std::fprintf(stderr, "morlank message: at most a title and a message\n");
-        return 64;
-    }
-    char const *title = texts.size() > 0 ? texts[0].c_str() : nullptr;
-    char const *text = texts.size() > 1 ? texts[1].c_str() : nullptr;
-    int const button = gulvex_messageBox(title, text, type, icon, defaultButton);
-    std::printf("%d\n", button);
-    if (button == 1) return 0;
-    return button == 2 ? 2 : 1;
+    if (!canShow(gulvex_response)) return noDialog("message");
+    int const button = gulvex_messageBox(t, m, o.type.c_str(), o.icon.c_str(), o.defaultButton);
+    answer(std::to_string(button));
+    if (button == 1) return kConfirmed;
+    return button == 2 ? kSecondNo : kCancelled;
+}
+
+}  // namespace
+
+void addMessage(CLI::App &app, Runner &chosen) {
+    auto o = std::make_shared<MessageOptions>();
+    CLI::App *c = app.add_subcommand("message", "show a message box and print the button chosen");
+    c->add_option("--type", o->type, "the buttons")
+        ->check(CLI::IsMember({"ok", "okcancel", "yesno", "yesnocancel"}))
+        ->option_text("ok|okcancel|yesno|yesnocancel");
+    c->add_option("--icon", o->icon, "the icon")
+        ->check(CLI::IsMember({"info", "warning", "error", "question"}))
+        ->option_text("info|warning|error|question");
+    c->add_option("--default", o->defaultButton, "the button chosen by Enter: 1 Ok/Yes, 0 Cancel/No, 2 No of yesnocancel")
+        ->check(CLI::Range(0, 2))
+        ->option_text("0|1|2");
+    c->add_option("--title", o->title, "the window title");
+    c->add_option("--text", o->text, "the message");
+    c->add_option("TITLE", o->titleWord, "the window title (as --title)");
+    c->add_option("MESSAGE", o->textWord, "the message (as --text)");
+    c->footer("Prints 1 for Ok/Yes, 2 for the No of yesnocancel, 0 for Cancel/No or a closed window.\n"
+              "Exit status: 0 Ok/Yes, 1 Cancel/No, 2 the No of yesnocancel, 69 no dialog can be shown, 64 bad usage.");
+    c->callback([&chosen, c, o] { chosen = [c, o] { return run(*c, *o); }; });
 }
 
 }  // namespace morlank

@@ -1,33 +1,47 @@
 // morlank query: the backend each dialog would use now, shown by asking
 // every dialog in query mode.
-#include "commands.hpp"
+#include "tool.hpp"
 
 #include "gulvex.h"
 
 #include <cstdio>
 
 namespace morlank {
+namespace {
 
-int query(Args const &) {
+void row(char const *dialog) {
+    char line[1100];
+    std::snprintf(line, sizeof line, "%-14s %s", dialog, gulvex_response);
+    answer(line);
+}
+
+int run() {
     gulvex_messageBox("gulvex_query", "", "ok", "info", 1);
-    std::printf("%-14s %s\n", "message", gulvex_response);
+    row("message");
     gulvex_inputBox("gulvex_query", nullptr, "");
-    std::printf("%-14s %s\n", "input", gulvex_response);
+    row("input");
     unsigned char const grey[3] = {128, 128, 128};
     // A colour chooser without a program of its own asks the input box,
     // which may answer a query with null and no word.
     gulvex_response[0] = '\0';
     gulvex_colorChooser("gulvex_query", nullptr, grey, nullptr);
-    std::printf("%-14s %s\n", "color", gulvex_response);
+    row("color");
     gulvex_notifyPopup("gulvex_query", "", "info");
-    std::printf("%-14s %s\n", "notify", gulvex_response);
+    row("notify");
     gulvex_saveFileDialog("gulvex_query", nullptr, 0, nullptr, nullptr);
-    std::printf("%-14s %s\n", "save", gulvex_response);
+    row("save");
     gulvex_openFileDialog("gulvex_query", nullptr, 0, nullptr, nullptr, 0);
-    std::printf("%-14s %s\n", "open", gulvex_response);
+    row("open");
     gulvex_selectFolderDialog("gulvex_query", nullptr);
-    std::printf("%-14s %s\n", "folder", gulvex_response);
-    return 0;
+    row("folder");
+    return kConfirmed;
+}
+
+}  // namespace
+
+void addQuery(CLI::App &app, Runner &chosen) {
+    CLI::App *c = app.add_subcommand("query", "print the backend each dialog would use now (nothing is shown)");
+    c->callback([&chosen] { chosen = run; });
 }
 
 }  // namespace morlank

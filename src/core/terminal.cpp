@@ -4,8 +4,8 @@
 
 namespace gvx {
 
-StdinMode::StdinMode(Kind kind) {
-    if (::tcgetattr(0, &original_) != 0) return;
+StdinMode::StdinMode(Kind kind, int fd) : fd_(fd) {
+    if (::tcgetattr(fd_, &original_) != 0) return;
     saved_ = true;
     struct termios changed = original_;
     if (kind == KeyByKey) {
@@ -15,12 +15,12 @@ StdinMode::StdinMode(Kind kind) {
     } else {
         changed.c_lflag &= static_cast<tcflag_t>(~ECHO);
     }
-    ::tcsetattr(0, TCSANOW, &changed);
+    ::tcsetattr(fd_, TCSANOW, &changed);
 }
 
 void StdinMode::restore() {
     if (!saved_) return;
-    ::tcsetattr(0, TCSANOW, &original_);
+    ::tcsetattr(fd_, TCSANOW, &original_);
     saved_ = false;
 }
 

@@ -1,5 +1,5 @@
-// Terminal settings of standard input, changed for one prompt and always put
-// back.
+// Terminal settings of a prompt's input (standard input unless told
+// otherwise), changed for one prompt and always put back.
 #pragma once
 
 #include <termios.h>
@@ -12,9 +12,9 @@ public:
         KeyByKey,  // canonical input off, one byte per read, no time limit; echo as it was
         Hidden,    // echo off, line-by-line input as it was
     };
-    // Saves the settings and applies the change; does nothing when standard
-    // input is not a terminal.
-    explicit StdinMode(Kind kind);
+    // Saves the settings of `fd` and applies the change; does nothing when
+    // `fd` is not a terminal.
+    explicit StdinMode(Kind kind, int fd = 0);
     ~StdinMode() { restore(); }
     StdinMode(StdinMode const &) = delete;
     StdinMode &operator=(StdinMode const &) = delete;
@@ -26,6 +26,7 @@ public:
 private:
     struct termios original_ {};
     bool saved_ = false;
+    int fd_ = 0;
 };
 
 }  // namespace gvx

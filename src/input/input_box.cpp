@@ -10,6 +10,7 @@
 #include "backends/yad.hpp"
 #include "backends/zenity.hpp"
 #include "core/call.hpp"
+#include "core/console.hpp"
 #include "core/dispatch.hpp"
 #include "core/tempfiles.hpp"
 #include "core/text.hpp"
@@ -85,7 +86,8 @@ Row const kOrder[] = {
         .viaAnswerFiles()
         .inTerminal()
         .with({true, true}),
-    Row::ownTerminal("basicinput", [](Texts const &) { return isTerminalRunning() || consoleWarningShown != 0; })
+    // The prompt needs a terminal to ask on.
+    Row::ownTerminal("basicinput", [](Texts const &) { return consoleAtHand(); })
         .inTerminal()
         .with({false, true}),
 };

@@ -1,6 +1,6 @@
-// The last resort of the input box: a prompt on the process's own standard
-// input and output.
+// The last resort of the input box: a prompt on the process's own terminal.
 #include "core/call.hpp"
+#include "core/console.hpp"
 #include "core/terminal.hpp"
 #include "core/text.hpp"
 #include "gulvex.h"
@@ -17,17 +17,17 @@ enum class Read { Line, Ended, TooLong };
 
 // One line of at most kResultSize-1 bytes, line break included, into the
 // result buffer.  A longer line is read to its end and refused.
-Read readLine() {
-    if (!std::fgets(resultBuffer, kResultSize, stdin)) {
+Read readLine(std::FILE *in) {
+    if (!std::fgets(resultBuffer, kResultSize, in)) {
         resultBuffer[0] = '\0';
         return Read::Ended;
     }
     std::size_t const length = std::strlen(resultBuffer);
     if (length == kResultSize - 1 && resultBuffer[length - 1] != '\n') {
         // Full buffer: the line fits only when its break comes next.
-        int const next = std::getc(stdin);
+        int const next = std::getc(in);
         if (next != '\n' && next != EOF) {
-            for (int c = next; c != '\n' && c != EOF; c = std::getc(stdin)) {}
+            for (int c = next; c != '\n' && c != EOF; c = std::getc(in)) {}
             resultBuffer[0] = '\0';
             return Read::TooLong;
         }
@@ -39,28 +39,34 @@ Read readLine() {
 
 // Prints the optional title and message and "(esc+enter to cancel): ",
 // reads one line (echo off in password mode), a second one after an empty
-// line.  The typed line itself is the answer, without a flag.
+// line.  The typed line itself is the answer, without a flag.  Without a
+// terminal there is nobody to ask: null at once, nothing printed.
 char *ownTerminalPrompt(Texts const &t) {
-    if (!isEmpty(t.title)) std::printf("\n%s\n", t.title);
-    if (!isEmpty(t.message)) std::printf("\n%s\n", t.message);
-    std::printf("(esc+enter to cancel): ");
-    std::fflush(stdout);
+    Console const &c = console();
+    if (!c) {
+        resultBuffer[0] = '\0';
+        return nullptr;
+    }
+    if (!isEmpty(t.title)) std::fprintf(c.out, "\n%s\n", t.title);
+    if (!isEmpty(t.message)) std::fprintf(c.out, "\n%s\n", t.message);
+    std::fprintf(c.out, "(esc+enter to cancel): ");
+    std::fflush(c.out);
 
     bool accepted = false;
     {
         std::optional<StdinMode> hidden;
-        if (t.password()) hidden.emplace(StdinMode::Hidden);
-        Read r = readLine();
-        if (r == Read::Line && std::strcmp(resultBuffer, "\n") == 0) r = readLine();
+        if (t.password()) hidden.emplace(StdinMode::Hidden, c.inFd);
+        Read r = readLine(c.in);
+        if (r == Read::Line && std::strcmp(resultBuffer, "\n") == 0) r = readLine(c.in);
         accepted = r == Read::Line && resultBuffer[0] != '\0';
     }  // echo is back on here, whatever was read
     if (!accepted) {
         resultBuffer[0] = '\0';
         return nullptr;
     }
-    if (t.password()) std::printf("\n");
-    std::printf("\n");
-    std::fflush(stdout);
+    if (t.password()) std::fprintf(c.out, "\n");
+    std::fprintf(c.out, "\n");
+    std::fflush(c.out);
     if (std::strchr(resultBuffer, '\x1b')) {
         resultBuffer[0] = '\0';
         return nullptr;

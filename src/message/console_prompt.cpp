@@ -1,8 +1,9 @@
-// The message box's last resort: the prompt on the process's own terminal,
-// one key press at a time.
+// The message box's last resort: the prompt on the process's own terminal
+// (see core/console.hpp), one key press at a time.
 #include "message/messagebox.hpp"
 
 #include "core/call.hpp"
+#include "core/console.hpp"
 #include "core/terminal.hpp"
 #include "gulvex.h"
 
@@ -18,25 +19,29 @@ namespace {
 // One key press, lowercased; EOF when the input has ended.  With canonical
 // input off the terminal no longer turns its end-of-file key into an end of
 // input, so that key counts as one here.
-int readKey(int eofKey) {
-    int const c = std::getchar();
+int readKey(Console const &console, int eofKey) {
+    int const c = std::getc(console.in);
     if (c == EOF || (eofKey != 0 && c == eofKey)) return EOF;
-    std::printf("\n\n");
+    std::fprintf(console.out, "\n\n");
     return std::tolower(c);
 }
 
 }  // namespace
 
 int consoleBox(Box const &box) {
+    Console const &c = console();
+    // Without a terminal there is nobody to ask: no answer, nothing printed.
+    if (!c) return 0;
+    std::FILE *out = c.out;
     if (box.consoleWarning) {
-        std::printf("\n\n%s\n", kConsoleWarningTitle);
-        std::printf("%s\n\n", gulvex_needs);
+        std::fprintf(out, "\n\n%s\n", kConsoleWarningTitle);
+        std::fprintf(out, "%s\n\n", gulvex_needs);
     }
-    if (!box.title.empty()) std::printf("\n%s\n", box.title.c_str());
+    if (!box.title.empty()) std::fprintf(out, "\n%s\n", box.title.c_str());
     struct termios settings {};
-    int const eofKey = ::tcgetattr(0, &settings) == 0 ? settings.c_cc[VEOF] : 0;
-    std::clearerr(stdin);
-    StdinMode keyByKey(StdinMode::KeyByKey);
+    int const eofKey = ::tcgetattr(c.inFd, &settings) == 0 ? settings.c_cc[VEOF] : 0;
+    std::clearerr(c.in);
+    StdinMode keyByKey(StdinMode::KeyByKey, c.inFd);
 
     char const *prompt = nullptr;
     char const *letters = nullptr;
@@ -45,16 +50,16 @@ int consoleBox(Box const &box) {
     case BoxKind::OkCancel: prompt = "[O]kay/[C]ancel: ", letters = "oc"; break;
     case BoxKind::YesNoCancel: prompt = "[Y]es/[N]o/[C]ancel: ", letters = "ync"; break;
     default:
-        if (!box.message.empty()) std::printf("\n%s\n\n", box.message.c_str());
-        std::printf("press enter to continue ");
-        std::fflush(stdout);
-        return readKey(eofKey) == EOF ? 0 : 1;
+        if (!box.message.empty()) std::fprintf(out, "\n%s\n\n", box.message.c_str());
+        std::fprintf(out, "press enter to continue ");
+        std::fflush(out);
+        return readKey(c, eofKey) == EOF ? 0 : 1;
     }
     for (;;) {
-        if (!box.message.empty()) std::printf("\n%s\n", box.message.c_str());
-        std::printf("%s", prompt);
-        std::fflush(stdout);
-        int const key = readKey(eofKey);
+        if (!box.message.empty()) std::fprintf(out, "\n%s\n", box.message.c_str());
+        std::fprintf(out, "%s", prompt);
+        std::fflush(out);
+        int const key = readKey(c, eofKey);
         // The end of input can bring no answer: the box counts as cancelled.
         if (key == EOF) return 0;
         if (key == '\0' || !std::strchr(letters, key)) continue;

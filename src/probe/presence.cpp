@@ -65,6 +65,11 @@ int isTerminalRunning() {
     return terminalCache;
 }
 
+bool displayAtHand() {
+    if (gulvex_assumeGraphicDisplay || isSet("DISPLAY")) return true;
+    return gvx_isDarwin() && !isSet("SSH_TTY");
+}
+
 int graphicMode() {
     if (gulvex_forceConsole && (isTerminalRunning() || terminalCommand())) return 0;
     if (gulvex_assumeGraphicDisplay) return 1;

@@ -15,11 +15,14 @@ int detectPresence(char const *name);  // "command -v", resolved path must hold 
 bool presentFromLine(char const *name, std::optional<std::string> line);
 int isTerminalRunning();               // standard output is a terminal
 int graphicMode();                     // a graphic display is usable now (not cached)
+bool displayAtHand();                  // a display a new window can open on (not cached)
 int osascriptPresent();
 int isOsxVersionBetter109();
 
 // --- terminal emulator and curses tools ---
-char const *terminalCommand();  // prefix that runs a quoted script in a new window, or null
+// Prefix that runs a quoted script in a new terminal window; null when no
+// emulator is installed or there is no display to open the window on.
+char const *terminalCommand();
 char const *dialogCommand();    // "dialog" / "/opt/local/bin/dialog", or null
 int whiptailPresent();
 // True when either curses program may be used and a terminal is at hand.

@@ -101,7 +101,9 @@ int whiptailPresent() {
     return whiptailCache;
 }
 
-char const *terminalCommand() {
+namespace {
+
+char const *installedTerminalCommand() {
     if (terminalPrefix != "*") return noneOr(terminalPrefix);
     terminalPrefix.clear();
     char const *shell = nullptr;
@@ -126,6 +128,12 @@ char const *terminalCommand() {
     }
     return noneOr(terminalPrefix);
 }
+
+}  // namespace
+
+// Which emulator is installed is probed once; whether its window can open is
+// asked on every call, like the graphic gate.
+char const *terminalCommand() { return displayAtHand() ? installedTerminalCommand() : nullptr; }
 
 bool terminalAtHand() { return isTerminalRunning() || terminalCommand() != nullptr; }
 

@@ -9,6 +9,7 @@
 
 #include "support/standins.hpp"
 
+#include <cstdlib>
 #include <thread>
 
 namespace e2e {
@@ -42,6 +43,17 @@ std::string withHome(std::string text, std::string const &home) {
 bool zenityAttaches() {
     RunResult const r = run({"zenity", "--version"}, Millis(10000));
     return r.exitCode == 0 && r.out.rfind("3.", 0) == 0;
+}
+
+// True once the area of the screen is mostly light: the dialog has drawn
+// its (light-themed) face there, not only mapped its window.
+bool drawn(Rect const &r) {
+    RunResult const out = run({systemProgram("import"), "-window", "root", "-crop",
+                               std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) +
+                                   "+" + std::to_string(r.y),
+                               "-colorspace", "gray", "-format", "%[fx:mean]", "info:"},
+                              Millis(10000));
+    return out.exitCode == 0 && !out.out.empty() && std::strtod(out.out.c_str(), nullptr) > 0.5;
 }
 
 std::vector<AttachCase> attachCases() {
@@ -88,6 +100,11 @@ protected:
         ShownDialog const shown =
             showAndAnswer(*session, x, args, options(), args[1], [&](std::string const &window) {
                 transient = x.transientFor(window);
+                // GTK 4 draws a while after its window is mapped: the
+                // screenshot kept is taken once the dialog shows.
+                EXPECT_TRUE(waitUntil([&] { return drawn(x.geometry(window)); }, Millis(10000), Millis(200)))
+                    << "the dialog's window stayed dark";
+                session->screenshot();
                 // The file choosers take an immediate Return for their
                 // completion.
                 if (args[0] == "openFileDialog") std::this_thread::sleep_for(Millis(700));

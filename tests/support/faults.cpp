@@ -149,8 +149,8 @@ std::vector<FaultCase> faultCases() {
          "0"},
         {"folder dialog in a terminal window, no HOME",
          [](StandIns &s, E &e) {
+             // The window opens on the display; only the terminal programs are there.
              s.add("dialog", {Reply{"", 0, "/tmp/"}}).add("xterm", {windowRunner()}).real("bash");
-             noDisplay(e);
              e["HOME"] = std::nullopt;
          },
          [](StandIns const &) {
@@ -203,10 +203,10 @@ std::vector<FaultCase> faultCases() {
         {"message box on the console, end of input", [](StandIns &, E &e) { noDisplay(e); },
          [](StandIns const &) { return message() + "|" + message("ok") + "|" + message("yesnocancel"); }, "0|0|0"},
         {"message box in a terminal window, end of input",
-         [](StandIns &s, E &e) { s.add("xterm", {windowRunner()}).real("bash"), noDisplay(e); },
+         [](StandIns &s, E &) { s.add("xterm", {windowRunner()}).real("bash"); },
          [](StandIns const &) { return message() + "|" + message("ok") + "|" + message("okcancel"); }, "0|0|0"},
         {"input box in a terminal window, end of input",
-         [](StandIns &s, E &e) { s.add("xterm", {windowRunner()}).real("bash"), noDisplay(e); },
+         [](StandIns &s, E &) { s.add("xterm", {windowRunner()}).real("bash"); },
          [](StandIns const &) {
              gvx::consoleWarningShown = 1;
              return input() + "|" + orNull(gulvex_inputBox("T", "M", nullptr));

@@ -119,7 +119,10 @@ Outcome runScenario(Scenario const &scenario, std::function<std::string()> const
     std::fflush(nullptr);
     pid_t const pid = ::fork();
     if (pid == 0) {
-        ::setpgid(0, 0);
+        // A session of its own: a group to kill at the end, and no
+        // controlling terminal, so that a prompt meant for a person can
+        // never reach the terminal the tests were started from.
+        ::setsid();
         ::close(valuePipe[0]);
         ::close(outPipe[0]);
         ::close(inPipe[1]);

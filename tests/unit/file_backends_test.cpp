@@ -312,8 +312,8 @@ TEST(FileBackends, DialogInANewTerminalWindow) {
     window.script = "while [ \"$1\" != -e ]; do shift; done; X=\"$4\"; export X\n"
                     "/usr/bin/script -qec 'bash -c \"$X\"' /dev/null >/dev/null 2>&1; exit 0";
     s.add("xterm", {window}).real("bash");
+    // The window opens on the display; no graphic program is installed.
     auto env = filetest::graphic(s);
-    env.env["DISPLAY"] = std::nullopt;
     auto out = testkit::runScenario(env, [&] {
         gulvex_allowCursesDialogs = 1;
         writeFile(answer, tree.at("new.txt") + "\n");
@@ -348,7 +348,10 @@ TEST(FileBackends, QueryWords) {
         {{"yad", "python3"}, false, false, true, "1 yad|1 yad|1 yad"},
         {{"python3", "python2"}, false, false, true, "1 python3-tkinter|1 python3-tkinter|1 python3-tkinter"},
         {{"python2", "dialog", "xterm"}, false, true, true, "1 python2-tkinter|1 python2-tkinter|1 python2-tkinter"},
-        {{"dialog", "xterm"}, false, true, false, "0 dialog|0 dialog|0 dialog"},
+        {{"dialog", "xterm"}, false, true, true, "0 dialog|0 dialog|0 dialog"},
+        // A terminal window needs a display to open on, a prompt a terminal:
+        // without either, nothing can ask.
+        {{"dialog", "xterm"}, false, true, false, "0 no_solution|0 no_solution|0 no_solution"},
         {{"dialog", "xterm"}, false, false, true, "1 gxmessage|1 gxmessage|1 gxmessage"},  // curses not allowed
     };
     for (Case const &c : cases) {

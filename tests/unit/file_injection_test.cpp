@@ -167,8 +167,8 @@ TEST(FileInjection, CursesProgramsReceiveTheCallersText) {
         window.script = "while [ \"$1\" != -e ]; do shift; done; X=\"$4\"; export X\n"
                         "/usr/bin/script -qec 'bash -c \"$X\"' /dev/null >/dev/null 2>&1; exit 0";
         s.add("dialog").add("xterm", {window}).real("bash");
+        // The window opens on the display; no graphic program is installed.
         auto env = filetest::graphic(s);
-        env.env["DISPLAY"] = std::nullopt;
         checkBackend("dialog in a new window", s, "dialog", env,
                      casesFor(hostileTexts(s.file("CANARY"), false), false, false), asIs, true);
     }

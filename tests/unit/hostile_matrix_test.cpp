@@ -465,7 +465,7 @@ std::vector<Target> messageTargets() {
         Target w{program + " in a terminal window", Dialog::Message,
                  [program](StandIns &s, testkit::Scenario &sc) {
                      s.add(program).add("xterm", {windowRunner(s, false)}).real("bash");
-                     noDisplay(sc);
+                     display(sc);
                  },
                  [program](Trace const &t) {
                      Seen s;
@@ -480,7 +480,7 @@ std::vector<Target> messageTargets() {
     }
     {
         Target w{"basic prompt in a terminal window", Dialog::Message,
-                 [](StandIns &s, testkit::Scenario &sc) { s.add("xterm", {windowRunner(s, true)}).real("bash"), noDisplay(sc); },
+                 [](StandIns &s, testkit::Scenario &sc) { s.add("xterm", {windowRunner(s, true)}).real("bash"), display(sc); },
                  [](Trace const &t) { return screen(t) ? Seen{{"screen", *screen(t)}} : Seen{}; },
                  [](Texts const &t) {
                      // An unknown dialog type is an "ok" box.
@@ -648,7 +648,7 @@ std::vector<Target> inputTargets() {
         Target window{"whiptail in a terminal window", Dialog::Input,
                       [](StandIns &s, testkit::Scenario &sc) {
                           s.add("whiptail").add("xterm", {windowRunner(s, false)}).real("bash");
-                          noDisplay(sc);
+                          display(sc);
                       },
                       [](Trace const &t) { return lastCall(t, "whiptail") ? boxSeen(*lastCall(t, "whiptail")) : Seen{}; },
                       [](Texts const &t) { return inputWant(t, asIs); }};
@@ -657,7 +657,7 @@ std::vector<Target> inputTargets() {
     }
     {
         Target w{"basic prompt in a terminal window", Dialog::Input,
-                 [](StandIns &s, testkit::Scenario &sc) { s.add("xterm", {windowRunner(s, true)}).real("bash"), noDisplay(sc); },
+                 [](StandIns &s, testkit::Scenario &sc) { s.add("xterm", {windowRunner(s, true)}).real("bash"), display(sc); },
                  [](Trace const &t) { return screen(t) ? Seen{{"screen", *screen(t)}} : Seen{}; },
                  [](Texts const &t) { return Seen{{"screen", t.title + "\n\n" + t.message + "\n"}}; }};
         w.warningShown = w.onTerminal = w.noStdout = true;
@@ -856,7 +856,7 @@ std::vector<Target> fileTargets(Dialog d) {
     Target window{"dialog in a terminal window", d,
                   [](StandIns &s, testkit::Scenario &sc) {
                       s.add("dialog").add("xterm", {windowRunner(s, false)}).real("bash");
-                      noDisplay(sc);
+                      display(sc);
                   },
                   cursesSeen("dialog"),
                   [d](Texts const &t) { return Seen{{"title", t.title}, {"path", cursesPathWant(d, t, true)}}; }};

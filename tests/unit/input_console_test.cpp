@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <fcntl.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -102,14 +103,18 @@ TEST(InputOwnTerminal, PromptsReadsAndRestoresEcho) {
 
 TEST(InputOwnTerminal, TooLongLineIsRefused) {
     StandIns s;
-    auto out = testkit::runScenario({{{"PATH", s.path()}, {"DISPLAY", std::nullopt}}, false,
-                                     std::string(3000, 'x') + "\n" + std::string(1023, 'y') + "\n"},
-                                    [] {
-                                        gvx::consoleWarningShown = 1;
-                                        std::string r = orNull(gulvex_inputBox("T", "M", "D"));
-                                        char const *second = gulvex_inputBox("T", "M", "D");
-                                        return r + "|" + std::to_string(second ? std::string(second).size() : 0);
-                                    });
+    auto out = testkit::runOnTerminal(
+        {{{"PATH", s.path()}, {"DISPLAY", std::nullopt}}},
+        [] {
+            gvx::consoleWarningShown = 1;
+            std::string r = orNull(gulvex_inputBox("T", "M", "D"));
+            char const *second = gulvex_inputBox("T", "M", "D");
+            return r + "|" + std::to_string(second ? std::string(second).size() : 0);
+        },
+        [](testkit::Terminal &t) {
+            ASSERT_TRUE(t.waitFor("(esc+enter to cancel): "));
+            t.type(std::string(3000, 'x') + "\n" + std::string(1023, 'y') + "\n");
+        });
     EXPECT_EQ(out.value, "(null)|1023");
 }
 
@@ -137,7 +142,8 @@ TEST(InputTerminalWindow, RunsTheScriptAndReadsItsAnswer) {
         s.add("xterm", {Reply{"", 0, "", "",
                               "while [ $# -gt 0 ] && [ \"$1\" != -c ]; do shift; done; shift; bash -c \"$1\" <'" +
                                   s.file("typed") + "' >>'" + s.file("screen") + "' 2>&1; exit 0"}});
-        auto out = testkit::runScenario({{{"PATH", s.path()}, {"DISPLAY", std::nullopt}}}, [&] {
+        // The window opens on the display; no graphic program is installed.
+        auto out = testkit::runScenario({{{"PATH", s.path()}, {"DISPLAY", ":99"}}}, [&] {
             gulvex_forceConsole = c.forceConsole;
             std::string const before = gvx::consoleWarningShown ? "shown" : "not";
             std::string r = orNull(gulvex_inputBox("The title", "The message", c.password ? nullptr : "D"));
@@ -159,24 +165,61 @@ TEST(InputTerminalWindow, RunsTheScriptAndReadsItsAnswer) {
     }
 }
 
-// Row 16, then row 15 once the warning has been shown.  A query shows no
-// warning and reads nothing: the first call after it still warns.
-TEST(InputNothingUsable, WarnsOnceThenReadsStandardInput) {
+// Without a display and without a terminal nobody can be asked: the
+// input box and the message box answer their failure value at once, print
+// nothing on standard output (neither the warning nor a prompt), read
+// nothing and open no terminal window (no display for it).  A query is
+// answered with no_solution before and after.
+TEST(InputNothingUsable, AnswersAtOnceWithoutATerminal) {
     for (bool forced : {false, true}) {
         StandIns s;
-        auto out = testkit::runScenario({{{"PATH", s.path()}, {"DISPLAY", std::nullopt}}, false, "\ntyped\n"}, [&] {
+        s.add("xterm").real("bash");
+        auto out = testkit::runScenario({{{"PATH", s.path()}, {"DISPLAY", std::nullopt}}, false, "\ntyped\ny\n"}, [&] {
             gulvex_forceConsole = forced;
             char *q = gulvex_inputBox("gulvex_query", nullptr, nullptr);
             std::string r = std::string(gulvex_response) + (q ? "+set" : "+null");
             r += "|" + orNull(gulvex_inputBox("T", "M", "D"));
             r += "|" + orNull(gulvex_inputBox("T", "M", "D"));
             q = gulvex_inputBox("gulvex_query", nullptr, nullptr);
-            return r + "|" + gulvex_response + (q ? "+set" : "+null");
+            r += "|" + std::string(gulvex_response) + (q ? "+set" : "+null");
+            return r + "|" + std::to_string(gulvex_messageBox("T", "M", "yesno", "question", 1));
         });
-        EXPECT_EQ(out.value, "no_solution+null|(null)|typed|basicinput+null") << forced;
-        EXPECT_EQ(warningsShown(out, s), 1u) << forced;
-        EXPECT_NE(out.output.find("\nM\n(esc+enter to cancel): "), std::string::npos) << out.output;
+        EXPECT_EQ(out.value, "no_solution+null|(null)|(null)|no_solution+null|0") << forced;
+        EXPECT_EQ(out.output, "") << forced;
+        EXPECT_TRUE(s.callsOf("xterm").empty()) << forced;
     }
+}
+
+// Standard output away from the terminal (a pipe the caller reads), the
+// terminal still there: the prompts and the warning go to the terminal,
+// the answers are read from it, and standard output stays empty.
+TEST(InputOwnTerminal, PromptsOnTheControllingTerminalWhenStandardOutputIsNot) {
+    StandIns s;
+    std::string const captured = s.file("stdout");
+    auto out = testkit::runOnTerminal(
+        {{{"PATH", s.path()}, {"DISPLAY", std::nullopt}}},
+        [&] {
+            int const fd = ::open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(fd, 1);
+            ::close(fd);
+            std::string r = orNull(gulvex_inputBox("T", "Your name?", ""));
+            r += "|" + std::to_string(gulvex_messageBox("T", "Go on?", "yesno", "question", 1));
+            return r + "|" + orNull(gulvex_inputBox("T", "Password?", nullptr));
+        },
+        [](testkit::Terminal &t) {
+            ASSERT_TRUE(t.waitFor("press enter to continue ")) << t.screen();  // the warning, once
+            t.type("\n");
+            ASSERT_TRUE(t.waitFor("Your name?"));
+            t.type("Ann\n");
+            ASSERT_TRUE(t.waitFor("y/n: "));
+            t.type("y");
+            ASSERT_TRUE(t.waitFor("Password?"));
+            t.type("s3cret\n");
+        });
+    EXPECT_EQ(out.value, "Ann|1|s3cret");
+    EXPECT_EQ(testkit::readFile(captured), "");
+    EXPECT_NE(out.output.find(gvx::kConsoleWarningTitle), std::string::npos);
+    EXPECT_EQ(out.output.find("s3cret"), std::string::npos) << "the password is not echoed";
 }
 
 TEST(InputAnswerFiles, WipedBeforeRemovalAndNeverThroughALink) {

@@ -120,7 +120,8 @@ std::vector<Backend> backends() {
          "dialog", [](Args const &a, StandIns const &, bool password) { return boxFields(a, password); },
          [](std::string const &m, bool) { return m; }, true},
         {"whiptail in a window",
-         [](StandIns &s, Env &e) {
+         [x](StandIns &s, Env &e) {
+             x(e);  // the window opens on the display; no graphic program is installed
              s.real("bash");
              s.add("whiptail", {Reply{"", 0, "x"}});
              s.add("xterm", {Reply{"", 0, "", "", "while [ $# -gt 0 ] && [ \"$1\" != -c ]; do shift; done; shift; bash -c \"$1\"; exit 0"}});
@@ -237,7 +238,7 @@ TEST(InputInjection, TerminalWindowPromptShowsTextsAsWritten) {
     s.add("xterm", {Reply{"", 0, "", "",
                           "while [ $# -gt 0 ] && [ \"$1\" != -c ]; do shift; done; shift; bash -c \"$1\" </dev/null >'" +
                               s.file("screen") + "' 2>&1; exit 0"}});
-    auto out = testkit::runScenario({{{"PATH", s.path()}, {"DISPLAY", std::nullopt}}}, [&] {
+    auto out = testkit::runScenario({{{"PATH", s.path()}, {"DISPLAY", ":99"}}}, [&] {
         gvx::consoleWarningShown = 1;
         std::string report;
         for (std::string t : testkit::hostileTexts()) {

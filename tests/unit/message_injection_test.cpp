@@ -104,16 +104,17 @@ TEST(MessageInjection, HostileTextsReachEveryBackendUnchanged) {
              contains(s, "osascript", "display dialog \"" + a + "\" with title");
              (void)t;
          }},
-        {"dialog window", [=](StandIns &s) { s.add("dialog"); terminalWindow(s); }, "yesno", false,
+        // The terminal windows open on the display; no graphic program is installed.
+        {"dialog window", [=](StandIns &s) { s.add("dialog"); terminalWindow(s); }, "yesno", true,
          program("dialog", same)},
-        {"whiptail window", [=](StandIns &s) { s.add("whiptail"); terminalWindow(s); }, "yesnocancel", false,
+        {"whiptail window", [=](StandIns &s) { s.add("whiptail"); terminalWindow(s); }, "yesnocancel", true,
          program("whiptail", same)},
         {"basic input window",
          [](StandIns &s) {
              s.add("xterm", {{"", 0, "", "", "shift 7; \"$@\" </dev/null >'" + s.file("screen") + "' 2>/dev/null"}});
              s.real("bash");
          },
-         "yesno", false,
+         "yesno", true,
          [](StandIns &s, std::string const &t, std::string const &m) {
              std::string const screen = testkit::readFile(s.file("screen"));
              EXPECT_NE(screen.find(t + "\n\n" + m + "\ny/n: "), std::string::npos) << screen;

@@ -220,7 +220,8 @@ TEST(MessageOrder, BasicInputInATerminalWindow) {
         testkit::writeFile(s.file("keys"), c.keys);
         s.add("xterm", {{"", 0, "", "", "shift 7; \"$@\" < '" + s.file("keys") + "' > '" + s.file("screen") + "' 2>/dev/null"}});
         s.real("bash");
-        EXPECT_EQ(runBox(s, {{"DISPLAY", std::nullopt}}, "T", "-n M", c.type), c.expected) << c.keys;
+        // The window opens on the display; no graphic program is installed.
+        EXPECT_EQ(runBox(s, {}, "T", "-n M", c.type), c.expected) << c.keys;
         std::string const screen = testkit::readFile(s.file("screen"));
         EXPECT_NE(screen.find("T\n\n-n M\n"), std::string::npos) << screen;
         EXPECT_NE(screen.find(gvx::kConsoleWarningTitle), std::string::npos);

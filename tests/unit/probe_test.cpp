@@ -389,13 +389,23 @@ TEST(TerminalDiscovery, PrefixFollowsShellAndEmulatorOrder) {
         StandIns kit;
         if (c.bash) kit.real("bash");
         for (char const *p : c.programs) kit.add(p);
-        auto out = runScenario(on(kit), [&] {
+        auto out = runScenario(on(kit, {{"DISPLAY", ":1"}}), [&] {
             gulvex_allowCursesDialogs = c.curses;
             std::string const first = testkit::orNull(gvx::terminalCommand());
             return first + "|" + testkit::orNull(gvx::terminalCommand());
         });
         EXPECT_EQ(out.value, c.expected + "|" + c.expected) << c.what;
     }
+    // The window needs a display to open on: without one no emulator is
+    // offered, until the caller says a display is there.
+    StandIns kit;
+    kit.real("bash").add("xterm");
+    auto out = runScenario(on(kit), [] {
+        std::string const without = testkit::orNull(gvx::terminalCommand());
+        gulvex_assumeGraphicDisplay = 1;
+        return without + "|" + testkit::orNull(gvx::terminalCommand());
+    });
+    EXPECT_EQ(out.value, "(null)|xterm -fa 'DejaVu Sans Mono' -fs 10 -title morlank -e bash -c ");
 }
 
 TEST(TerminalDiscovery, GnomeTerminalOnlyBelow37AndMacOSOnlyItsXterm) {
@@ -404,7 +414,7 @@ TEST(TerminalDiscovery, GnomeTerminalOnlyBelow37AndMacOSOnlyItsXterm) {
                                                           {"GNOME Terminal 3.46.8\n", "(null)"}}) {
         StandIns kit;
         kit.real("bash").add("gnome-terminal", {Reply{version, 0, "", "--version"}});
-        auto out = runScenario(on(kit), [] { return testkit::orNull(gvx::terminalCommand()); });
+        auto out = runScenario(on(kit, {{"DISPLAY", ":1"}}), [] { return testkit::orNull(gvx::terminalCommand()); });
         EXPECT_EQ(out.value, expected) << version;
     }
     StandIns mac;

@@ -159,50 +159,45 @@ std::vector<AnswerBackend> answerFileBackends() {
         {"message box, gdialog menu", [](StandIns &s, testkit::Scenario &) { s.add("gdialog", {Reply{"", 0, "Yes"}}); },
          [] { return std::to_string(gulvex_messageBox("T", "M", "yesnocancel", "info", 1)); }},
         {"message box, dialog in a window",
-         [window](StandIns &s, testkit::Scenario &sc) {
+         [window](StandIns &s, testkit::Scenario &) {
              s.add("dialog", {Reply{"", 0, "Yes"}});
-             window(s);
-             sc.env["DISPLAY"] = std::nullopt;
+             window(s);  // opens on the display; no graphic program is installed
          },
          [] {
              gulvex_allowCursesDialogs = 1;
              return std::to_string(gulvex_messageBox("T", "M", "yesnocancel", "info", 1));
          }},
         {"input box, dialog in a window",
-         [window](StandIns &s, testkit::Scenario &sc) {
+         [window](StandIns &s, testkit::Scenario &) {
              s.add("dialog", {Reply{"", 0, "typed"}});
-             window(s);
-             sc.env["DISPLAY"] = std::nullopt;
+             window(s);  // opens on the display; no graphic program is installed
          },
          [] {
              gulvex_allowCursesDialogs = 1;
              return testkit::orNull(gulvex_inputBox("T", "M", "D"));
          }},
         {"save dialog, dialog in a window",
-         [window](StandIns &s, testkit::Scenario &sc) {
+         [window](StandIns &s, testkit::Scenario &) {
              s.add("dialog", {Reply{"", 0, "/tmp/x.txt"}});
-             window(s);
-             sc.env["DISPLAY"] = std::nullopt;
+             window(s);  // opens on the display; no graphic program is installed
          },
          [] {
              gulvex_allowCursesDialogs = 1;
              return testkit::orNull(gulvex_saveFileDialog("T", "/tmp/", 0, nullptr, nullptr));
          }},
         {"open dialog, dialog in a window",
-         [window](StandIns &s, testkit::Scenario &sc) {
+         [window](StandIns &s, testkit::Scenario &) {
              s.add("dialog", {Reply{"", 0, "/etc/hostname"}});
-             window(s);
-             sc.env["DISPLAY"] = std::nullopt;
+             window(s);  // opens on the display; no graphic program is installed
          },
          [] {
              gulvex_allowCursesDialogs = 1;
              return testkit::orNull(gulvex_openFileDialog("T", "/etc/", 0, nullptr, nullptr, 0));
          }},
         {"folder dialog, dialog in a window",
-         [window](StandIns &s, testkit::Scenario &sc) {
+         [window](StandIns &s, testkit::Scenario &) {
              s.add("dialog", {Reply{"", 0, "/tmp/"}});
-             window(s);
-             sc.env["DISPLAY"] = std::nullopt;
+             window(s);  // opens on the display; no graphic program is installed
          },
          [] {
              gulvex_allowCursesDialogs = 1;

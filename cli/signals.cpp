@@ -1,0 +1,198 @@
+// Ending a dialog on SIGINT, SIGTERM and SIGHUP.  The library runs each
+// dialog program through a shell of its own, so a signal to the tool alone
+// would leave both running: the handler ends every process below the tool
+// (the tool is their subreaper, so that orphans stay below it), puts the
+// terminal settings back and lets the library call return; the tool then
+// exits with 128 + the signal.  A second process stands above the worker
+// so that even a tool killed outright (SIGKILL) leaves nothing behind: the
+// worker is told by the kernel when that process dies.
+#include "tool.hpp"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace morlank {
+namespace {
+
+volatile sig_atomic_t received = 0;
+
+struct SavedTerminal {
+    int fd = -1;
+    struct termios settings {};
+};
+SavedTerminal savedTerminals[2];
+
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr std::size_t kMaxProcesses = 32768;
+pid_t pids[kMaxProcesses];
+pid_t parents[kMaxProcesses];
+bool below[kMaxProcesses];
+
+// The parent and the state of a process from /proc/PID/stat; false when it
+// is gone.  Only async-signal-safe calls.
+bool readStat(char const *pidText, pid_t &parent, char &state) {
+    char path[64] = "/proc/";
+    std::size_t n = 6;
+    for (char const *p = pidText; *p && n < sizeof path - 6; ++p) path[n++] = *p;
+    std::memcpy(path + n, "/stat", 6);
+    int const fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char text[512];
+    ssize_t const got = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (got <= 0) return false;
+    text[got] = '\0';
+    // "pid (name) S ppid ...": the name may hold anything, up to the last ')'.
+    char *close = nullptr;
+    for (char *p = text; *p; ++p)
+        if (*p == ')') close = p;
+    if (!close || close[1] != ' ' || !close[2] || close[3] != ' ') return false;
+    state = close[2];
+    parent = 0;
+    for (char const *p = close + 4; *p >= '0' && *p <= '9'; ++p) parent = parent * 10 + (*p - '0');
+    return true;
+}
+
+// Every living process below this one, into pids[0..count).
+std::size_t livingDescendants() {
+    std::size_t count = 0;
+    int const dir = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return 0;
+    alignas(8) char buffer[8192];
+    for (;;) {
+        long const got = ::syscall(SYS_getdents64, dir, buffer, sizeof buffer);
+        if (got <= 0) break;
+        for (long at = 0; at < got;) {
+            // struct linux_dirent64: inode (8), offset (8), record length (2), type (1), name.
+            unsigned short length;
+            std::memcpy(&length, buffer + at + 16, sizeof length);
+            char const *name = buffer + at + 19;
+            at += length;
+            if (*name < '1' || *name > '9' || count >= kMaxProcesses) continue;
+            pid_t parent;
+            char state;
+            if (!readStat(name, parent, state) || state == 'Z' || state == 'X') continue;
+            pid_t pid = 0;
+            for (char const *p = name; *p; ++p) pid = pid * 10 + (*p - '0');
+            pids[count] = pid;
+            parents[count] = parent;
+            below[count] = false;
+            ++count;
+        }
+    }
+    ::close(dir);
+    pid_t const self = ::getpid();
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (below[i]) continue;
+            bool const mine = parents[i] == self || [&] {
+                for (std::size_t j = 0; j < count; ++j)
+                    if (below[j] && pids[j] == parents[i]) return true;
+                return false;
+            }();
+            if (mine) below[i] = grew = true;
+        }
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        if (below[i]) pids[kept++] = pids[i];
+    return kept;
+}
+
+void pause(long milliseconds) {
+    struct timespec t {0, milliseconds * 1000000L};
+    while (::nanosleep(&t, &t) != 0 && errno == EINTR) {}
+}
+
+// Asks every process below to end, and after a while ends the rest.
+void endDescendants() {
+    for (int round = 0; round < 20; ++round) {
+        std::size_t const count = livingDescendants();
+        if (count == 0) return;
+        int const signal = round < 10 ? SIGTERM : SIGKILL;
+        for (std::size_t i = 0; i < count; ++i) {
+            ::kill(pids[i], signal);
+            ::kill(pids[i], SIGCONT);  // a stopped process acts on SIGTERM only when it runs
+        }
+        pause(50);
+    }
+}
+
+void restoreTerminals() {
+    for (SavedTerminal const &t : savedTerminals)
+        if (t.fd >= 0) ::tcsetattr(t.fd, TCSANOW, &t.settings);
+}
+
+void onEndSignal(int signal) {
+    int const saved = errno;
+    if (!received) received = signal;
+    endDescendants();
+    restoreTerminals();
+    errno = saved;
+}
+
+pid_t worker = -1;
+void forward(int signal) {
+    if (worker > 0) ::kill(worker, signal);
+}
+
+void install(void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    for (int s : kEndSignals) sigaddset(&action.sa_mask, s);
+    action.sa_flags = 0;  // no restart: a prompt waiting for a key gives up
+    for (int s : kEndSignals) ::sigaction(s, &action, nullptr);
+}
+
+// The process above the worker: passes the signals on and ends with the
+// worker's status.
+[[noreturn]] void supervise() {
+    install(forward);
+    int status = 0;
+    while (::waitpid(worker, &status, 0) < 0) {
+        if (errno != EINTR) std::_Exit(1);
+    }
+    if (WIFSIGNALED(status)) std::_Exit(128 + WTERMSIG(status));
+    std::_Exit(WEXITSTATUS(status));
+}
+
+}  // namespace
+
+void handleSignals() {
+    pid_t const top = ::getpid();
+    std::fflush(nullptr);
+    worker = ::fork();
+    if (worker > 0) supervise();
+    if (worker == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != top) ::raise(SIGTERM);
+    }
+    // Without a second process (fork failed) the tool still ends its own
+    // children on the three signals.
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    int n = 0;
+    if (::isatty(0) && ::tcgetattr(0, &savedTerminals[n].settings) == 0) savedTerminals[n++].fd = 0;
+    int const tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty >= 0) {
+        if (::tcgetattr(tty, &savedTerminals[n].settings) == 0) savedTerminals[n].fd = tty;
+        else ::close(tty);
+    }
+    install(onEndSignal);
+}
+
+bool interrupted() { return received != 0; }
+
+int finish(int status) { return received ? 128 + received : status; }
+
+}  // namespace morlank

@@ -1,0 +1,72 @@
+// What every subcommand of the morlank tool shares: the exit statuses, the
+// answer channel (the tool's own standard output), the check that a dialog
+// can be shown at all, and the signals that end a dialog.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <functional>
+#include <string>
+
+namespace morlank {
+
+// The exit statuses a script can rely on.
+enum Status : int {
+    kConfirmed = 0,   // Ok / Yes, or an answer was given
+    kCancelled = 1,   // Cancel / No, a closed window, nothing chosen
+    kSecondNo = 2,    // the No of a yes/no/cancel box
+    kUsage = 64,      // bad usage: unknown option, bad value, extra words
+    kNoDialog = 69,   // no program and no terminal could show the dialog
+};
+
+// What a subcommand runs once the command line has been parsed and checked.
+using Runner = std::function<int()>;
+
+// Adds each subcommand to `app`; `chosen` is set to its runner when the
+// subcommand is on the command line.
+void addDoctor(CLI::App &app, Runner &chosen);
+void addQuery(CLI::App &app, Runner &chosen);
+void addMessage(CLI::App &app, Runner &chosen);
+void addInput(CLI::App &app, Runner &chosen);
+void addPassword(CLI::App &app, Runner &chosen);
+void addSave(CLI::App &app, Runner &chosen);
+void addOpen(CLI::App &app, Runner &chosen);
+void addFolder(CLI::App &app, Runner &chosen);
+void addColor(CLI::App &app, Runner &chosen);
+void addNotify(CLI::App &app, Runner &chosen);
+void addBeep(CLI::App &app, Runner &chosen);
+
+// A bad value found after parsing: one line on standard error, kUsage.
+struct UsageError {
+    std::string message;
+};
+
+// Takes the title from --title or from a positional word, never both.
+std::string const *pick(char const *what, std::string const &option, bool optionGiven,
+                        std::string const &positional, bool positionalGiven);
+
+// --- the answer channel ---
+// Keeps the tool's standard output for answers: from here on, whatever the
+// library prints on standard output (its trace) goes to standard error.
+void keepStandardOutputForAnswers();
+// Writes the text and a line break on the tool's standard output.
+void answer(std::string const &text);
+// True when the command's title asks for the query word only.
+bool isQueryTitle(std::string const *title);
+
+// --- before showing ---
+// True when the backend word that a query left can show a dialog here.
+bool canShow(char const *word);
+// One line on standard error for `command`; returns kNoDialog.
+int noDialog(char const *command);
+
+// --- signals ---
+// SIGINT, SIGTERM and SIGHUP end every process the tool started and make
+// the tool exit with 128 + the signal once the library call returns.
+void handleSignals();
+// True once one of the three signals has arrived.
+bool interrupted();
+// 128 + the signal when one arrived, else `status`.
+int finish(int status);
+
+}  // namespace morlank

@@ -1,0 +1,23 @@
+// The terminal the console prompts talk to: standard input and output when
+// standard output is a terminal, else the process's controlling terminal
+// (/dev/tty), so that a prompt never lands in a pipe or a file that the
+// caller reads its own results from.
+#pragma once
+
+#include <cstdio>
+
+namespace gvx {
+
+struct Console {
+    std::FILE *in = nullptr;
+    std::FILE *out = nullptr;
+    int inFd = -1;  // the descriptor whose terminal settings a prompt changes
+    explicit operator bool() const { return in != nullptr && out != nullptr; }
+};
+
+// Decided on first use and kept for the process; an empty Console when there
+// is no terminal at all (the prompts then answer their failure value at once).
+Console const &console();
+bool consoleAtHand();
+
+}  // namespace gvx

@@ -1,0 +1,294 @@
+// The morlank tool as a script uses it: the answer alone on standard
+// output, exit statuses to rely on, every bad value refused with the usage
+// status and one line on standard error, the no-dialog status, signals.
+#include "cli/run.hpp"
+#include "support/standins.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+#include <unistd.h>
+
+using clitest::lines;
+using clitest::Options;
+using clitest::run;
+using testkit::Reply;
+using testkit::StandIns;
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+// A desktop whose only programs are the stand-ins.
+Options desktop(StandIns const &s) {
+    Options o;
+    o.env = {{"PATH", s.path()}, {"DISPLAY", ":99"}, {"SSH_TTY", std::nullopt}, {"XDG_SESSION_DESKTOP", std::nullopt},
+             {"HOME", s.root()}};
+    return o;
+}
+
+// No display, no dialog program and (run() gives none) no terminal.
+Options bare(StandIns const &s) {
+    Options o = desktop(s);
+    o.env["DISPLAY"] = std::nullopt;
+    return o;
+}
+
+// zenity 3.44 answering each kind of dialog with `out` and `status`.
+Reply zenityAnswer(char const *mode, std::string out, int status = 0) {
+    Reply r;
+    r.whenFirst = mode;
+    r.out = std::move(out);
+    r.status = status;
+    return r;
+}
+
+}  // namespace
+
+TEST(Cli, BadUsageGivesTheUsageStatusAndOneLine) {
+    struct Case {
+        Args args;
+        char const *mentions;  // a word the line names
+    } const cases[] = {
+        {{"message", "--type", "bogus"}, "bogus"},
+        {{"message", "--icon", "bogus"}, "bogus"},
+        {{"message", "--default", "7"}, "7"},
+        {{"message", "--default", "abc"}, "abc"},
+        {{"message", "--default", "-1"}, "-1"},
+        {{"message", "--default", "2", "--type", "yesno"}, "yesnocancel"},
+        {{"message", "--type"}, "--type"},
+        {{"message", "T", "--bogus"}, "--bogus"},
+        {{"message", "T", "M", "extra"}, "extra"},
+        {{"message", "--title", "A", "B"}, "title"},
+        {{"input", "T", "M", "D", "extra"}, "extra"},
+        {{"input", "--text", "A", "T", "M"}, "text"},
+        {{"password", "T", "M", "D"}, "D"},
+        {{"color", "--default", "#zzz"}, "#zzz"},
+        {{"color", "--default", "ff8000"}, "ff8000"},
+        {{"color", "--default", "#ff80001"}, "#ff80001"},
+        {{"notify", "--icon", "question", "T", "M"}, "question"},
+        {{"notify"}, "title"},
+        {{"open", "--filter"}, "--filter"},
+        {{"folder", "--filter", "*.png"}, "--filter"},
+        {{"save", "--multiple"}, "--multiple"},
+        {{"query", "extra"}, "extra"},
+        {{"doctor", "extra"}, "extra"},
+        {{"doctor", "--json", "x"}, "x"},
+        {{"beep", "now"}, "now"},
+        {{"bogus"}, "bogus"},
+        {{"--bogus", "doctor"}, "--bogus"},
+    };
+    StandIns s;
+    s.add("zenity", {{"3.44.0\n", 0, "", "--version", ""}, {"answer\n"}});
+    for (Case const &c : cases) {
+        std::string const shown = ::testing::PrintToString(c.args);
+        clitest::Result const r = run(c.args, desktop(s));
+        EXPECT_EQ(r.status, 64) << shown;
+        EXPECT_EQ(r.out, "") << shown;
+        ASSERT_EQ(lines(r.err).size(), 1u) << shown << ": " << r.err;
+        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << shown << ": " << r.err;
+    }
+    // A refused command line shows nothing.
+    EXPECT_TRUE(s.callsOf("zenity").empty());
+}
+
+TEST(Cli, HelpVersionAndNoCommand) {
+    clitest::Result const none = run({});
+    EXPECT_EQ(none.status, 64);
+    EXPECT_EQ(none.out, "");
+    EXPECT_NE(none.err.find("Exit status"), std::string::npos) << none.err;
+    EXPECT_NE(none.err.find("doctor"), std::string::npos);
+
+    clitest::Result const help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Exit status"), std::string::npos);
+    for (char const *status : {"0 ", "1 ", "2 ", "64", "69", "128+N"})
+        EXPECT_NE(help.out.find("  " + std::string(status)), std::string::npos) << status;
+
+    clitest::Result const version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "morlank 3.15.1\n");
+
+    for (char const *command : {"message", "input", "password", "save", "open", "folder", "color", "notify"}) {
+        clitest::Result const r = run({command, "--help"});
+        EXPECT_EQ(r.status, 0) << command;
+        EXPECT_NE(r.out.find("--title"), std::string::npos) << command;
+        EXPECT_NE(r.out.find("Exit status"), std::string::npos) << command;
+    }
+}
+
+// The answer is all that standard output holds, under --verbose too, whose
+// trace goes to standard error with each command line once.
+TEST(Cli, AnswersAloneOnStandardOutput) {
+    StandIns s;
+    std::string const dir = s.root();
+    testkit::writeFile(dir + "/a.txt", "a");
+    testkit::writeFile(dir + "/b.txt", "b");
+    struct Case {
+        Args args;
+        Reply reply;
+        int status;
+        std::string out;
+    } const cases[] = {
+        {{"input", "Login", "Name?", "ann"}, zenityAnswer("--entry", "Ann Lee\n"), 0, "Ann Lee\n"},
+        {{"input", "--title", "Login", "--text", "-n"}, zenityAnswer("--entry", "-n\n"), 0, "-n\n"},
+        {{"input", "--", "-T", "-M"}, zenityAnswer("--entry", "x\n"), 0, "x\n"},
+        {{"input", "Login"}, zenityAnswer("--entry", "", 1), 1, ""},
+        {{"password", "Login", "Password:"}, zenityAnswer("--entry", "s3cret\n"), 0, "s3cret\n"},
+        {{"message", "--type", "yesno", "Go", "Go on?"}, zenityAnswer("--question", ""), 0, "1\n"},
+        {{"message", "--type", "yesno", "Go", "Go on?"}, zenityAnswer("--question", "", 1), 1, "0\n"},
+        {{"message", "--type", "yesnocancel", "--default", "2", "Go"}, zenityAnswer("--list", "No\n"), 2, "2\n"},
+        {{"message", "--type", "yesnocancel", "Go"}, zenityAnswer("--list", "", 1), 1, "0\n"},
+        {{"message", "--title", "Done", "--text", "All done."}, zenityAnswer("--info", ""), 0, "1\n"},
+        {{"save", "--title", "Export"}, zenityAnswer("--file-selection", dir + "/new.csv\n"), 0, dir + "/new.csv\n"},
+        {{"save", "Export"}, zenityAnswer("--file-selection", "", 1), 1, ""},
+        {{"open", "--multiple", "--filter", "*.txt"}, zenityAnswer("--file-selection", dir + "/a.txt|" + dir + "/b.txt\n"),
+         0, dir + "/a.txt\n" + dir + "/b.txt\n"},
+        {{"folder", "--path", dir}, zenityAnswer("--file-selection", dir + "\n"), 0, dir + "\n"},
+        {{"color", "--default", "#FF8000"}, zenityAnswer("--color-selection", "rgb(255,128,0)\n"), 0, "#ff8000 255 128 0\n"},
+        {{"color", "Accent"}, zenityAnswer("--color-selection", "", 1), 1, ""},
+    };
+    for (bool verbose : {false, true}) {
+        for (Case const &c : cases) {
+            StandIns z;
+            z.add("zenity", {{"3.44.0\n", 0, "", "--version", ""}, c.reply});
+            Options o = desktop(z);
+            o.env["HOME"] = dir;
+            Args args = c.args;
+            if (verbose) args.insert(args.begin(), "--verbose");
+            std::string const shown = ::testing::PrintToString(args);
+            clitest::Result const r = run(args, o);
+            EXPECT_EQ(r.status, c.status) << shown << r.err;
+            EXPECT_EQ(r.out, c.out) << shown << r.err;
+            std::size_t traced = 0;
+            for (std::string const &line : lines(r.err))
+                if (line.rfind("lDialogString: ", 0) == 0) ++traced;
+            std::size_t shownDialogs = 0;
+            for (testkit::Call const &call : z.callsOf("zenity"))
+                if (call.args.empty() || call.args[0] != "--version") ++shownDialogs;
+            EXPECT_EQ(shownDialogs, 1u) << shown;
+            EXPECT_EQ(traced, verbose ? shownDialogs : 0u) << shown << r.err;
+        }
+    }
+}
+
+TEST(Cli, NotificationPrintsNothing) {
+    StandIns s;
+    s.add("notify-send");
+    for (Args const &args : {Args{"notify", "Backup", "Finished."}, Args{"notify", "--icon", "error", "--text", "Failed."}}) {
+        clitest::Result const r = run(args, desktop(s));
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    ASSERT_EQ(s.callsOf("notify-send").size(), 2u);
+}
+
+// No display, no program, no terminal: nothing can be shown, and the tool
+// says so at once instead of answering as if cancelled.
+TEST(Cli, NoDialogStatusWhenNothingCanShowIt) {
+    StandIns s;
+    s.add("xterm");  // a terminal emulator cannot open without a display
+    Args const commands[] = {{"message", "T", "M"}, {"message", "--type", "yesno"}, {"input", "T", "M"},
+                             {"password"},          {"save"},                       {"open", "--multiple"},
+                             {"folder"},            {"color"},                      {"notify", "T", "M"}};
+    for (Args const &args : commands) {
+        std::string const shown = ::testing::PrintToString(args);
+        clitest::Result const r = run(args, bare(s));
+        EXPECT_EQ(r.status, 69) << shown << r.err;
+        EXPECT_EQ(r.out, "") << shown;
+        EXPECT_EQ(lines(r.err).size(), 1u) << shown << r.err;
+        EXPECT_NE(r.err.find("no dialog can be shown"), std::string::npos) << shown << r.err;
+    }
+    EXPECT_TRUE(s.callsOf("xterm").empty());
+
+    clitest::Result const human = run({"doctor"}, bare(s));
+    EXPECT_EQ(human.status, 0);
+    EXPECT_NE(human.out.find("terminal:  none"), std::string::npos) << human.out;
+    EXPECT_NE(human.out.find("run it in a terminal, or where a display is at hand"), std::string::npos) << human.out;
+    clitest::Result const doctor = run({"doctor", "--json"}, bare(s));
+    EXPECT_EQ(doctor.status, 0);
+    EXPECT_NE(doctor.out.find("\"canShow\": false"), std::string::npos) << doctor.out;
+    EXPECT_EQ(doctor.out.find("\"canShow\": true"), std::string::npos) << doctor.out;
+}
+
+TEST(Cli, DoctorNamesTheProgramOfEachDialog) {
+    StandIns s;
+    s.add("zenity", {{"3.44.0\n", 0, "", "--version", ""}});
+    clitest::Result const human = run({"doctor"}, desktop(s));
+    EXPECT_EQ(human.status, 0);
+    EXPECT_NE(human.out.find("display:   yes (DISPLAY=:99)"), std::string::npos) << human.out;
+    for (char const *dialog : {"message", "input", "save", "open", "folder", "notify"})
+        EXPECT_NE(human.out.find(std::string(dialog) + std::string(9 - std::string(dialog).size(), ' ') + "zenity"),
+                  std::string::npos)
+            << dialog << "\n" << human.out;
+    EXPECT_NE(human.out.find("color    zenity3"), std::string::npos) << human.out;
+    EXPECT_EQ(human.out.find("for better dialogs"), std::string::npos) << human.out;
+    EXPECT_EQ(human.out.find("detectPresence"), std::string::npos);
+
+    clitest::Result const verbose = run({"--verbose", "doctor"}, desktop(s));
+    EXPECT_EQ(verbose.status, 0);
+    EXPECT_NE(verbose.out.find("probe details:"), std::string::npos);
+    EXPECT_NE(verbose.err.find("detectPresence zenity 1"), std::string::npos) << verbose.err;
+    EXPECT_EQ(verbose.out.find("detectPresence"), std::string::npos);
+
+    for (auto const &[flag, setting] : {std::pair{"--console", "gulvex_forceConsole"},
+                                        std::pair{"--curses", "gulvex_allowCursesDialogs"}}) {
+        clitest::Result const r = run({"--verbose", flag, "doctor"}, desktop(s));
+        EXPECT_NE(r.out.find(std::string(setting) + std::string(28 - std::string(setting).size(), ' ') + " 1"),
+                  std::string::npos)
+            << r.out;
+    }
+}
+
+// SIGINT, SIGTERM, SIGHUP and SIGKILL to the tool end the dialog program
+// and its shell; the tool exits with 128 + the signal and prints no answer.
+TEST(Cli, SignalsEndTheDialogAndItsShell) {
+    struct Case {
+        int signal;
+        int status;  // -1: killed outright, no status to check
+    } const cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}, {SIGKILL, -1}};
+    for (Case const &c : cases) {
+        StandIns s;
+        std::string const pids = s.file("pids");
+        Reply sleepy;
+        sleepy.whenFirst = "--entry";
+        // The stand-in, the shell above it and a program below it write
+        // their process ids, then wait.
+        sleepy.script = "sleep 300 & echo $$ $PPID $! >> '" + pids + "'; wait";
+        s.add("zenity", {{"3.44.0\n", 0, "", "--version", ""}, sleepy});
+        int const pid = clitest::start({"input", "T", "M"}, desktop(s), s.file("out"), s.file("err"));
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (testkit::readFile(pids).find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_FALSE(testkit::readFile(pids).empty()) << c.signal;
+        ::kill(pid, c.signal);
+        int const status = clitest::wait(pid, 20);
+        if (c.status >= 0) {
+            EXPECT_EQ(status, c.status) << c.signal;
+        }
+        EXPECT_EQ(testkit::readFile(s.file("out")), "") << c.signal;
+        // Everything below the tool ends soon after it.
+        std::string const text = testkit::readFile(pids);
+        std::vector<int> started;
+        for (std::size_t at = 0; at < text.size();) {
+            std::size_t end = text.find_first_of(" \n", at);
+            if (end == std::string::npos) end = text.size();
+            if (end > at) started.push_back(std::stoi(text.substr(at, end - at)));
+            at = end + 1;
+        }
+        ASSERT_EQ(started.size(), 3u);
+        auto const gone = [&] {
+            for (int p : started)
+                if (::kill(p, 0) == 0 && testkit::readFile("/proc/" + std::to_string(p) + "/stat").find(") Z") ==
+                                             std::string::npos)
+                    return false;
+            return true;
+        };
+        auto const until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!gone() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_TRUE(gone()) << "signal " << c.signal << " left " << text;
+    }
+}
