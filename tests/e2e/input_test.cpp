@@ -125,7 +125,8 @@ TEST_P(DesktopInput, CancelGivesNull) {
 
 // A null default input asks for a password: the entry starts empty, the
 // letters are hidden where the program hides them (what the entry gives out
-// when copied holds none of them) and the answer is what was typed.  The screenshot after typing is kept for a person to look at.
+// when copied holds none of them) and the answer is what was typed.  The
+// screenshot after typing is kept for a person to look at.
 TEST_P(DesktopInput, PasswordIsReturnedAndHidden) {
     Desktop const &d = GetParam();
     Programs programs{};

@@ -24,6 +24,11 @@ struct Scenario {
     int expectedExit = 0;
     // The signal the child must die of instead (0: it must exit).
     int expectedSignal = 0;
+    // Other threads of the test run while this child is forked.  Under
+    // LeakSanitizer such a child cannot see those threads' stacks and takes
+    // the blocks they hold for lost; its leak report's exit code is then
+    // not counted against the scenario.
+    bool besideOtherThreads = false;
 };
 
 struct Outcome {

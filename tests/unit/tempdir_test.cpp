@@ -276,6 +276,7 @@ TEST(PrivateDirectory, TwoProcessesKeepTheirOwnAnswers) {
     // Both share one TMPDIR.
     testkit::Scenario sa = graphic(one), sb = graphic(two);
     sb.env["TMPDIR"] = one.file("tmp");
+    sa.besideOtherThreads = sb.besideOtherThreads = true;
     std::thread first([&] { a = testkit::runScenario(sa, body("one")); });
     std::thread second([&] { b = testkit::runScenario(sb, body("two")); });
     first.join();
