@@ -72,9 +72,10 @@ std::string yadSave(FileTexts const &t, bool silent) {
            silencing(silent);
 }
 
+// Several chosen files come one per line (--separator is a line break).
 std::string yadOpen(FileTexts const &t, bool silent) {
     std::string out = "yad --file";
-    if (t.multiple) out += " --multiple";
+    if (t.multiple) out += " --multiple --separator=\"\n\"";
     return out + titleOption(t.title) + zenityDefaultPath(t) + zenityFilter(t) + silencing(silent);
 }
 

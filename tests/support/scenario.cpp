@@ -88,7 +88,7 @@ void waitChild(pid_t pid, bool kill, Outcome &outcome) {
 void checkEnd(Scenario const &scenario, Outcome const &outcome) {
     bool exitAsExpected = outcome.exitCode == scenario.expectedExit;
 #if defined(__SANITIZE_ADDRESS__)
-    constexpr int kLeakReportExit = 23;  // LeakSanitizer's exit code
+    constexpr int kLeakReportExit = 1;  // AddressSanitizer's exit code, which its leak report uses
     if (scenario.besideOtherThreads && outcome.exitCode == kLeakReportExit) exitAsExpected = true;
 #endif
     bool const asExpected =
