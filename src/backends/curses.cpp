@@ -16,6 +16,17 @@ bool isCurses(CursesProgram program) { return program == CursesProgram::Dialog |
 
 bool startsWithDash(char const *text) { return text != nullptr && text[0] == '-'; }
 
+// dialog acts on an argument that is exactly --help or --version wherever
+// it stands, "--" or an option's value before it or not, and exits with 0,
+// which reads as a confirmed answer.  Such a text gets a leading blank, so
+// that it shows as text.
+std::string notDialogsWord(std::string const &text) {
+    return text == "--help" || text == "--version" ? " " + text : text;
+}
+std::string textFor(CursesProgram program, std::string const &text) {
+    return program == CursesProgram::Dialog ? notDialogsWord(text) : text;
+}
+
 // The program's name at the head of the box.
 std::string programName(CursesPlace const &place, std::string const &dialogName) {
     switch (place.program) {
@@ -54,7 +65,7 @@ std::string cursesBox(Box const &box, CursesPlace const &place) {
     bool const curses = isCurses(place.program);
     bool const window = curses && !place.terminalPrefix.empty();
     std::string s = "(" + programName(place, place.dialogName) + " ";
-    if (!box.title.empty()) s += "--title \"" + shellDq(box.title) + "\" ";
+    if (!box.title.empty()) s += "--title \"" + shellDq(textFor(place.program, box.title)) + "\" ";
     if (curses && box.asks()) s += "--backtitle \"tab: move focus\" ";
     if (box.asks() && box.defaultButton == 0) s += "--defaultno ";
     // dialog turns each tab of a text into a single space unless told not to.
@@ -72,7 +83,7 @@ std::string cursesBox(Box const &box, CursesPlace const &place) {
     // whiptail takes a text starting with "-" for an option unless the
     // options are ended first.
     if (place.program == CursesProgram::Whiptail && !box.message.empty() && box.message[0] == '-') s += "-- ";
-    s += "\"" + shellDq(box.message) + "\" ";
+    s += "\"" + shellDq(textFor(place.program, box.message)) + "\" ";
 
     std::string const &file = place.answerFile;
     std::string tail;
@@ -133,7 +144,7 @@ std::string cursesInput(input::Texts const &t, CursesPlace const &place) {
     bool const curses = isCurses(place.program);
     bool const window = curses && !place.terminalPrefix.empty();
     std::string s = "(" + programName(place, window ? place.dialogName : std::string("dialog")) + " ";
-    if (!isEmpty(t.title)) s += "--title " + shellQuoted(t.title) + " ";
+    if (!isEmpty(t.title)) s += "--title " + shellQuoted(textFor(place.program, t.title)) + " ";
     if (curses) {
         s += "--backtitle \"tab: move focus";
         if (t.password()) s += " (sometimes nothing, no blink nor star, is shown in text field)";
@@ -145,11 +156,11 @@ std::string cursesInput(input::Texts const &t, CursesPlace const &place) {
     else if (place.program == CursesProgram::Dialog && place.insecure) s += "--insecure --passwordbox";
     else s += "--passwordbox";
     s += endOfOptionsBeforeMessage(t, place.program) ? " -- \"" : " \"";
-    s += shellDq(t.message);
+    s += shellDq(textFor(place.program, str(t.message)));
     s += "\" 10 60 ";
     if (!isEmpty(t.defaultInput)) {
         if (place.program == CursesProgram::Dialog && startsWithDash(t.defaultInput)) s += "-- ";
-        s += shellQuoted(t.defaultInput) + " ";
+        s += shellQuoted(textFor(place.program, t.defaultInput)) + " ";
     }
     if (!curses) return s + flagAndAnswer(place.answerFile);
     s += ">/dev/tty " + flagAndAnswer(place.answerFile);
@@ -218,7 +229,7 @@ std::string cursesFileSelection(FileKind kind, FileTexts const &t, CursesSelecti
     case CursesVariant::DialogHere: out = "(" + p.dialogName + " "; break;
     case CursesVariant::DialogNewWindow: out = p.terminalPrefix + "'(" + p.dialogName + " "; break;
     }
-    if (!t.title.empty()) out += "--title \"" + escape(t.title) + "\" ";
+    if (!t.title.empty()) out += "--title \"" + escape(p.variant == CursesVariant::Xdialog ? t.title : notDialogsWord(t.title)) + "\" ";
     if (p.helpLine)
         out += "--backtitle \"tab: focus | /: populate | spacebar: fill text field | ok: TEXT FIELD ONLY\" ";
     out += kind == FileKind::Folder ? "--dselect \"" : "--fselect \"";

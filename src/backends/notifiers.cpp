@@ -49,7 +49,7 @@ std::string perlDbusNotify(NotifyTexts const &t) {
 }
 
 std::string pythonDbusNotify(NotifyTexts const &t, std::string const &interpreter) {
-    std::string s = interpreter;
+    std::string s = kPythonUtf8 + interpreter;
     s += " -c \"" + std::string(kPythonPathGuard) + "import dbus;bus=dbus.SessionBus();";
     s += "notif=bus.get_object('org.freedesktop.Notifications','/org/freedesktop/Notifications');";
     s += "notify=dbus.Interface(notif,'org.freedesktop.Notifications');";

@@ -13,7 +13,7 @@ namespace gvx {
 Python2Facts python2Facts() { return {python2Interpreter(), gvx_isDarwin() != 0, isTerminalRunning() != 0}; }
 
 std::string python3Head(std::string const &interpreter, char const *imports) {
-    return interpreter + " -S -c \"" + kPythonPathGuard + imports;
+    return kPythonUtf8 + interpreter + " -S -c \"" + kPythonPathGuard + imports;
 }
 
 std::string python2Head(Python2Facts const &facts, char const *imports) {
@@ -193,12 +193,13 @@ std::string folderArguments(FileTexts const &t) {
 
 constexpr char kPrintChoice3[] = ");\nif not isinstance(res, tuple):\n\tprint(res)\n\"";
 
+// Several chosen files are printed one per line.
 constexpr char kPrintJoined3[] =
     ");\nif not isinstance(lFiles, tuple):\n\tprint(lFiles)\nelse:\n\tlFilesString=''\n\tfor lFile in lFiles:\n"
-    "\t\tlFilesString+=str(lFile)+'|'\n\tprint(lFilesString[:-1])\n\"";
+    "\t\tlFilesString+=str(lFile)+chr(10)\n\tprint(lFilesString[:-1])\n\"";
 constexpr char kPrintJoined2[] =
     ");\nif not isinstance(lFiles, tuple):\n\tprint lFiles\nelse:\n\tlFilesString=''\n\tfor lFile in lFiles:\n"
-    "\t\tlFilesString+=str(lFile)+'|'\n\tprint lFilesString[:-1]\n\"";
+    "\t\tlFilesString+=str(lFile)+chr(10)\n\tprint lFilesString[:-1]\n\"";
 
 }  // namespace
 

@@ -58,10 +58,13 @@ std::string yadColor(ColorCall const &c) {
     return s;
 }
 
+// A yad notification is a tray icon that stays until it is clicked (on a
+// desktop without a tray, for ever): it runs in the background, its output
+// away from the pipe, and ends by itself after 5 seconds.
 std::string yadNotify(NotifyTexts const &t) {
     std::string s = "yad --notification";
     if (!t.icon.empty()) s += " --image=\"" + shellDq(t.icon) + "\"";
-    return s + " --text=\"" + notificationText(t) + "\"";
+    return s + " --text=\"" + notificationText(t) + "\" --timeout=5 >/dev/null &";
 }
 
 std::string yadSave(FileTexts const &t, bool silent) {
@@ -69,9 +72,10 @@ std::string yadSave(FileTexts const &t, bool silent) {
            silencing(silent);
 }
 
+// Several chosen files come one per line (--separator is a line break).
 std::string yadOpen(FileTexts const &t, bool silent) {
     std::string out = "yad --file";
-    if (t.multiple) out += " --multiple";
+    if (t.multiple) out += " --multiple --separator=\"\n\"";
     return out + titleOption(t.title) + zenityDefaultPath(t) + zenityFilter(t) + silencing(silent);
 }
 

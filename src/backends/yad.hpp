@@ -27,7 +27,7 @@ std::string yadInput(input::Texts const &t, bool silent);
 std::string yadColor(ColorCall const &c);
 
 // ---- notification ----
-// yad --notification --image="info" --text="Title<line feed>Message "
+// yad --notification --image="info" --text="Title<line feed>Message " --timeout=5 >/dev/null &
 std::string yadNotify(NotifyTexts const &t);
 
 // ---- file dialogs ----

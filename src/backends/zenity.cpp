@@ -134,9 +134,11 @@ std::string zenitySave(FileTexts const &t, ZenityFacts const &facts) {
            " --title=\"" + shellDq(t.title) + "\"" + zenityDefaultPath(t) + zenityFilter(t) + silencing(facts.silent);
 }
 
+// Several chosen files come one per line (--separator is a line break), so
+// that a name holding the "|" of the joined answer stays whole.
 std::string zenityOpen(FileTexts const &t, ZenityFacts const &facts) {
     std::string out = zenityHead(facts) + " --file-selection";
-    if (t.multiple) out += " --multiple";
+    if (t.multiple) out += " --multiple --separator=\"\n\"";
     return out + " --title=\"" + shellDq(t.title) + "\"" + zenityDefaultPath(t) + zenityFilter(t) +
            silencing(facts.silent);
 }

@@ -9,10 +9,18 @@
 // that double quotes would act on.
 #pragma once
 
+#include <string>
+
 namespace gvx {
 
 // Python 2 and 3; ends with ";" so that a statement may follow on its line.
 inline constexpr char kPythonPathGuard[] = "import sys;sys.path=[p for p in sys.path if p[:1]=='/'];";
+
+// Put before a python command: python 3 reads its script (and the texts in
+// it) as UTF-8 under every locale, not in the locale's character set, where
+// a character may swallow the backslash of an escape that follows it
+// (GBK, BIG5, Shift_JIS).  Python 2 reads bytes and ignores it.
+inline std::string const kPythonUtf8 = "PYTHONUTF8=1 ";
 
 // Perl; runs at compile time, before the "use" lines that follow it.
 inline constexpr char kPerlIncGuard[] = "BEGIN{@INC=grep{m{^/}}@INC}";

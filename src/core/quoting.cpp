@@ -15,11 +15,26 @@ std::string transform(std::string const &text, Escape escape) {
 
 }  // namespace
 
+// In GBK, GB18030, BIG5, BIG5-HKSCS and Shift_JIS the second byte of a
+// character may be a backslash, and a shell that reads its command line
+// under such a locale (bash does) would take a byte above 0x7f followed by
+// the escaping backslash for one character, leaving the escaped byte bare.
+// There an empty pair of double quotes goes before the backslash: a double
+// quote is never the second byte of a character in any of these sets, and
+// the shell's result is the same text.
 std::string shellDq(std::string const &text) {
-    return transform(text, [](std::string &out, char c) {
-        if (c == '\\' || c == '$' || c == '`' || c == '"') out += '\\';
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    char previous = 0;
+    for (char c : text) {
+        if (c == '\\' || c == '$' || c == '`' || c == '"') {
+            if (static_cast<unsigned char>(previous) >= 0x80) out += "\"\"";
+            out += '\\';
+        }
         out += c;
-    });
+        previous = c;
+    }
+    return out;
 }
 
 std::string shellSq(std::string const &text) {

@@ -8,6 +8,7 @@
 #include "backends/zenity.hpp"
 #include "core/call.hpp"
 #include "core/text.hpp"
+#include "file/paths.hpp"
 #include "gulvex.h"
 #include "probe/answers.hpp"
 #include "probe/probes.hpp"
@@ -53,21 +54,27 @@ FileRow const kOrder[] = {
                      })
         .with(kLinesAreEntries),
     FileRow::command("zenity", [](FileTexts const &) { return gvx_zenityPresent() != 0; },
-                     [](FileTexts const &t) { return zenityFamilyFile(t, ZenityProgram::Zenity); }),
+                     [](FileTexts const &t) { return zenityFamilyFile(t, ZenityProgram::Zenity); })
+        .with(kLinesAreEntries),
     FileRow::command("matedialog", [](FileTexts const &) { return gvx_matedialogPresent() != 0; },
-                     [](FileTexts const &t) { return zenityFamilyFile(t, ZenityProgram::Matedialog); }),
+                     [](FileTexts const &t) { return zenityFamilyFile(t, ZenityProgram::Matedialog); })
+        .with(kLinesAreEntries),
     FileRow::command("qarma", [](FileTexts const &) { return gvx_shellementaryPresent() || gvx_qarmaPresent(); },
-                     [](FileTexts const &t) { return zenityFamilyFile(t, ZenityProgram::Qarma); }),
+                     [](FileTexts const &t) { return zenityFamilyFile(t, ZenityProgram::Qarma); })
+        .with(kLinesAreEntries),
     FileRow::command("yad", [](FileTexts const &) { return gvx_yadPresent() != 0; },
-                     [](FileTexts const &t) { return forKind(t.kind, yadSave, yadOpen, yadFolder)(t, gulvex_silent != 0); }),
+                     [](FileTexts const &t) { return forKind(t.kind, yadSave, yadOpen, yadFolder)(t, gulvex_silent != 0); })
+        .with(kLinesAreEntries),
     FileRow::command("python3-tkinter", [](FileTexts const &t) { return pythonAllowed(t) && tkinter3Present() == 1; },
                      [](FileTexts const &t) {
                          return forKind(t.kind, python3Save, python3Open, python3Folder)(t, python3Interpreter());
-                     }),
+                     })
+        .with(kLinesAreEntries),
     FileRow::command("python2-tkinter", [](FileTexts const &t) { return pythonAllowed(t) && tkinter2Present() == 1; },
                      [](FileTexts const &t) {
                          return forKind(t.kind, python2Save, python2Open, python2Folder)(t, python2Facts());
-                     }),
+                     })
+        .with(kLinesAreEntries),
     FileRow::command("xdialog", [](FileTexts const &) { return xdialogPresent() == 1; }, cursesFile)
         .viaAnswerFiles()
         .with(kOneFile),
@@ -120,6 +127,11 @@ FileTexts guardFileTexts(FileKind kind, char const *title, char const *defaultPa
     }
     t.title = str(title);
     t.defaultPath = str(defaultPath);
+    // A default path naming an existing folder opens that folder: the
+    // programs that split the path into folder and file name (zenity, Tk)
+    // would open its parent with the folder's name as the file name.
+    if (!t.defaultPath.empty() && t.defaultPath.back() != '/' && isExistingDirectory(t.defaultPath))
+        t.defaultPath += '/';
     t.description = str(description);
     return t;
 }

@@ -13,7 +13,7 @@ namespace gvx {
 // What only the file dialogs' rows differ in.
 struct FileRowDetail {
     bool oneFile = false;          // chooses one file whatever the open call allows (dialog, Xdialog)
-    bool linesAreEntries = false;  // a multiple choice is printed one path per line (kdialog)
+    bool linesAreEntries = false;  // a multiple choice is printed one path per line
 };
 
 using FileRow = Backend<FileTexts, FileRowDetail>;

@@ -50,22 +50,30 @@ char *keep(std::string const &answer) {
 
 }  // namespace
 
+// A multiple choice comes one path per line, or joined by "|" from a
+// program that cannot print it otherwise.  Entries that are empty or not
+// readable files are dropped.  Every path a program prints is absolute, so
+// an entry that is not shows a name split at its separator; and a name
+// holding "|" cannot be handed on in the joined answer.  Either way the
+// answer cannot be told apart from a choice of other files: it is refused.
 std::optional<std::string> openAnswer(std::string output, bool multiple, bool linesAreEntries) {
     chompOne(output);
-    if (linesAreEntries) output = replaceAll(output, "\n", "|");
     if (output.empty()) return std::nullopt;
-    if (!multiple || output.find('|') == std::string::npos) {
+    if (!multiple) {
         if (!isReadableFile(output)) return std::nullopt;
         return output;
     }
+    char const separator = linesAreEntries ? '\n' : '|';
     std::string kept;
     std::size_t start = 0;
     while (start <= output.size()) {
-        std::size_t end = output.find('|', start);
+        std::size_t end = output.find(separator, start);
         if (end == std::string::npos) end = output.size();
         std::string const entry = output.substr(start, end - start);
-        if (!entry.empty() && isReadableFile(entry)) kept += (kept.empty() ? "" : "|") + entry;
         start = end + 1;
+        if (entry.empty()) continue;
+        if (entry[0] != '/' || entry.find('|') != std::string::npos) return std::nullopt;
+        if (isReadableFile(entry)) kept += (kept.empty() ? "" : "|") + entry;
     }
     if (kept.empty()) return std::nullopt;
     return kept;

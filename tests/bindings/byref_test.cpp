@@ -215,7 +215,7 @@ TEST(ByReferenceFiles, DefaultPathsAndCountsPassThrough) {
         StandIns s;
         testkit::writeFile(s.file("a.txt"), "a");
         testkit::writeFile(s.file("b.txt"), "b");
-        zenityAnswering(s, {s.file("a.txt") + "|" + s.file("b.txt") + "\n"});
+        zenityAnswering(s, {s.file("a.txt") + "\n" + s.file("b.txt") + "\n"});
         auto out = runScenario(desktop(s), [&] {
             int count = 1, multiple = 1;
             char const *patterns[] = {"*.txt"};

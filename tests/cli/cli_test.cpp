@@ -144,7 +144,7 @@ TEST(Cli, AnswersAloneOnStandardOutput) {
         {{"message", "--title", "Done", "--text", "All done."}, zenityAnswer("--info", ""), 0, "1\n"},
         {{"save", "--title", "Export"}, zenityAnswer("--file-selection", dir + "/new.csv\n"), 0, dir + "/new.csv\n"},
         {{"save", "Export"}, zenityAnswer("--file-selection", "", 1), 1, ""},
-        {{"open", "--multiple", "--filter", "*.txt"}, zenityAnswer("--file-selection", dir + "/a.txt|" + dir + "/b.txt\n"),
+        {{"open", "--multiple", "--filter", "*.txt"}, zenityAnswer("--file-selection", dir + "/a.txt\n" + dir + "/b.txt\n"),
          0, dir + "/a.txt\n" + dir + "/b.txt\n"},
         {{"folder", "--path", dir}, zenityAnswer("--file-selection", dir + "\n"), 0, dir + "\n"},
         {{"color", "--default", "#FF8000"}, zenityAnswer("--color-selection", "rgb(255,128,0)\n"), 0, "#ff8000 255 128 0\n"},

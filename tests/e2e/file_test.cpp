@@ -283,8 +283,7 @@ TEST_P(DesktopFiles, OpensOneFile) {
     std::cerr << "screenshot: " << shown.screenshot << "\n";
 }
 
-// kdialog prints one path a line, yad and python join them with "|": the
-// answer is the same list.
+// Each program prints one path a line: the answer is the list joined by "|".
 TEST_P(DesktopFiles, OpensSeveralFiles) {
     std::string const root = makeTree(*session);
     ShownDialog const shown =
@@ -328,6 +327,76 @@ TEST_F(E2eTest, YadFilterHidesOtherFiles) {
     EXPECT_EQ(shown.report.value("backend"), "yad") << shown.report.describe();
     EXPECT_EQ(shown.report.value("result"), root + "/b.txt") << shown.report.describe();
 }
+
+// --- a chosen name holding the "|" that joins several chosen files ---
+
+struct PipeCase {
+    std::string name;
+    std::string word;
+    std::vector<std::string> programs;
+    EnvChanges env;
+    bool multiple;
+    // Chooses only "a|b.txt", the name the dialog was started on.
+    std::function<void(XDriver &, std::string const &window)> choose;
+    bool wholePath;  // the answer is the chosen path (else refused: null)
+};
+
+void PrintTo(PipeCase const &c, std::ostream *out) { *out << c.name << (c.multiple ? " multiple" : " single"); }
+
+std::vector<PipeCase> pipeCases() {
+    auto zenity = [](XDriver &x, std::string const &) {
+        std::this_thread::sleep_for(Millis(700));  // the chooser's completion takes an immediate Return
+        x.keys({"Return"});
+    };
+    // "a" and "a|b.txt" are the first two rows of yad's list.
+    auto yad = [](XDriver &x, std::string const &w) {
+        waitChosen(x, w, kYadRowB);
+        x.keys({"alt+o"});
+    };
+    auto kdialog = [](XDriver &x, std::string const &) { x.keys({"Return"}); };
+    auto tkSingle = [](XDriver &x, std::string const &) { x.keys({"Return"}); };
+    // With several files allowed Tk's entry starts empty.
+    auto tkSeveral = [](XDriver &x, std::string const &) {
+        x.type("a|b.txt");
+        x.keys({"Return"});
+    };
+    EnvChanges const kde{{"QT_QPA_PLATFORMTHEME", "kde"}};
+    std::vector<PipeCase> cases;
+    for (bool multiple : {false, true}) {
+        // Alone the name is a path like any other; among several it cannot
+        // be told from "…/a" and "b.txt", so the answer is refused rather
+        // than naming a file that was not chosen.
+        bool const whole = !multiple;
+        cases.push_back({"zenity", "zenity", {"zenity"}, {}, multiple, zenity, whole});
+        cases.push_back({"yad", "yad", {"yad"}, {}, multiple, yad, whole});
+        cases.push_back({"kdialog", "kdialog", {"kdialog"}, kde, multiple, kdialog, whole});
+        cases.push_back({"tkinter", "python3-tkinter", {"python3"}, {}, multiple, multiple ? tkSeveral : tkSingle, whole});
+    }
+    return cases;
+}
+
+class PipeInName : public E2eTest, public ::testing::WithParamInterface<PipeCase> {};
+
+TEST_P(PipeInName, NeverAnswersAFileThatWasNotChosen) {
+    PipeCase const &c = GetParam();
+    std::string const folder = session->home() + "/pipes";
+    ::mkdir(folder.c_str(), 0755);
+    for (char const *f : {"a", "a|b.txt"}) testkit::writeFile(folder + "/" + f, "x");
+    Programs programs{};
+    for (std::string const &p : c.programs) programs.add(p);
+    CallOptions options{c.env, {}, true};
+    options.env["PATH"] = programs.path();
+    ShownDialog const shown =
+        showAndAnswer(*session, x, {"openFileDialog", "E2E Pipe", folder + "/a|b.txt", "NULL", c.multiple ? "1" : "0"},
+                      options, "E2E Pipe", [&](std::string const &w) { c.choose(x, w); });
+    ASSERT_TRUE(shown.shown);
+    EXPECT_EQ(shown.report.value("backend"), c.word) << shown.report.describe();
+    EXPECT_EQ(shown.report.value("result"), c.wholePath ? folder + "/a|b.txt" : "(null)") << shown.report.describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Real, PipeInName, ::testing::ValuesIn(pipeCases()), [](auto const &info) {
+    return info.param.name + (info.param.multiple ? "_multiple" : "_single");
+});
 
 // --- dialog's selection boxes ---
 

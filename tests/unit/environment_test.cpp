@@ -1,11 +1,19 @@
 // What the library must not take from the environment it runs in: code from
-// the caller's working directory.
+// the caller's working directory, and a reading of its escaping that the
+// locale's character set changes.
+#include "core/call.hpp"
+#include "core/quoting.hpp"
 #include "gulvex.h"
 #include "standin_env.hpp"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using testkit::StandIns;
@@ -63,4 +71,154 @@ TEST(HostileWorkingDirectory, InterpretersLoadNothingFromIt) {
     });
     EXPECT_EQ(o.value, "python3-tkinter");
     EXPECT_EQ(testkit::readFile(log), "");
+}
+
+namespace {
+
+// The locales whose characters may end in an ASCII punctuation byte, built
+// with localedef into a folder of the test's own (LOCPATH), or "" when that
+// cannot be done.
+struct OddLocale {
+    char const *name, *source, *charset;
+};
+constexpr OddLocale kOddLocales[] = {
+    {"zh_CN.GBK", "zh_CN", "GBK"},          {"zh_CN.GB18030", "zh_CN", "GB18030"},
+    {"zh_TW.BIG5", "zh_TW", "BIG5"},        {"zh_HK.BIG5-HKSCS", "zh_HK", "BIG5-HKSCS"},
+    {"ja_JP.SJIS", "ja_JP", "SHIFT_JIS"},
+};
+
+// Built once for all the test processes of a run: into a new folder that
+// then takes the shared name, unless another process got there first.
+std::string const &oddLocales() {
+    static std::string const dir = [] {
+        std::string const shared = "/tmp/gvx-test-locales-" + std::to_string(::geteuid());
+        auto complete = [](std::string const &d) {
+            for (OddLocale const &l : kOddLocales)
+                if (!testkit::fileExists(d + "/" + l.name + "/LC_CTYPE")) return false;
+            return true;
+        };
+        if (complete(shared)) return shared;
+        char pattern[] = "/tmp/gvx-locales-XXXXXX";
+        if (!::mkdtemp(pattern)) return std::string();
+        std::string const d = pattern;
+        for (OddLocale const &l : kOddLocales) {
+            std::string const command = std::string("localedef -i ") + l.source + " -f " + l.charset + " " + d + "/" +
+                                        l.name + " >/dev/null 2>&1";
+            (void)std::system(command.c_str());  // warnings give a non-zero status
+        }
+        if (!complete(d)) return std::string();
+        if (::rename(d.c_str(), shared.c_str()) == 0) return shared;
+        if (!complete(shared)) return d;
+        (void)std::system(("rm -rf " + d).c_str());
+        return shared;
+    }();
+    return dir;
+}
+
+// Texts whose bytes, read in one of those character sets, put a character's
+// first byte right before a byte the escaping marks: UTF-8 characters (中
+// ends in 0xad, ｱ in 0xb1, é in 0xa9) and the sets' own characters whose
+// second byte is a backslash (GBK and BIG5 0x81 0x5c, Shift_JIS 0x95 0x5c).
+std::vector<std::string> const kLeadByteTexts = {
+    "\xe4\xb8\xad\\x", "\xe4\xb8\xad$1 $$ $? $#", "\xef\xbd\xb1\\\\n", "\xc3\xa9$0",
+    "\x81\\x",         "\x95\\$1",               "a\xe4\xb8\xad\\",  "\xe4\xb8\xad\\\xe4\xb8\xad$*",
+};
+
+std::string hex(std::string const &bytes) {
+    std::string out;
+    char b[4];
+    for (unsigned char c : bytes) std::snprintf(b, sizeof b, "%02x ", c), out += b;
+    return out;
+}
+
+}  // namespace
+
+// The escaping of double-quoted shell texts, read by bash and dash under
+// every such locale: the program receives the caller's bytes.
+TEST(OddLocales, ShellsReadTheEscapedTextAsTheCallersBytes) {
+    std::string const locales = oddLocales();
+    ASSERT_FALSE(locales.empty()) << "localedef could not build the locales (package locales)";
+    StandIns s;
+    // One script writes each text into a file of its own.
+    std::string script;
+    for (std::size_t i = 0; i < kLeadByteTexts.size(); ++i)
+        script += "printf %s \"" + gvx::shellDq(kLeadByteTexts[i]) + "\" > '" + s.file("out" + std::to_string(i)) + "'\n";
+    testkit::writeFile(s.file("script"), script);
+    for (OddLocale const &l : kOddLocales)
+        for (char const *shell : {"bash", "dash"}) {
+            std::string const run = "LOCPATH=" + locales + " LC_ALL=" + l.name + " " + shell + " " + s.file("script");
+            ASSERT_EQ(std::system(run.c_str()), 0);
+            for (std::size_t i = 0; i < kLeadByteTexts.size(); ++i)
+                EXPECT_EQ(hex(testkit::readFile(s.file("out" + std::to_string(i)))), hex(kLeadByteTexts[i]))
+                    << shell << " " << l.name;
+        }
+}
+
+// The python 3 scripts under every such locale: python reads its script
+// in the locale's character set unless told otherwise, and the fake dbus
+// module records what the notification would have shown.
+TEST(OddLocales, PythonReceivesTheCallersText) {
+    std::string const locales = oddLocales();
+    ASSERT_FALSE(locales.empty()) << "localedef could not build the locales (package locales)";
+    std::string const python = standin_env::systemPython3();
+    ASSERT_FALSE(python.empty());
+    for (OddLocale const &l : kOddLocales) {
+        SCOPED_TRACE(l.name);
+        StandIns s;
+        standin_env::linkReal(s, "python3", python);
+        testkit::Scenario sc = standin_env::desktop(s);
+        sc.env["PYTHONPATH"] = testkit::fakePythonPath();
+        sc.env["FAKE_TK_LOG"] = s.file("record");
+        sc.env["LOCPATH"] = locales;
+        sc.env["LC_ALL"] = l.name;
+        auto const o = testkit::runScenario(sc, [&] {
+            for (std::string const &text : kLeadByteTexts)
+                if (!gvx_quoteDetected(text.c_str())) gulvex_notifyPopup("T", text.c_str(), "info");
+            return std::string(gulvex_response);
+        });
+        std::vector<std::string> expected;
+        for (std::string const &text : kLeadByteTexts)
+            if (!gvx_quoteDetected(text.c_str())) expected.insert(expected.end(), {"Notify", "T", hex(text)});
+        std::vector<std::string> got = standin_env::recordedTexts(s.file("record"), {"summary", "body"});
+        for (std::size_t i = 2; i < got.size(); i += 3) got[i] = hex(got[i]);
+        EXPECT_EQ(got, expected);
+    }
+}
+
+// The real dialog on a terminal: a caller text that is one of the words
+// dialog acts on wherever it stands (--help, --version) is shown, and the
+// box answers only what the user chose (here No, with its hot key), never
+// the 0 status of a help or version text read as Yes.
+TEST(OptionTexts, DialogShowsItsOwnWordsAsText) {
+    struct Case {
+        char const *what;  // the text, shown on the screen
+        std::function<std::string()> call;
+        std::string key;       // the user's answer
+        std::string expected;  // the call's result
+    } const cases[] = {
+        {"--help", [] { return std::to_string(gulvex_messageBox("--help", "M", "yesno", "info", 1)); }, "n", "0"},
+        {"--version", [] { return std::to_string(gulvex_messageBox("T", "--version", "yesno", "info", 1)); }, "n", "0"},
+        {"--help", [] { return testkit::orNull(gulvex_inputBox("T", "M", "--help")); }, "\x1b", "(null)"},
+        {"--version", [] { return testkit::orNull(gulvex_inputBox("--version", "M", "x")); }, "\x1b", "(null)"},
+    };
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.what);
+        StandIns s;
+        s.real("dialog");
+        bool shown = false;
+        auto const o = testkit::runOnTerminal(
+            {{{"PATH", s.path()}, {"DISPLAY", std::nullopt}, {"ESCDELAY", "50"}, {"TERM", "xterm"}}},
+            [&] {
+                gulvex_allowCursesDialogs = 1;
+                gvx::consoleWarningShown = 1;
+                return c.call();
+            },
+            [&](testkit::Terminal &t) {
+                shown = t.waitFor(c.what);
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                t.type(c.key);
+            });
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(o.value, c.expected);
+    }
 }

@@ -67,7 +67,7 @@ TEST(FileBackends, ZenityFamily) {
         s.add(program, {Reply{"3.44.0\n", 0, "", "--version", ""}, answerFrom(answer)});
         std::string const a = tree.at("a.txt"), b = tree.at("b.txt");
         auto out = testkit::runScenario(filetest::graphic(s), [&] {
-            return runThree(tree, answer, {tree.at("new.txt") + "\n", a + "|" + b + "\n", tree.at("dir") + "/\n"});
+            return runThree(tree, answer, {tree.at("new.txt") + "\n", a + "\n" + b + "\n", tree.at("dir") + "/\n"});
         });
         EXPECT_EQ(out.value, tree.at("new.txt") + "\n" + a + "|" + b + "\n" + tree.at("dir") + "/") << program;
         auto calls = dialogCalls(s, program);
@@ -76,7 +76,7 @@ TEST(FileBackends, ZenityFamily) {
                                        "--filename=" + tree.at("new.txt"), "--file-filter=Notes | *.txt *.md",
                                        "--file-filter=All files | *"}))
             << program;
-        EXPECT_EQ(calls[1].args, (Args{"--file-selection", "--multiple", "--title=", "--filename=" + tree.root + "/",
+        EXPECT_EQ(calls[1].args, (Args{"--file-selection", "--multiple", "--separator=\n", "--title=", "--filename=" + tree.root + "/",
                                        "--file-filter= *.txt", "--file-filter=All files | *"}))
             << program;
         EXPECT_EQ(calls[2].args, (Args{"--file-selection", "--directory", "--title=T", "--filename=dir"})) << program;
@@ -90,7 +90,7 @@ TEST(FileBackends, Yad) {
     s.add("yad", {answerFrom(answer)});
     std::string const a = tree.at("a.txt"), b = tree.at("b.txt");
     auto out = testkit::runScenario(filetest::graphic(s), [&] {
-        return runThree(tree, answer, {tree.at("new.txt") + "\n", a + "|" + b + "\n", tree.at("dir") + "\n"});
+        return runThree(tree, answer, {tree.at("new.txt") + "\n", a + "\n" + b + "\n", tree.at("dir") + "\n"});
     });
     EXPECT_EQ(out.value, tree.at("new.txt") + "\n" + a + "|" + b + "\n" + tree.at("dir"));
     auto calls = dialogCalls(s, "yad");
@@ -98,7 +98,7 @@ TEST(FileBackends, Yad) {
     EXPECT_EQ(calls[0].args, (Args{"--file", "--save", "--confirm-overwrite", "--title=T",
                                    "--filename=" + tree.at("new.txt"), "--file-filter=Notes | *.txt *.md",
                                    "--file-filter=All files | *"}));
-    EXPECT_EQ(calls[1].args, (Args{"--file", "--multiple", "--filename=" + tree.root + "/", "--file-filter= *.txt",
+    EXPECT_EQ(calls[1].args, (Args{"--file", "--multiple", "--separator=\n", "--filename=" + tree.root + "/", "--file-filter= *.txt",
                                    "--file-filter=All files | *"}));
     EXPECT_EQ(calls[2].args, (Args{"--file", "--directory", "--title=T", "--filename=dir"}));
 }
@@ -110,7 +110,7 @@ TEST(FileBackends, Python3) {
     s.add("python3", {answerFrom(answer)});
     std::string const a = tree.at("a.txt"), b = tree.at("b.txt");
     auto out = testkit::runScenario(filetest::graphic(s), [&] {
-        return runThree(tree, answer, {tree.at("new.txt") + "\n", a + "|" + b + "\n", tree.at("dir") + "\n"});
+        return runThree(tree, answer, {tree.at("new.txt") + "\n", a + "\n" + b + "\n", tree.at("dir") + "\n"});
     });
     EXPECT_EQ(out.value, tree.at("new.txt") + "\n" + a + "|" + b + "\n" + tree.at("dir"));
     auto calls = dialogCalls(s, "python3");
@@ -125,7 +125,7 @@ TEST(FileBackends, Python3) {
                     head + "lFiles=filedialog.askopenfilename(multiple=1,initialdir='" + tree.root +
                         "',filetypes=(('',('*.txt',)),('All files','*')));\nif not isinstance(lFiles, tuple):\n"
                         "\tprint(lFiles)\nelse:\n\tlFilesString=''\n\tfor lFile in lFiles:\n"
-                        "\t\tlFilesString+=str(lFile)+'|'\n\tprint(lFilesString[:-1])\n"}));
+                        "\t\tlFilesString+=str(lFile)+chr(10)\n\tprint(lFilesString[:-1])\n"}));
     EXPECT_EQ(calls[2].args, (Args{"-S", "-c",
                                    head + "res=filedialog.askdirectory(title='T',initialdir='dir');\n"
                                           "if not isinstance(res, tuple):\n\tprint(res)\n"}));

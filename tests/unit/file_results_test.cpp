@@ -80,9 +80,9 @@ TEST(FileResults, AnswerTables) {
         {'o', tree.at("a.txt") + "\n", tree.at("a.txt")},
         {'o', tree.at("dir") + "\n", "(null)"},  // a directory where a file was asked
         {'o', tree.at("none.txt") + "\n", "(null)"},
-        {'m', tree.at("a.txt") + "|" + tree.at("none") + "||" + tree.at("dir") + "|" + tree.at("b.txt") + "\n",
+        {'m', tree.at("a.txt") + "\n" + tree.at("none") + "\n\n" + tree.at("dir") + "\n" + tree.at("b.txt") + "\n",
          tree.at("a.txt") + "|" + tree.at("b.txt")},
-        {'m', tree.at("none") + "|" + tree.at("dir") + "\n", "(null)"},
+        {'m', tree.at("none") + "\n" + tree.at("dir") + "\n", "(null)"},
         {'f', tree.at("dir/") + "\n", tree.at("dir/")},  // a final slash is kept
         {'f', tree.at("a.txt") + "\n", "(null)"},        // a file where a folder was asked
         {'f', tree.at("gone") + "\n", "(null)"},
@@ -121,12 +121,12 @@ TEST(FileResults, LongAnswersAreRefused) {
         r += res(gulvex_saveFileDialog("T", nullptr, 0, nullptr, nullptr)) + "\n";
         writeFile(z.answer, std::string(1100, '/') + tree.at("a.txt") + "\n");  // a valid path, too long
         r += res(gulvex_openFileDialog("T", nullptr, 0, nullptr, nullptr, 0)) + "\n";
-        writeFile(z.answer, tree.at("a.txt") + "|" + std::string(1024 * 1024, '/') + "|" + tree.at("b.txt") + "\n");
+        writeFile(z.answer, tree.at("a.txt") + "\n" + std::string(1024 * 1024, '/') + "\n" + tree.at("b.txt") + "\n");
         r += res(gulvex_openFileDialog("T", nullptr, 0, nullptr, nullptr, 1)) + "\n";
         // Long but within the multiple-selection block: kept.
-        std::string many;
-        for (int i = 0; i < 2000; ++i) many += tree.at("a.txt") + "|";
-        writeFile(z.answer, many + tree.at("b.txt") + "\n");
+        std::string many, printed;
+        for (int i = 0; i < 2000; ++i) many += tree.at("a.txt") + "|", printed += tree.at("a.txt") + "\n";
+        writeFile(z.answer, printed + tree.at("b.txt") + "\n");
         char const *kept = gulvex_openFileDialog("T", nullptr, 0, nullptr, nullptr, 1);
         r += kept && std::string(kept) == many + tree.at("b.txt") ? "kept" : "lost";
         return r;
@@ -139,23 +139,27 @@ TEST(FileResults, OpenBlockIsReleasedAndShrunk) {
     Zenity z;
     // A long answer (the same files many times over) whose block is large
     // enough to be seen going, and a short one.
-    std::string large;
-    for (int i = 0; i < 2000; ++i) large += (i ? "|" : "") + tree.at(i % 2 ? "a.txt" : "b.txt");
+    std::string large, largePrinted;
+    for (int i = 0; i < 2000; ++i) {
+        large += (i ? "|" : "") + tree.at(i % 2 ? "a.txt" : "b.txt");
+        largePrinted += (i ? "\n" : "") + tree.at(i % 2 ? "a.txt" : "b.txt");
+    }
     std::string const small = tree.at("a.txt") + "|" + tree.at("b.txt");
+    std::string const smallPrinted = tree.at("a.txt") + "\n" + tree.at("b.txt");
     auto out = testkit::runScenario(filetest::graphic(z.s), [&] {
         std::string r;
-        writeFile(z.answer, large + "\n");
+        writeFile(z.answer, largePrinted + "\n");
         char *first = gulvex_openFileDialog("T", nullptr, 0, nullptr, nullptr, 1);
         if (!first || std::string(first) != large) return std::string("no answer");
         // What stays between calls is the answer, not the reading block.
         r += malloc_usable_size(first) < large.size() + 32 ? "small " : "large ";
         std::size_t const holding = allocatedBytes();
-        writeFile(z.answer, small + "\n");
+        writeFile(z.answer, smallPrinted + "\n");
         char *second = gulvex_openFileDialog("T", nullptr, 0, nullptr, nullptr, 1);
         r += second && std::string(second) == small && releasedSince(first, holding, large.size()) ? "released " : "kept ";
         // Nothing accumulates: each call releases the block of the one before.
         // (50 lost answers would be 50 times its size; allow for the allocator's caches.)
-        writeFile(z.answer, large + "\n");
+        writeFile(z.answer, largePrinted + "\n");
         gulvex_openFileDialog("T", nullptr, 0, nullptr, nullptr, 1);
         std::size_t const before = allocatedBytes();
         char *later = nullptr;
@@ -190,7 +194,7 @@ TEST(FileResults, QuoteGuardReplacesTextsAndDropsFilters) {
     std::string const patternTitle = "--title=INVALID FILTER_PATTERN WITH QUOTES: use the GRAVE ACCENT \\x60 instead.";
     EXPECT_EQ(calls[0].args, (Args{"--file-selection", "--save", "--confirm-overwrite", patternTitle,
                                    "--filename=/srv/a.txt"}));
-    EXPECT_EQ(calls[1].args, (Args{"--file-selection", "--multiple", patternTitle, "--filename=/srv/"}));
+    EXPECT_EQ(calls[1].args, (Args{"--file-selection", "--multiple", "--separator=\n", patternTitle, "--filename=/srv/"}));
     EXPECT_EQ(calls[2].args,
               (Args{"--file-selection", "--save", "--confirm-overwrite", "--title=INVALID TITLE WITH QUOTES",
                     "--filename=INVALID DEFAULT_PATH WITH QUOTES: use the GRAVE ACCENT \\x60 instead.",

@@ -25,6 +25,10 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include <chrono>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
@@ -203,6 +207,10 @@ void call(Dialog d, Texts const &t) {
 // ---- reading what the programs received ----
 
 using Args = std::vector<std::string>;
+
+// dialog acts on --help and --version wherever they stand: such a text
+// reaches it with a leading blank.
+std::string dialogShown(std::string const &m) { return m == "--help" || m == "--version" ? " " + m : m; }
 
 bool isProbe(Call const &c) {
     if (c.program.rfind("__", 0) == 0) return false;  // what a stand-in logged of its input or screen
@@ -472,7 +480,10 @@ std::vector<Target> messageTargets() {
                      if (auto a = lastCall(t, program)) put(s, "title", after(*a, "--title")), put(s, "message", boxMessage(*a));
                      return s;
                  },
-                 [](Texts const &t) { return Seen{{"title", t.title}, {"message", t.message}}; }};
+                 [program](Texts const &t) {
+                     if (program != "dialog") return Seen{{"title", t.title}, {"message", t.message}};
+                     return Seen{{"title", dialogShown(t.title)}, {"message", dialogShown(t.message)}};
+                 }};
         w.curses = w.onTerminal = w.noStdout = true;
         // The icon and dialog types never reach these command lines.
         w.skipFields = {"icon type", "dialog type"};
@@ -556,6 +567,12 @@ Seen inputWant(Texts const &t, std::string (*render)(std::string const &)) {
 }
 
 std::string asIs(std::string const &m) { return m; }
+Seen dialogInputWant(Texts const &t) {
+    Seen s = inputWant(t, dialogShown);
+    s["title"] = dialogShown(s["title"]);
+    if (t.defaultInput) s["default"] = dialogShown(*t.defaultInput);
+    return s;
+}
 std::string zenityEntry(std::string const &m) { return testkit::zenityEntryForm(m); }
 
 // dialog, whiptail, gdialog and Xdialog: --title "T" [...] --inputbox [--] "M" 10 60 [--] ["D"]
@@ -642,7 +659,7 @@ std::vector<Target> inputTargets() {
         Target here{"dialog on this terminal", Dialog::Input,
                     standIn("dialog", {Reply{"Version: 1.3-20230209\n", 0, "", "--version"}, Reply{}}, false),
                     [](Trace const &t) { return lastCall(t, "dialog") ? boxSeen(*lastCall(t, "dialog")) : Seen{}; },
-                    [](Texts const &t) { return inputWant(t, asIs); }};
+                    dialogInputWant};
         here.onTerminal = here.curses = true;
         out.push_back(here);
         Target window{"whiptail in a terminal window", Dialog::Input,
@@ -850,7 +867,7 @@ std::vector<Target> fileTargets(Dialog d) {
     out.push_back({"Xdialog", d, standIn("Xdialog"), cursesSeen("Xdialog"),
                    [d](Texts const &t) { return Seen{{"title", t.title}, {"path", cursesPathWant(d, t, false)}}; }});
     Target here{"dialog on this terminal", d, standIn("dialog", {Reply{}}, false), cursesSeen("dialog"),
-                [d](Texts const &t) { return Seen{{"title", t.title}, {"path", cursesPathWant(d, t, false)}}; }};
+                [d](Texts const &t) { return Seen{{"title", dialogShown(t.title)}, {"path", cursesPathWant(d, t, false)}}; }};
     here.onTerminal = here.curses = true;
     out.push_back(here);
     Target window{"dialog in a terminal window", d,
@@ -859,7 +876,7 @@ std::vector<Target> fileTargets(Dialog d) {
                       display(sc);
                   },
                   cursesSeen("dialog"),
-                  [d](Texts const &t) { return Seen{{"title", t.title}, {"path", cursesPathWant(d, t, true)}}; }};
+                  [d](Texts const &t) { return Seen{{"title", dialogShown(t.title)}, {"path", cursesPathWant(d, t, true)}}; }};
     window.curses = window.onTerminal = window.noStdout = true;
     out.push_back(window);
     return out;
@@ -1064,6 +1081,17 @@ TEST_P(HostileMatrix, NothingRunsAndTheProgramReceivesTheText) {
             s.markCase(i);
             testkit::markCase(log, i);
             call(target.dialog, cases[i].texts);
+            // yad's notification runs in the background: its record may
+            // come after the call has returned.
+            if (target.dialog == Dialog::Notify && target.name == "yad")
+                for (int wait = 0; wait < 300; ++wait) {
+                    bool recorded = false;
+                    auto const sofar = s.calls();
+                    for (auto c = sofar.rbegin(); c != sofar.rend() && c->program != "__case"; ++c)
+                        recorded = recorded || (c->program == "yad" && !c->args.empty() && c->args[0] == "--notification");
+                    if (recorded) break;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
             if (testkit::fileExists(canary)) {
                 report += "CANARY after " + cases[i].what + "\n";
                 ::unlink(canary.c_str());

@@ -211,8 +211,13 @@ TEST(InputInjection, HostileTextsReachEveryBackendIntact) {
                     }
                     Args const args = *b.program ? s.callsOf(b.program).back().args : Args{};
                     Fields const got = b.received(args, s, password);
-                    Fields const want{guarded(in.title, gvx::kInvalidTitle), b.shownMessage(guarded(in.message, gvx::kInvalidMessage), password),
-                                      password ? "" : guarded(in.defaultInput, gvx::kInvalidDefaultInput)};
+                    Fields want{guarded(in.title, gvx::kInvalidTitle), b.shownMessage(guarded(in.message, gvx::kInvalidMessage), password),
+                                password ? "" : guarded(in.defaultInput, gvx::kInvalidDefaultInput)};
+                    // dialog acts on --help and --version wherever they
+                    // stand: such a text reaches it with a leading blank.
+                    if (std::string(b.name) == "dialog")
+                        for (std::string *f : {&want.title, &want.message, &want.defaultInput})
+                            if (*f == "--help" || *f == "--version") *f = " " + *f;
                     if (got.title != want.title) report += "title: " + what + " -> " + got.title.substr(0, 60) + "\n";
                     if (got.message != want.message) report += "message: " + what + " -> " + got.message.substr(0, 60) + "\n";
                     if (got.defaultInput != want.defaultInput)

@@ -109,7 +109,7 @@ TEST(DesktopBoxes, OptionWordsByTypeAndIcon) {
 
 TEST(DesktopBoxes, PythonScripts) {
     EXPECT_EQ(gvx::python3Box(box("yesnocancel", 0, "T", "one\ntwo", "question"), "python3"),
-              "python3 -S -c \"import sys;sys.path=[p for p in sys.path if p[:1]=='/'];import tkinter;from tkinter import messagebox;root=tkinter.Tk();root.withdraw();"
+              "PYTHONUTF8=1 python3 -S -c \"import sys;sys.path=[p for p in sys.path if p[:1]=='/'];import tkinter;from tkinter import messagebox;root=tkinter.Tk();root.withdraw();"
               "res=messagebox.askyesnocancel(default=messagebox.CANCEL,icon='question',title='T',"
               "message='one\\\\ntwo');\nif res is None :\n\tprint(0)\nelif res is False :\n\tprint(2)\nelse :\n"
               "\tprint (1)\n\"");

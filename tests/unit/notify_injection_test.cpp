@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include <chrono>
+
 #include <dirent.h>
 #include <functional>
 #include <string>
@@ -48,9 +52,14 @@ Texts expectedFor(Texts const &t) {
     return {guarded(t.title, gvx::kInvalidTitle), guarded(t.message, gvx::kInvalidMessage), guarded(t.icon, "info")};
 }
 
-std::string callAll(std::string const &cwd) {
+// `afterEach` (when given) gets the number of popups sent so far.
+std::string callAll(std::string const &cwd, std::function<void(std::size_t)> const &afterEach = nullptr) {
     if (::chdir(cwd.c_str()) != 0) return "chdir";
-    for (Texts const &t : calls(cwd)) gulvex_notifyPopup(t.title.c_str(), t.message.c_str(), t.icon.c_str());
+    std::size_t sent = 0;
+    for (Texts const &t : calls(cwd)) {
+        gulvex_notifyPopup(t.title.c_str(), t.message.c_str(), t.icon.c_str());
+        if (afterEach) afterEach(++sent);
+    }
     return "done";
 }
 
@@ -131,7 +140,21 @@ TEST(NotifyInjection, StandInsReceiveTheCallersTextsAndNothingRuns) {
         std::string const cwd = canaryDir(s);
         Scenario sc = desktop(s);
         for (auto const &[k, v] : b.env) sc.env[k] = v;
-        Outcome const o = runScenario(sc, [&] { return callAll(cwd); });
+        // yad's notification runs in the background: each popup is waited
+        // for until its stand-in has recorded it, so the records keep the
+        // order of the calls.
+        auto recorded = [&](std::size_t sent) {
+            for (int wait = 0; wait < 300; ++wait) {
+                std::size_t n = 0;
+                for (Call const &c : s.callsOf(b.program))
+                    for (std::string const &a : c.args) n += a.find(b.marker) != std::string::npos;
+                if (n >= sent) return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        };
+        Outcome const o = runScenario(sc, [&] {
+            return callAll(cwd, std::string(b.name) == "yad" ? std::function<void(std::size_t)>(recorded) : nullptr);
+        });
         ASSERT_EQ(o.value, "done");
         EXPECT_EQ(testkit::directoryEntries(cwd), std::vector<std::string>{});
         std::vector<Call> popups;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <functional>
 #include <string>
 
@@ -69,7 +71,7 @@ TEST(NotifyBackends, EveryRowBuildsItsCommand) {
          }},
         {"yad", [](StandIns &s) { s.add("yad"); }, {}, "yad", "--notification",
          [](Args const &a) {
-             EXPECT_EQ(a, (Args{"--notification", "--image=warning", "--text=Build\nline one\nline two "}));
+             EXPECT_EQ(a, (Args{"--notification", "--image=warning", "--text=Build\nline one\nline two ", "--timeout=5"}));
          }},
         {"perl-dbus", [](StandIns &s) { s.add("perl"); }, {}, "perl", "Notify(", [](Args const &a) {
              ASSERT_EQ(a.size(), 2u);
@@ -119,6 +121,22 @@ TEST(NotifyBackends, NotifySendFlattensTabsAndLongMessagesWhole) {
     EXPECT_EQ(o.value, "1");
     ASSERT_EQ(s.callsOf("notify-send").size(), 1u);
     EXPECT_EQ(s.callsOf("notify-send")[0].args, (Args{expected}));
+}
+
+// yad's notification stays until it is clicked: the call returns at once
+// and the icon ends by itself.
+TEST(NotifyBackends, YadReturnsAtOnce) {
+    StandIns s;
+    s.add("yad", {Reply{"", 0, "", "--notification", "sleep 6"}, Reply{"", 0, "", "--version", ""}});
+    Outcome const o = runScenario(desktop(s), [] {
+        auto const started = std::chrono::steady_clock::now();
+        int const shown = gulvex_notifyPopup("T", "M", "info");
+        bool const atOnce = std::chrono::steady_clock::now() - started < std::chrono::seconds(3);
+        return std::to_string(shown) + (atOnce ? " at once" : " waited");
+    });
+    EXPECT_EQ(o.value, "1 at once");
+    Call const call = lastCallWith(s, "yad", "--notification");
+    EXPECT_EQ(standin_env::argWithPrefix(call, "--timeout="), "5");
 }
 
 TEST(NotifyBackends, EmptyIconIsLeftOut) {

@@ -111,7 +111,7 @@ public final class BrendovaTest {
                 title, m.text(dir + "/"), 2, patterns, m.text("Notes"))));
         check("save filter", true, lastDialog().contains("*.txt *.md"));
 
-        answer(a + "|" + b + "\n", 0);
+        answer(a + "\n" + b + "\n", 0);
         check("open several", a + "|" + b, Brendova.text(Brendova.ngulvex_openFileDialog(
                 title, 0, 2, patterns, m.text("Notes"), 1)));
         check("open multiple", true, lastDialog().contains("--multiple"));

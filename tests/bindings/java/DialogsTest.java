@@ -85,7 +85,7 @@ public final class DialogsTest {
         check("save starts in the folder", true, lastDialog().contains("--filename=" + dir + "/"));
         check("save filter", true, lastDialog().contains("*.txt *.md"));
 
-        answer(a + "|" + b + "\n", 0);
+        answer(a + "\n" + b + "\n", 0);
         check("open several", List.of(a, b), Dialogs.openFiles("Java", null, List.of(), null));
         check("open multiple", true, lastDialog().contains("--multiple"));
         answer(a + "\n", 0);
