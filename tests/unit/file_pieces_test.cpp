@@ -211,6 +211,8 @@ TEST(FileAnswers, OpenAnswers) {
         {"\n", true, false, ""},
         {"", false, false, ""},
         {tree.at("with space/d.txt"), true, false, tree.at("with space/d.txt")},
+        {a + "|b.txt", true, false, ""},           // a name split at the separator: refused
+        {a + "\n" + b + "|c\n", true, true, ""},  // a name holding the separator: refused
     };
     for (Case const &c : cases)
         EXPECT_EQ(openAnswer(c.output, c.multiple, c.lines).value_or(""), c.expected) << c.output;
