@@ -344,9 +344,11 @@ struct PipeCase {
 void PrintTo(PipeCase const &c, std::ostream *out) { *out << c.name << (c.multiple ? " multiple" : " single"); }
 
 std::vector<PipeCase> pipeCases() {
+    // The OK button takes the preselected name in GTK 3 and GTK 4 alike
+    // (Return does not in GTK 4); the chooser's completion wants a pause.
     auto zenity = [](XDriver &x, std::string const &) {
-        std::this_thread::sleep_for(Millis(700));  // the chooser's completion takes an immediate Return
-        x.keys({"Return"});
+        std::this_thread::sleep_for(Millis(700));
+        x.pressUntilGone("E2E Pipe", {"alt+o"});
     };
     // "a" and "a|b.txt" are the first two rows of yad's list.
     auto yad = [](XDriver &x, std::string const &w) {
