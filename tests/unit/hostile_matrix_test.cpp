@@ -1082,9 +1082,10 @@ TEST_P(HostileMatrix, NothingRunsAndTheProgramReceivesTheText) {
             testkit::markCase(log, i);
             call(target.dialog, cases[i].texts);
             // yad's notification runs in the background: its record may
-            // come after the call has returned.
+            // come after the call has returned, seconds later on a loaded
+            // machine (a late record would be read as the next case's).
             if (target.dialog == Dialog::Notify && target.name == "yad")
-                for (int wait = 0; wait < 300; ++wait) {
+                for (int wait = 0; wait < 3000; ++wait) {
                     bool recorded = false;
                     auto const sofar = s.calls();
                     for (auto c = sofar.rbegin(); c != sofar.rend() && c->program != "__case"; ++c)
