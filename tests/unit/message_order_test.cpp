@@ -202,7 +202,7 @@ TEST(MessageOrder, AppleScriptOn108And109) {
               "0:basicinput");
 }
 
-// Row 9: a real bash runs the script that the xterm stand-in receives, with
+// The yes/no prompt in a terminal window: a real bash runs the script that the xterm stand-in receives, with
 // the keys given to it.
 TEST(MessageOrder, BasicInputInATerminalWindow) {
     struct Case {
@@ -228,7 +228,7 @@ TEST(MessageOrder, BasicInputInATerminalWindow) {
     }
 }
 
-// Row 13 on a pseudo-terminal.
+// The prompt on our own terminal, on a pseudo-terminal.
 TEST(MessageOrder, ConsolePrompt) {
     StandIns s;
     auto body = [] {
