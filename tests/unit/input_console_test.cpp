@@ -118,8 +118,9 @@ TEST(InputOwnTerminal, TooLongLineIsRefused) {
     EXPECT_EQ(out.value, "(null)|1023");
 }
 
-// The prompt in a terminal window: a stand-in xterm runs the bash script it is given with the
-// scripted input of the case, its output kept in a file.
+// The prompt in a terminal window: a stand-in xterm runs the bash script
+// it is given with the scripted input of the case, its output kept in a
+// file.
 TEST(InputTerminalWindow, RunsTheScriptAndReadsItsAnswer) {
     struct Case {
         char const *name;

@@ -202,8 +202,8 @@ TEST(MessageOrder, AppleScriptOn108And109) {
               "0:basicinput");
 }
 
-// The yes/no prompt in a terminal window: a real bash runs the script that the xterm stand-in receives, with
-// the keys given to it.
+// The yes/no prompt in a terminal window: a real bash runs the script that
+// the xterm stand-in receives, with the keys given to it.
 TEST(MessageOrder, BasicInputInATerminalWindow) {
     struct Case {
         char const *type;
