@@ -72,29 +72,10 @@ std::string better(std::string const &dialog, std::string const &word) {
 
 std::vector<Choice> choices() {
     std::vector<Choice> out;
-    auto add = [&](char const *dialog) {
+    queryEveryDialog([&](char const *dialog) {
         std::string const word = gulvex_response[0] ? gulvex_response : "no_solution";
         out.push_back({dialog, word, why(word), better(dialog, word)});
-    };
-    gulvex_messageBox("gulvex_query", "", "ok", "info", 1);
-    add("message");
-    gulvex_inputBox("gulvex_query", nullptr, "");
-    add("input");
-    unsigned char const grey[3] = {128, 128, 128};
-    gulvex_response[0] = '\0';
-    gulvex_colorChooser("gulvex_query", nullptr, grey, nullptr);
-    add("color");
-    gulvex_notifyPopup("gulvex_query", "", "info");
-    add("notify");
-    gulvex_response[0] = '\0';
-    gulvex_saveFileDialog("gulvex_query", nullptr, 0, nullptr, nullptr);
-    add("save");
-    gulvex_response[0] = '\0';
-    gulvex_openFileDialog("gulvex_query", nullptr, 0, nullptr, nullptr, 0);
-    add("open");
-    gulvex_response[0] = '\0';
-    gulvex_selectFolderDialog("gulvex_query", nullptr);
-    add("folder");
+    });
     return out;
 }
 

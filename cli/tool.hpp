@@ -51,6 +51,10 @@ std::string const *pick(char const *what, std::string const &option, bool option
 void keepStandardOutputForAnswers();
 // Writes the text and a line break on the tool's standard output.
 void answer(std::string const &text);
+// Asks every dialog in query mode, in the order of `morlank query`, and
+// hands each dialog's name to `seen` while gulvex_response holds its word
+// ("" when the dialog answered with null and no word).
+void queryEveryDialog(std::function<void(char const *dialog)> const &seen);
 // True when the command's title asks for the query word only.
 bool isQueryTitle(std::string const *title);
 
