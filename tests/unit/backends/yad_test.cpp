@@ -29,10 +29,11 @@ FileTexts texts(std::string path, std::vector<std::string> patterns = {}, std::s
 }  // namespace
 
 // The exact line is the point here: it documents the command of a message
-// box, whose answer is the number of the pressed button.
+// box and the reading of the pressed button's number.
 TEST(YadBuilders, GoldenLineOfTheMessageBox) {
     EXPECT_EQ(yadBox(box("ok", "T", "M", "bogus"), true),
-              "szAnswer=$(yad --button=Ok:1 --title=\"T\" --text=\"M\" --image=dialog-information 2>/dev/null );echo $?");
+              "szAnswer=$(yad --button=Ok:101 --title=\"T\" --text=\"M\" --image=dialog-information 2>/dev/null );"
+              "case $? in 101) echo 1;; 102) echo 2;; *) echo 0;; esac");
 }
 
 TEST(YadBuilders, MessageBoxArgvAndAnswer) {
@@ -40,23 +41,29 @@ TEST(YadBuilders, MessageBoxArgvAndAnswer) {
         Box b;
         Args argv;
     } const cases[] = {
-        {box("ok", "T", "M", "bogus"), {"--button=Ok:1", "--title=T", "--text=M", "--image=dialog-information"}},
+        {box("ok", "T", "M", "bogus"), {"--button=Ok:101", "--title=T", "--text=M", "--image=dialog-information"}},
         {box(nullptr, "", "", "error"), {"--error", "--image=dialog-error"}},
         {box(nullptr, "", "", "warning"), {"--warning", "--image=dialog-warning"}},
         {box("okcancel", "T", "M", "question"),
-         {"--button=Ok:1", "--button=Cancel:0", "--title=T", "--text=M", "--image=dialog-question"}},
-        {box("yesno", "", "M", "info"), {"--button=Yes:1", "--button=No:0", "--text=M", "--image=dialog-information"}},
+         {"--button=Ok:101", "--button=Cancel:100", "--title=T", "--text=M", "--image=dialog-question"}},
+        {box("yesno", "", "M", "info"), {"--button=Yes:101", "--button=No:100", "--text=M", "--image=dialog-information"}},
         {box("yesnocancel", "T", "M", "warning"),
-         {"--button=Yes:1", "--button=No:2", "--button=Cancel:0", "--title=T", "--text=M", "--image=dialog-warning"}},
+         {"--button=Yes:101", "--button=No:102", "--button=Cancel:100", "--title=T", "--text=M", "--image=dialog-warning"}},
         // The text is Pango markup with backslash sequences, shown as written.
         {box("ok", "T", "a & <b>\\n", "info"),
-         {"--button=Ok:1", "--title=T", "--text=a &amp; &lt;b&gt;\\\\n", "--image=dialog-information"}},
+         {"--button=Ok:101", "--title=T", "--text=a &amp; &lt;b&gt;\\\\n", "--image=dialog-information"}},
     };
     for (Case const &c : cases) EXPECT_EQ(argvOf(yadBox(c.b, true), "yad"), c.argv) << c.b.message;
-    for (int status : {0, 1, 2}) {
+    // The buttons' numbers are ones no other ending gives: yad's own Cancel
+    // and a display it cannot open (1), a closed window (252), a timeout (70).
+    struct Ending {
+        int status;
+        char const *printed;
+    } const endings[] = {{101, "1\n"}, {102, "2\n"}, {100, "0\n"}, {1, "0\n"}, {252, "0\n"}, {70, "0\n"}, {0, "0\n"}};
+    for (Ending const &e : endings) {
         StandIns s;
-        s.add("yad", {{"", status}});
-        EXPECT_EQ(s.runShell(yadBox(box("yesnocancel", "T", "M", "info"), true)).out, std::to_string(status) + "\n");
+        s.add("yad", {{"", e.status}});
+        EXPECT_EQ(s.runShell(yadBox(box("yesnocancel", "T", "M", "info"), true)).out, e.printed) << e.status;
     }
 }
 

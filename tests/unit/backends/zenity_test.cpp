@@ -63,8 +63,8 @@ TEST(ZenityBuilders, GoldenLineOfTheThreeButtonBox) {
     facts.iconName = true;
     EXPECT_EQ(zenityBox(box("yesnocancel", "T", "M", "error"), facts),
               "szAnswer=$(zenity --list --column \"\" --hide-header \"Yes\" \"No\" --title=\"T\" --text=\"M\" "
-              "--icon-name=dialog-error 2>/dev/null );if [ $? = 1 ];then echo 0;elif [ $szAnswer = \"No\" ];"
-              "then echo 2;else echo 1;fi");
+              "--icon-name=dialog-error 2>/dev/null );x=$?;if [ $x = 0 ] && [ \"$szAnswer\" = Yes ];then echo 1;"
+              "elif [ $x = 0 ] && [ \"$szAnswer\" = No ];then echo 2;else echo 0;fi");
 }
 
 TEST(ZenityBuilders, MessageBoxArgv) {
@@ -91,7 +91,7 @@ TEST(ZenityBuilders, MessageBoxArgv) {
 }
 
 // What the shell prints for each ending of zenity: the answer the message
-// box reads.
+// box reads.  Only a chosen row of the three-button list is an answer.
 TEST(ZenityBuilders, MessageBoxAnswerTails) {
     struct Case {
         char const *type;
@@ -99,7 +99,8 @@ TEST(ZenityBuilders, MessageBoxAnswerTails) {
         char const *printed;
     } const cases[] = {
         {"yesnocancel", {"Yes\n", 0}, "1\n"}, {"yesnocancel", {"No\n", 0}, "2\n"},
-        {"yesnocancel", {"", 1}, "0\n"},      {"yesno", {"", 0}, "1\n"},
+        {"yesnocancel", {"", 1}, "0\n"},      {"yesnocancel", {"", 0}, "0\n"},  // Ok with no row chosen
+        {"yesnocancel", {"No\n", 1}, "0\n"},  {"yesno", {"", 0}, "1\n"},
         {"yesno", {"", 1}, "0\n"},            {"ok", {"", 5}, "0\n"},
     };
     for (Case const &c : cases) {
