@@ -1,5 +1,7 @@
 #include "core/program.hpp"
 
+#include "core/interpreters.hpp"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -39,7 +41,16 @@ int spawn(pid_t &pid, char const *path, std::vector<char *> const &argv, int out
     if (!failed && error == ErrorOutput::Discarded)
         failed = ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     if (!failed && error == ErrorOutput::WithOutput) failed = ::posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (!failed) failed = ::posix_spawn(&pid, path, &actions, nullptr, argv.data(), environ);
+    // The module search variables of the interpreters keep their absolute
+    // entries only (core/interpreters.hpp).
+    std::optional<std::vector<std::string>> const guarded = searchPathEnvironment();
+    std::vector<char *> environment;
+    if (guarded) {
+        for (std::string const &entry : *guarded) environment.push_back(const_cast<char *>(entry.c_str()));
+        environment.push_back(nullptr);
+    }
+    if (!failed)
+        failed = ::posix_spawn(&pid, path, &actions, nullptr, argv.data(), guarded ? environment.data() : environ);
     ::posix_spawn_file_actions_destroy(&actions);
     return failed;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <unistd.h>
 
 namespace e2e {
 namespace {
@@ -141,6 +142,32 @@ TEST_P(DesktopBox, AnswersAsPressed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Real, DesktopBox, ::testing::ValuesIn(boxCases()), caseName);
+
+// DISPLAY names a server that is not there: each program gives up by
+// itself, and none of its endings reads as a press (GTK programs exit with
+// 1, Qt ones abort, tkinter raises).
+class UnreachableDisplay : public E2eTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(UnreachableDisplay, AnswersNothing) {
+    Desktop const &d = desktop(GetParam());
+    Programs programs{};
+    for (std::string const &p : d.programs) programs.add(p);
+    CallOptions options{d.env, {}, true};
+    options.env["PATH"] = programs.path();
+    std::string display = "47";
+    while (::access(("/tmp/.X11-unix/X" + display).c_str(), F_OK) == 0) display += "1";
+    options.env["DISPLAY"] = ":" + display;
+    for (char const *type : {"ok", "okcancel", "yesno", "yesnocancel"}) {
+        Call call(*session, {"messageBox", kTitle, kMessage, type, "question", "1"}, options);
+        CallReport const report = call.finish();
+        EXPECT_EQ(report.value("backend"), d.word) << type << ": " << report.describe();
+        EXPECT_EQ(report.value("result"), "0") << type << ": " << report.describe();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Real, UnreachableDisplay,
+                         ::testing::Values("kdialog", "zenity", "yad", "tkinter", "gxmessage", "xmessage"),
+                         [](auto const &info) { return info.param; });
 
 // Text that markup or HTML would swallow: the program takes it without
 // complaint and the box answers.  The forms the programs receive are checked
