@@ -63,7 +63,7 @@ std::string foldLines(std::string const &text, std::size_t width) {
 }
 
 std::string foldedPrompt(std::string const &text) {
-    return longText(text, kLongLine, std::string::npos) ? foldLines(text, 100) : text;
+    return longText(text, kLongLine, std::string::npos) ? foldLines(text, 130) : text;
 }
 
 std::size_t foldedLineCount(std::string const &text, std::size_t width) {

@@ -29,7 +29,7 @@ std::string foldLines(std::string const &text, std::size_t width);
 
 // A prompt for a label that neither wraps nor scrolls (the entries of
 // zenity and kdialog, yad's, which wraps but sizes its window for the
-// unwrapped text): folded at 100 characters when a line is longer than
+// unwrapped text): folded at 130 characters when a line is longer than
 // kLongLine, else as it is.
 std::string foldedPrompt(std::string const &text);
 
