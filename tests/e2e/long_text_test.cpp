@@ -157,6 +157,9 @@ TEST_P(LongText, FitsTheScreenAndAnswers) {
         // Toolkits settle their size a moment after the window is mapped.
         std::this_thread::sleep_for(Millis(800));
         window = x.geometry(id);
+        // A window placed off the screen reports a place on it.
+        EXPECT_TRUE(waitUntil([&] { return drawn(window); }, Millis(5000), Millis(200)))
+            << "nothing of the dialog shows at " << describe(window);
         session->screenshot();
         if (c.program == "xmessage") {
             Rect const button = firstXmessageButton(x, id);
