@@ -23,22 +23,25 @@ std::string titleOption(std::string const &title) {
 // pressed; a box of another type is yad's dialog of its icon instead.
 std::string yadButtons(Box const &box) {
     switch (box.kind) {
-    case BoxKind::Ok: return "--button=Ok:1";
-    case BoxKind::OkCancel: return "--button=Ok:1 --button=Cancel:0";
-    case BoxKind::YesNo: return "--button=Yes:1 --button=No:0";
-    case BoxKind::YesNoCancel: return "--button=Yes:1 --button=No:2 --button=Cancel:0";
+    case BoxKind::Ok: return "--button=Ok:101";
+    case BoxKind::OkCancel: return "--button=Ok:101 --button=Cancel:100";
+    case BoxKind::YesNo: return "--button=Yes:101 --button=No:100";
+    case BoxKind::YesNoCancel: return "--button=Yes:101 --button=No:102 --button=Cancel:100";
     default: return box.icon == "error" ? "--error" : box.icon == "warning" ? "--warning" : "--info";
     }
 }
 
 }  // namespace
 
-// yad exits with the number of the pressed button.  A long message
-// (longText) goes to yad's scrolling text view, of bounded size, with the
-// same buttons: the label of the box wraps, but its window grows to the
-// height of the unwrapped text whatever size is asked.  The view reads the
+// yad exits with the number of the pressed button.  The buttons get numbers
+// no other ending gives: yad exits with 1 when it cannot open its display
+// (and its own Cancel is 1), with 252 when the window is closed, 70 on a
+// timeout.  A long message (longText) goes to yad's scrolling text view,
+// of bounded size, with the same buttons: the label of the box wraps, but
+// its window grows to the height of the unwrapped text whatever size is
+// asked.  The view reads the
 // text from standard input as it is, no markup; a box of another type
-// keeps the view's own OK and Cancel (exit 0 and 1).
+// keeps the view's own OK and Cancel.
 std::string yadBox(Box const &box, bool silent) {
     std::string c;
     if (longText(box.message)) {
@@ -52,7 +55,7 @@ std::string yadBox(Box const &box, bool silent) {
     }
     c += " --image=dialog-" + themeIcon(box.icon);
     c += silencing(silent);
-    c += ");echo $?";
+    c += ");case $? in 101) echo 1;; 102) echo 2;; *) echo 0;; esac";
     return c;
 }
 

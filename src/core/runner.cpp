@@ -1,5 +1,6 @@
 #include "core/runner.hpp"
 
+#include "core/interpreters.hpp"
 #include "core/program.hpp"
 #include "gulvex.h"
 
@@ -9,7 +10,7 @@
 
 namespace gvx {
 
-Pipe::Pipe(std::string const &command) : file_(::popen(command.c_str(), "r")) {}
+Pipe::Pipe(std::string const &command) : file_(::popen((searchPathStatements() + command).c_str(), "r")) {}
 
 Pipe::~Pipe() { close(); }
 
@@ -31,7 +32,7 @@ int Pipe::close() {
 
 void traceCommand(std::string const &command) {
     if (gulvex_verbose) {
-        std::printf("lDialogString: %s\n", command.c_str());
+        std::printf("lDialogString: %s%s\n", searchPathStatements().c_str(), command.c_str());
         std::fflush(stdout);
     }
 }
