@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -149,12 +150,32 @@ void endTerminalInput() {
     ::close(null);
 }
 
+void onAlarm(int) {
+    int const saved = errno;
+    endDescendants();
+    errno = saved;
+}
+
+// The library call may be before its dialog when the signal comes (in its
+// probes, say): the dialog program it then starts is ended too, at the
+// next tick of a timer that ends every process below the tool from now on.
+void keepEndingDescendants() {
+    struct sigaction action {};
+    action.sa_handler = onAlarm;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no restart: a read from the ended program gives up
+    ::sigaction(SIGALRM, &action, nullptr);
+    struct itimerval const tick {{0, 100000}, {0, 100000}};
+    ::setitimer(ITIMER_REAL, &tick, nullptr);
+}
+
 void onEndSignal(int signal) {
     int const saved = errno;
     if (!received) received = signal;
     endDescendants();
     restoreTerminals();
     endTerminalInput();
+    keepEndingDescendants();
     errno = saved;
 }
 

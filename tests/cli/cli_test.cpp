@@ -295,6 +295,28 @@ TEST(Cli, SignalsEndTheDialogAndItsShell) {
     }
 }
 
+// An end signal that comes before the dialog program starts (here while
+// the tool's query probes zenity's version) ends the tool all the same: the
+// dialog the library call starts next is ended too, and the tool does not
+// wait for an answer nobody wants any more.
+TEST(Cli, SignalBeforeTheDialogStartsEndsItToo) {
+    for (int const signal : {SIGTERM, SIGINT}) {
+        StandIns s;
+        std::string const probing = s.file("probing");
+        Reply slowVersion{"3.44.0\n", 0, "", "--version", "echo $$ >> '" + probing + "'; sleep 1"};
+        Reply sleepy{"", 0, "", "--entry", "sleep 300"};
+        s.add("zenity", {slowVersion, sleepy});
+        int const pid = clitest::start({"input", "T", "M"}, desktop(s), s.file("out"), s.file("err"));
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (testkit::readFile(probing).empty() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_FALSE(testkit::readFile(probing).empty()) << signal;
+        ::kill(pid, signal);
+        EXPECT_EQ(clitest::wait(pid, 15), 128 + signal) << signal;
+        EXPECT_EQ(testkit::readFile(s.file("out")), "") << signal;
+    }
+}
+
 // An end signal while a console prompt waits ends the tool at once with
 // 128 + the signal and the terminal echoing again, also when it comes
 // during the console warning before the password prompt (the library
