@@ -55,6 +55,26 @@ int spawn(pid_t &pid, char const *path, std::vector<char *> const &argv, int out
     return failed;
 }
 
+// The first line of what arrives on `fd`, read as fgets would read it into
+// 1024 bytes: through its line feed, or the first 1023 bytes, or what came
+// before the end; nothing when nothing came.  Plain reads into one buffer:
+// no stream is set up for one short line.
+std::optional<std::string> readFirstLine(int fd) {
+    char line[1024];
+    std::size_t length = 0;
+    while (length < sizeof line - 1) {
+        ssize_t const n = ::read(fd, line + length, sizeof line - 1 - length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        char const *const feed = static_cast<char const *>(std::memchr(line + length, '\n', std::size_t(n)));
+        length = feed ? std::size_t(feed - line) + 1 : length + std::size_t(n);
+        if (feed) break;
+    }
+    if (length == 0) return std::nullopt;
+    line[length] = '\0';
+    return std::string(line);  // as fgets's text, up to a NUL byte
+}
+
 }  // namespace
 
 std::optional<std::string> commandPath(char const *name) {
@@ -118,13 +138,8 @@ ProgramAnswer runProgram(std::vector<std::string> const &argv, ErrorOutput error
         return answer;
     }
     answer.started = true;
-    if (std::FILE *output = ::fdopen(fds[0], "r")) {
-        char line[1024];
-        if (std::fgets(line, sizeof line, output)) answer.firstLine = std::string(line);
-        std::fclose(output);
-    } else {
-        ::close(fds[0]);
-    }
+    answer.firstLine = readFirstLine(fds[0]);
+    ::close(fds[0]);
     int status = 0;
     if (wanted == Status::NotNeeded && unreapedCount < kUnreapedCapacity) {
         // It usually ends as its line arrives; its teardown need not be
