@@ -92,13 +92,16 @@ Row const kOrder[] = {
 
 // Runs the row's command and leaves its flagged last line in the result
 // buffer; true when the command could be started.  A line that does not
-// fit whole is refused: the buffer stays empty.
+// fit whole is refused: the buffer stays empty.  So is a last line that
+// follows others: every row prints its flag and the answer as one line, so
+// earlier lines mean an answer holding a line break, whose last line is
+// not what was typed (and may even start with a flag of its own).
 bool runInto(Row const &row, Texts const &t) {
     // One byte more than the buffer, so that a line filling the buffer
     // exactly is read in one piece and a longer one is recognised.
     LastLine const line = runRow(row, t, kResultSize + 1);
     if (!line.started) return false;
-    if (line.cut || !copyWhole(resultBuffer, kResultSize, line.text)) resultBuffer[0] = '\0';
+    if (line.cut || line.afterLines || !copyWhole(resultBuffer, kResultSize, line.text)) resultBuffer[0] = '\0';
     return true;
 }
 

@@ -161,13 +161,18 @@ TEST(InputBox, EveryBackendRowTextAndPasswordMode) {
 }
 
 // The answer flag and the last line, through a stand-in osascript that
-// prints what a test gives it.
+// prints what a test gives it.  Every row prints its flag and the answer as
+// one line, so several lines are an answer holding a line break (the real
+// zenity prints a pasted "x<break>1234" just so): refused, never its last
+// line ("234").
 TEST(InputBox, AnswerFlagAndLastLine) {
     struct Case {
         std::string printed;
         char const *expected;
     } const cases[] = {
-        {"1first\n1second\n", "second"},
+        {"1first\n1second\n", "(null)"},
+        {"1x\n1234\n", "(null)"},
+        {"1typed\n\n", "(null)"},
         {"1\n", ""},
         {"1", ""},
         {"0typed\n", "(null)"},
@@ -176,7 +181,7 @@ TEST(InputBox, AnswerFlagAndLastLine) {
         {"1" + std::string(1022, 'x') + "\n", nullptr},  // fills the buffer exactly: kept
         {"1" + std::string(1023, 'x') + "\n", "(null)"},  // one byte too long: refused, never cut
         {"1" + std::string(5000, 'x') + "\n", "(null)"},
-        {"1" + std::string(5000, 'x') + "\n1short\n", "short"},
+        {"1" + std::string(5000, 'x') + "\n1short\n", "(null)"},
     };
     for (Case const &c : cases) {
         StandIns s;
