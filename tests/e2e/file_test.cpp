@@ -391,16 +391,23 @@ void PrintTo(FolderDefaultCase const &c, std::ostream *out) {
 std::vector<FolderDefaultCase> folderDefaultCases() {
     // The chooser's location entry (ctrl+L; in a save dialog the name
     // entry) takes a name relative to the folder shown, in place of all its
-    // text (ctrl+A).
-    // It completes names while they are typed and lets an immediate key go
-    // to the completion, hence the pauses.
-    auto gtk = [](std::string const &saveKey) {
-        return [saveKey](XDriver &x, std::string const &w, Kind kind, std::string const &name) {
+    // text (ctrl+A).  It lets an immediate key go to its completion, hence
+    // the pauses; and GTK 4 completes each name typed so far a while later,
+    // adding the rest behind the letters typed meanwhile, so the name is
+    // typed at once.  yad's keyboard starts in the side panel, where ctrl+L
+    // does nothing in some versions: a click into the list (below its rows)
+    // goes first.
+    auto gtk = [](std::string const &saveKey, bool clickList) {
+        return [saveKey, clickList](XDriver &x, std::string const &w, Kind kind, std::string const &name) {
             std::this_thread::sleep_for(Millis(700));
+            if (clickList) {
+                Rect const r = x.geometry(w);
+                x.click(r.x + kYadRowX, r.y + 250);
+            }
             x.keys({"ctrl+l"});
             std::this_thread::sleep_for(Millis(300));
             x.keys({"ctrl+a"});
-            x.type(name);
+            x.type(name, 0);
             std::this_thread::sleep_for(Millis(700));
             x.pressUntilGone(w, {kind == Kind::Save ? saveKey : "alt+o"});
         };
@@ -433,8 +440,8 @@ std::vector<FolderDefaultCase> folderDefaultCases() {
         bool typesFolder;
     };
     std::vector<Backend> const backends{
-        {"zenity", "zenity", {"zenity"}, {}, gtk("Return"), true},
-        {"yad", "yad", {"yad"}, {}, gtk("alt+o"), true},
+        {"zenity", "zenity", {"zenity"}, {}, gtk("Return", false), true},
+        {"yad", "yad", {"yad"}, {}, gtk("alt+o", true), true},
         {"kdialog", "kdialog", {"kdialog"}, {{"QT_QPA_PLATFORMTHEME", "kde"}}, kdialog, false},
         {"tkinter", "python3-tkinter", {"python3"}, {}, tk, false},
     };
