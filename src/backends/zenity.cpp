@@ -62,12 +62,9 @@ namespace {
 // than the screen) and no option bounds it.  The view reads the text from
 // standard input as it is, no markup; its OK and Cancel buttons get the
 // box's labels, and a yesnocancel box's No is an extra button, which
-// prints its label and exits 1.  zenity 4's view does not wrap (a line
-// longer than the view shows nothing of itself): the text reaches it in
-// lines of at most 100 characters, which its width holds.
+// prints its label and exits 1.
 std::string zenityLongBox(Box const &box, ZenityFacts const &facts) {
-    std::string const text = facts.four ? foldLines(box.message, 100) : box.message;
-    std::string c = "szAnswer=$(printf '%s' \"" + shellDq(text) + "\" | " + zenityHead(facts);
+    std::string c = "szAnswer=$(printf '%s' \"" + shellDq(box.message) + "\" | " + zenityHead(facts);
     c += " --text-info --title=\"" + shellDq(box.title) + "\" --width=" + std::to_string(kZenityViewWidth) +
          " --height=" + std::to_string(kZenityViewHeight);
     switch (box.kind) {

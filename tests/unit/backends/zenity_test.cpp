@@ -4,7 +4,6 @@
 #include "backends/window_attach.hpp"
 #include "backends/zenity.hpp"
 #include "gulvex.h"
-#include "support/hostile.hpp"
 #include "support/scenario.hpp"
 #include "support/standins.hpp"
 
@@ -392,17 +391,6 @@ TEST(ZenityBuilders, LongMessageInTheTextView) {
         want.insert(want.end(), c.labels.begin(), c.labels.end());
         EXPECT_EQ(v.argv, want) << c.type;
         EXPECT_EQ(v.input, c.message) << c.type;
-    }
-    // zenity 4's view does not wrap: it gets the text broken into lines.
-    ZenityFacts four = zenity();
-    four.four = true;
-    std::string const line = longLine();
-    std::string const shown = viewedBy(zenityBox(box("yesno", "T", line.c_str(), "question"), four)).input;
-    EXPECT_TRUE(testkit::brokenIntoLines(shown, line)) << shown;
-    std::size_t width = 0;
-    for (char ch : shown) {
-        width = ch == '\n' ? 0 : width + 1;
-        EXPECT_LE(width, 100u);
     }
     // Just short enough for the label: the line of the short text.
     EXPECT_EQ(argvOf(zenityBox(box("ok", "T", std::string(150, 'w').c_str(), "info"), zenity()), "zenity")[2],
