@@ -145,7 +145,9 @@ TEST(InputBuilders, KdialogInputLabelKeepsAmpersands) {
 
 // Texts beginning with "-" must not be taken for options.
 TEST(InputBuilders, LeadingDashTextsStayTexts) {
-    EXPECT_TRUE(has(cursesInput({"T", "--clear", "-d"}, place(CursesProgram::Dialog)), "--inputbox -- \"--clear\" 10 60 -- \"-d\" >"));
+    // dialog reads a text spelt like one of its options in every argument,
+    // after "--" too: it gets a leading blank.
+    EXPECT_TRUE(has(cursesInput({"T", "--clear", "-d"}, place(CursesProgram::Dialog)), "--inputbox -- \" --clear\" 10 60 -- \"-d\" >"));
     EXPECT_TRUE(has(cursesInput({"T", "M", "-d"}, place(CursesProgram::Whiptail)), "--inputbox -- \"M\" 10 60 \"-d\" >"));
     EXPECT_TRUE(has(kdialogInput({"T", "M", "-d"}, false), "kdialog --title \"T\" --inputbox \"M\" -- \"-d\");"));
     EXPECT_TRUE(has(xmessageInput({"T", "-iconic", ""}, "gxmessage"),
