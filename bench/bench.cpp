@@ -29,6 +29,7 @@
 #include <functional>
 #include <limits.h>
 #include <malloc.h>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -44,7 +45,8 @@ namespace {
 enum class Dialog { Message, Input };
 enum class Finish {
     Command,  // the dialog runs one command line
-    Console,  // the dialog is the library's own prompt on standard input
+    Console,  // the dialog is the library's own prompt on the terminal
+    Nothing,  // no program and no terminal: the call answers at once and prints nothing
 };
 
 struct Step {
@@ -58,7 +60,8 @@ struct Step {
 struct Scenario {
     char const *name;
     Place place;
-    char const *input;  // fed through a pipe
+    bool terminal;      // standard input and output on a pseudo-terminal (else a pipe and a file)
+    char const *input;  // what is typed, or fed through the pipe
     std::vector<Step> steps;
 };
 
@@ -79,20 +82,23 @@ constexpr double kFirstConsoleExtraNs = 1e6;
 // The probes follow the backend orders of the message box and the input
 // box.  A presence test runs before the graphic gate, so without a display
 // every graphic program in the order is still looked up once.  The curses
-// programs are off by default and cost nothing; without bash there is no
-// terminal window, so no emulator is looked for.
+// programs are off by default and cost nothing; without a display no
+// terminal window is offered, so no emulator (nor bash for it) is looked for.
 std::vector<Scenario> const &scenarios() {
-    // Message box "ok", standard output not a terminal: every row down to
-    // the notification rows, then the console prompt.
-    static std::vector<char const *> const bareMessage = {
+    // On a terminal, the graphic rows down to xmessage, then the console
+    // prompt: the notification rows stand in for a message box only outside
+    // a terminal.  The input box first looks up the same names: its own rows
+    // down to python2, then the console warning, a message box, adds
+    // xmessage before its prompt.
+    static std::vector<char const *> const onTerminal = {
+        "osascript", "zenity", "kdialog", "matedialog", "qarma",   "yad",     "gxmessage",
+        "gmessage",  "gdialog", "Xdialog", "python3",   "python2", "xmessage"};
+    // With no terminal at all, the input box finds no row, and the console
+    // warning's message box goes on through the notification rows before
+    // its prompt, which answers at once.
+    static std::vector<char const *> const noTerminal = {
         "osascript", "zenity",  "kdialog", "matedialog", "qarma",    "yad",  "gxmessage", "gmessage",
-        "gdialog",   "Xdialog", "python3", "python2",    "xmessage", "bash", "perl",      "notify-send"};
-    // Input box first: its own rows, then, with no terminal on standard
-    // output and nothing usable, the missing-software warning through the
-    // message box (which adds what its order asks beyond) and no answer.
-    static std::vector<char const *> const bareInput = {
-        "osascript", "zenity",  "kdialog", "matedialog", "qarma", "yad",      "gxmessage", "gmessage",
-        "gdialog",   "Xdialog", "python3", "python2",    "bash",  "xmessage", "perl",      "notify-send"};
+        "gdialog",   "Xdialog", "python3", "python2",    "xmessage", "perl", "notify-send"};
     // zenity answers the kdialog row too (no KDE session: kdialog is not
     // looked up), then its version class and xprop for the attach option.
     static std::vector<std::string> const desktop = {presence("osascript"), presence("zenity"), "zenity --version",
@@ -109,18 +115,39 @@ std::vector<Scenario> const &scenarios() {
         return lines;
     }();
     static std::vector<Scenario> const all = {
-        {"bare PATH", Place::Bare, "\ntyped\n\n",
-         {{Dialog::Message, presences(bareMessage), Finish::Console, "1"},
+        {"bare PATH on a terminal",
+         Place::Bare,
+         true,
+         "\ntyped\n\n",
+         {{Dialog::Message, presences(onTerminal), Finish::Console, "1"},
           {Dialog::Input, {}, Finish::Console, "typed"},
           {Dialog::Message, {}, Finish::Console, "1", 0}}},
-        {"bare PATH, input box first", Place::Bare, "\n",
-         {{Dialog::Input, presences(bareInput), Finish::Console, "(null)"}}},
-        {"desktop PATH", Place::Desktop, "",
+        {"bare PATH on a terminal, input box first (the warning, then the prompt)",
+         Place::Bare,
+         true,
+         "\ntyped\n",
+         {{Dialog::Input, presences(onTerminal), Finish::Console, "typed"}}},
+        {"bare PATH, no terminal, input box first (no answer, nothing printed)",
+         Place::Bare,
+         false,
+         "",
+         {{Dialog::Input, presences(noTerminal), Finish::Nothing, "(null)"},
+          {Dialog::Message, {}, Finish::Nothing, "0"}}},
+        {"desktop PATH",
+         Place::Desktop,
+         false,
+         "",
          {{Dialog::Message, desktop, Finish::Command, "1"}, {Dialog::Input, {}, Finish::Command, "typed"}}},
-        {"desktop PATH, input box first", Place::Desktop, "", {{Dialog::Input, desktop, Finish::Command, "typed"}}},
-        {"zenity PATH (zenity alone, as for the cached calls)", Place::Zenity, "",
+        {"desktop PATH, input box first", Place::Desktop, false, "", {{Dialog::Input, desktop, Finish::Command, "typed"}}},
+        {"zenity PATH (zenity alone, as for the cached calls)",
+         Place::Zenity,
+         false,
+         "",
          {{Dialog::Message, zenityOnly, Finish::Command, "1"}, {Dialog::Message, {}, Finish::Command, "1", 0}}},
-        {"python PATH (tkinter, no dialog program)", Place::Python, "",
+        {"python PATH (tkinter, no dialog program)",
+         Place::Python,
+         false,
+         "",
          {{Dialog::Message, python, Finish::Command, "1"}, {Dialog::Input, {}, Finish::Command, "typed"}}},
     };
     return all;
@@ -206,7 +233,7 @@ int coldDirect(Scenario const &s, std::string const &linesFile) {
         for (std::string const &probe : step.probes) runProbe(probe);
         std::string const &line = i < lines.size() ? lines[i] : "";
         if (step.finish == Finish::Command) runDialog(line);
-        else console(line);
+        else if (step.finish == Finish::Console) console(line);
         out << nowNs() - start << " -\n";
     }
     marker();
@@ -410,6 +437,7 @@ std::vector<std::string> lines(std::string const &text) {
 struct Options {
     int coldRuns = 41;
     int cachedRounds = 500;
+    bool countsRequired = false;  // a missing strace is a fault, not a figure left out
 };
 
 // A command line on one line of the report: line breaks and tabs shown
@@ -500,10 +528,10 @@ void coldSection(std::string const &self, Scratch const &scratch, Options const 
         // The dialog lines, and the probes the library really ran, from its
         // trace; what the console dialogs print, from a run without it.
         std::string const traceFile = scratch.dir("tmp") + "/trace-" + id;
-        run({{self, "--child", "trace", id}, env, s.input, traceFile});
+        run({{self, "--child", "trace", id}, env, s.input, traceFile, s.terminal});
         Trace const trace = parseTrace(readFile(traceFile));
         std::string const consoleFile = scratch.dir("tmp") + "/console-" + id;
-        run({{self, "--child", "console", id}, env, s.input, consoleFile});
+        run({{self, "--child", "console", id}, env, s.input, consoleFile, s.terminal});
         std::vector<std::string> const printed = segments(readFile(consoleFile));
         std::string linesText;
         for (std::size_t i = 0; i < s.steps.size(); ++i) {
@@ -514,9 +542,9 @@ void coldSection(std::string const &self, Scratch const &scratch, Options const 
         std::string const linesFile = scratch.dir("tmp") + "/lines-" + id;
         writeFile(linesFile, linesText);
 
-        Child const library{{self, "--child", "cold-library", id}, env, s.input, ""};
-        Child const direct{{self, "--child", "cold-direct", id, linesFile}, env, s.input, ""};
-        Child const spawner{{self, "--child", "cold-spawn", id, standin}, env, "", ""};
+        Child const library{{self, "--child", "cold-library", id}, env, s.input, "", s.terminal};
+        Child const direct{{self, "--child", "cold-direct", id, linesFile}, env, s.input, "", s.terminal};
+        Child const spawner{{self, "--child", "cold-spawn", id, standin}, env, "", "", s.terminal};
         std::size_t const steps = s.steps.size();
         std::vector<std::vector<double>> libraryNs(steps), directNs(steps), spawnNs(steps);
         int wrong = 0;
@@ -563,7 +591,7 @@ void coldSection(std::string const &self, Scratch const &scratch, Options const 
             // A console exchange with every probe cached starts no process:
             // microseconds on both sides, where the ratio measures the first
             // run of code the process has not used before, not work added.
-            bool const processFree = step.probes.empty() && step.finish == Finish::Console;
+            bool const processFree = step.probes.empty() && step.finish != Finish::Command;
             std::string const what = step.firstOf >= 0 ? std::string(dialogName(step.dialog)) + " again"
                                                        : dialogName(step.dialog);
             std::printf("    %-17s probes %2zu  library %s  popen %s  ratio %s  %s\n", what.c_str(),
@@ -614,6 +642,16 @@ void coldSection(std::string const &self, Scratch const &scratch, Options const 
                 ++tally.faults;
                 std::printf("                      the traced presence tests differ from the prescribed ones\n");
             }
+            // A prompt shows on the terminal; without one the call has nobody
+            // to ask and prints nothing.
+            if (step.finish != Finish::Command) {
+                bool const shown = i < printed.size() && !printed[i].empty();
+                if (shown != (step.finish == Finish::Console)) {
+                    ++tally.faults;
+                    std::printf("                      %s\n", shown ? "printed with no terminal to print on"
+                                                                  : "the console prompt printed nothing");
+                }
+            }
             if (step.finish == Finish::Command)
                 std::printf("                      dialog line: %s\n",
                             i < trace.commands.size() ? shown(trace.commands[i]).c_str() : "(none traced)");
@@ -626,8 +664,11 @@ void coldSection(std::string const &self, Scratch const &scratch, Options const 
 }
 
 // The files a large answer names: paths of realistic length, repeated
-// until the answer is just under the 1 MiB the dialog reads.
-void prepareMemoryAnswers(Scratch const &scratch) {
+// until the answer is just under the 1 MiB the dialog reads.  The stand-in
+// prints them one per line, as zenity does with a line break for its
+// separator; the library joins them with "|".  Returns the length of each
+// joined answer.
+std::map<std::string, std::size_t> prepareMemoryAnswers(Scratch const &scratch) {
     std::vector<std::string> paths;
     for (int i = 0; i < 64; ++i) {
         std::string const path = scratch.dir("files") + "/holiday-pictures-2024-" + std::to_string(1000 + i) + ".jpg";
@@ -639,14 +680,16 @@ void prepareMemoryAnswers(Scratch const &scratch) {
     for (std::size_t i = 0;; ++i) {
         std::string const &next = paths[i % paths.size()];
         if (large.size() + 1 + next.size() > kLimit) break;
-        large += (large.empty() ? "" : "|") + next;
+        large += (large.empty() ? "" : "\n") + next;
     }
+    std::string const small = paths[0] + "\n" + paths[1];
     writeFile(scratch.dir("answers") + "/large", large + "\n");
-    writeFile(scratch.dir("answers") + "/short", paths[0] + "|" + paths[1] + "\n");
+    writeFile(scratch.dir("answers") + "/short", small + "\n");
+    return {{"short", small.size()}, {"large", large.size()}};
 }
 
 void memorySection(std::string const &self, Scratch const &scratch) {
-    prepareMemoryAnswers(scratch);
+    std::map<std::string, std::size_t> const expected = prepareMemoryAnswers(scratch);
     std::printf("\nMemory: multiple-selection open-file answers in one fresh process (mallinfo2: in use =\n"
                 "uordblks + hblkhd, relative to before the first call; free = fordblks kept by malloc)\n");
     // Without the thread cache, freed small blocks count as free in
@@ -670,7 +713,11 @@ void memorySection(std::string const &self, Scratch const &scratch) {
         std::printf("  after a %-5s answer: answer %7lld bytes, returned block usable %7lld, library holds %7lld "
                     "(block + %lld), malloc keeps %lld free\n",
                     what.c_str(), length, usable, held, held - usable, freeBytes);
-        tally.faults += length == 0;
+        bool const whole = expected.count(what) && length == static_cast<long long>(expected.at(what));
+        if (!whole) {
+            ++tally.faults;
+            std::printf("    (expected an answer of %zu bytes)\n", expected.count(what) ? expected.at(what) : 0);
+        }
     }
 }
 
@@ -683,17 +730,20 @@ int main(int argc, char **argv) {
 
     Options options;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--quick") == 0) {
+        bool const smoke = std::strcmp(argv[i], "--smoke") == 0;
+        if (smoke || std::strcmp(argv[i], "--quick") == 0) {
             options.coldRuns = 3;
             options.cachedRounds = 20;
+            options.countsRequired = options.countsRequired || smoke;
         } else {
             bool const help = std::strcmp(argv[i], "--help") == 0;
             std::fprintf(help ? stdout : stderr,
-                         "usage: gulvex_bench [--quick]\n"
+                         "usage: gulvex_bench [--quick | --smoke]\n"
                          "  Measures cached and cold dialog calls against popen of the same command lines\n"
                          "  and against starting the dialog program directly, the processes they start,\n"
                          "  and the memory held between calls.\n"
-                         "  --quick  a few rounds only (a smoke run; the figures are rough)\n"
+                         "  --quick  a few rounds only (the figures are rough)\n"
+                         "  --smoke  the same, and the process counts are required (strace)\n"
                          "  Exit status 1 only when the measurement itself went wrong.\n");
             return help ? 0 : 2;
         }
@@ -701,6 +751,10 @@ int main(int argc, char **argv) {
     std::string const self = selfPath();
     Scratch const scratch(siblingPath(self, "gulvex_bench_standin"));
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (options.countsRequired && straceCommand(scratch.dir("trace"), "t").empty()) {
+        std::printf("strace is not installed: the processes cannot be counted\n");
+        ++tally.faults;
+    }
     cachedSection(self, scratch, options);
     coldSection(self, scratch, options);
     memorySection(self, scratch);

@@ -11,11 +11,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <poll.h>
 #include <sstream>
 #include <stdexcept>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 extern char **environ;
@@ -104,19 +107,69 @@ std::vector<std::string> Scratch::environment(Place place) const {
     return env;
 }
 
+namespace {
+
+// A pseudo-terminal pair set as a terminal reads lines (canonical input),
+// except that it echoes nothing and leaves the output as it is written.
+struct Terminal {
+    int master = -1;
+    int slave = -1;
+};
+
+Terminal openTerminal() {
+    Terminal t;
+    t.master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (t.master < 0 || ::grantpt(t.master) != 0 || ::unlockpt(t.master) != 0)
+        throw std::runtime_error("no pseudo-terminal");
+    char const *name = ::ptsname(t.master);
+    if (name) t.slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    struct termios settings {};
+    if (t.slave < 0 || ::tcgetattr(t.slave, &settings) != 0) throw std::runtime_error("no pseudo-terminal");
+    settings.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHOE | ECHOK | ECHONL));
+    settings.c_oflag &= static_cast<tcflag_t>(~OPOST);
+    if (::tcsetattr(t.slave, TCSANOW, &settings) != 0) throw std::runtime_error("no pseudo-terminal");
+    return t;
+}
+
+void writeAll(int fd, std::string const &text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t const n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+}  // namespace
+
 ChildResult run(Child const &child) {
     int input[2], figures[2];
-    if (::pipe(input) != 0 || ::pipe(figures) != 0) throw std::runtime_error("pipe");
+    if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(figures, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    Terminal const terminal = child.terminal ? openTerminal() : Terminal{};
+    // A terminal child's output is read from the terminal and written here.
+    int const transcript = child.terminal && !child.outputFile.empty()
+                               ? ::open(child.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)
+                               : -1;
     pid_t const pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork");
     if (pid == 0) {
-        ::dup2(input[0], 0);
-        int const out = child.outputFile.empty() ? ::open("/dev/null", O_WRONLY)
-                                                 : ::open(child.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(out, 1);
+        ::setsid();
+        if (child.terminal) {
+            ::ioctl(terminal.slave, TIOCSCTTY, 0);
+            ::dup2(terminal.slave, 0);
+            ::dup2(terminal.slave, 1);
+        } else {
+            ::dup2(input[0], 0);
+            int const out = child.outputFile.empty()
+                                ? ::open("/dev/null", O_WRONLY)
+                                : ::open(child.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(out, 1);
+        }
+        // dup2 leaves the new descriptors open across the exec; fcntl when
+        // the pipe already was descriptor 3.
         ::dup2(figures[1], 3);
-        for (int fd : {input[0], input[1], figures[0], figures[1], out})
-            if (fd > 3) ::close(fd);
+        ::fcntl(3, F_SETFD, 0);
         std::vector<char *> argv, env;
         for (std::string const &a : child.argv) argv.push_back(const_cast<char *>(a.c_str()));
         for (std::string const &e : child.env) env.push_back(const_cast<char *>(e.c_str()));
@@ -128,22 +181,51 @@ ChildResult run(Child const &child) {
     }
     ::close(input[0]);
     ::close(figures[1]);
-    // The input is small enough for the pipe; closing it is the end of input.
-    if (!child.input.empty() && ::write(input[1], child.input.data(), child.input.size()) < 0) {}
+    if (child.terminal) {
+        ::close(terminal.slave);
+        // The input waits in the terminal until it is read; the end-of-file
+        // key after it (at the start of a line) is the end of input, as
+        // closing the pipe is.
+        writeAll(terminal.master, child.input + '\x04');
+    } else {
+        // The input is small enough for the pipe; closing it is the end of input.
+        writeAll(input[1], child.input);
+    }
     ::close(input[1]);
     ChildResult result;
     char buffer[4096];
-    for (ssize_t n; (n = ::read(figures[0], buffer, sizeof buffer)) != 0;) {
-        if (n < 0) {
+    // The terminal is read while the child runs, so that its output never
+    // fills the terminal's buffer and stops it.
+    pollfd polled[2] = {{figures[0], POLLIN, 0}, {child.terminal ? terminal.master : -1, POLLIN, 0}};
+    while (polled[0].fd >= 0) {
+        if (::poll(polled, 2, -1) < 0) {
             if (errno == EINTR) continue;
             break;
         }
-        result.report.append(buffer, static_cast<std::size_t>(n));
+        for (pollfd &p : polled) {
+            if (p.fd < 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            ssize_t const n = ::read(p.fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                p.fd = -1;  // the end of the figures; or a terminal nobody holds open
+                continue;
+            }
+            if (&p == &polled[0]) result.report.append(buffer, static_cast<std::size_t>(n));
+            else if (transcript >= 0) writeAll(transcript, std::string(buffer, static_cast<std::size_t>(n)));
+        }
     }
     ::close(figures[0]);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     result.status = status;
+    if (child.terminal) {
+        // What the child printed before it ended is still in the terminal.
+        pollfd rest{terminal.master, POLLIN, 0};
+        for (ssize_t n; ::poll(&rest, 1, 0) > 0 && (n = ::read(terminal.master, buffer, sizeof buffer)) > 0;)
+            if (transcript >= 0) writeAll(transcript, std::string(buffer, static_cast<std::size_t>(n)));
+        ::close(terminal.master);
+    }
+    if (transcript >= 0) ::close(transcript);
     return result;
 }
 

@@ -49,11 +49,19 @@ private:
     bool owner_ = true;
 };
 
+// Every child runs in a session of its own.  Without a terminal its
+// standard input is a pipe and it has no controlling terminal, so that a
+// console prompt never reaches the terminal the benchmark was started from.
+// With one, standard input and output are a new pseudo-terminal, which is
+// also its controlling terminal; it echoes nothing and passes the output
+// through unchanged, so that what the child prints is exactly what is read
+// back.
 struct Child {
     std::vector<std::string> argv;
     std::vector<std::string> env;  // the whole environment
-    std::string input;             // what it reads on standard input (a pipe)
-    std::string outputFile;        // its standard output; empty: /dev/null
+    std::string input;             // what it reads on standard input, then the end of input
+    std::string outputFile;        // its standard output; empty: discarded
+    bool terminal = false;         // standard input and output on a pseudo-terminal
 };
 
 struct ChildResult {

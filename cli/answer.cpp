@@ -5,6 +5,7 @@
 #include "gulvex.h"
 #include "probe/probes.hpp"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -25,6 +26,9 @@ void writeAll(int fd, char const *data, std::size_t size) {
     }
 }
 
+// True when the command's title asks for the query word only.
+bool isQueryTitle(std::string const *title) { return title && *title == "gulvex_query"; }
+
 }  // namespace
 
 void keepStandardOutputForAnswers() {
@@ -41,7 +45,18 @@ void answer(std::string const &text) {
     writeAll(answerFd, line.data(), line.size());
 }
 
-bool isQueryTitle(std::string const *title) { return title && *title == "gulvex_query"; }
+void answerf(char const *format, ...) {
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::va_list again;
+    va_copy(again, arguments);
+    int const size = std::vsnprintf(nullptr, 0, format, arguments);
+    va_end(arguments);
+    std::string line(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+    if (size > 0) std::vsnprintf(line.data(), line.size() + 1, format, again);
+    va_end(again);
+    answer(line);
+}
 
 bool canShow(char const *word) {
     if (std::strcmp(word, "no_solution") == 0) return false;
@@ -58,12 +73,39 @@ int noDialog(char const *command) {
     return kNoDialog;
 }
 
-std::string const *pick(char const *what, std::string const &option, bool optionGiven,
-                        std::string const &positional, bool positionalGiven) {
+std::optional<int> settledByQuery(char const *command, std::string const *title, std::function<void()> const &query) {
+    // A dialog without a program of its own may ask the input box, which
+    // can answer a query with null and no word.
+    gulvex_response[0] = '\0';
+    query();
+    if (isQueryTitle(title)) {
+        answer(gulvex_response);
+        return kConfirmed;
+    }
+    if (!canShow(gulvex_response)) return noDialog(command);
+    return std::nullopt;
+}
+
+void add(CLI::App &command, EitherWay &value, std::string const &help) {
+    std::string const option = std::string("--") + value.name;
+    command.add_option(option, value.option, help);
+    command.add_option(value.word, value.positional, help + " (as " + option + ")");
+}
+
+void addChoice(CLI::App &command, char const *option, std::string &value, char const *help,
+               std::vector<std::string> const &words) {
+    std::string shown;
+    for (std::string const &word : words) shown += (shown.empty() ? "" : "|") + word;
+    command.add_option(option, value, help)->check(CLI::IsMember(words))->option_text(shown);
+}
+
+std::string const *pick(CLI::App const &command, EitherWay const &value) {
+    bool const optionGiven = command.count(std::string("--") + value.name) > 0;
+    bool const positionalGiven = command.count(value.word) > 0;
     if (optionGiven && positionalGiven)
-        throw UsageError{std::string("the ") + what + " is given twice (--" + what + " and a word)"};
-    if (optionGiven) return &option;
-    if (positionalGiven) return &positional;
+        throw UsageError{std::string("the ") + value.name + " is given twice (--" + value.name + " and a word)"};
+    if (optionGiven) return &value.option;
+    if (positionalGiven) return &value.positional;
     return nullptr;
 }
 

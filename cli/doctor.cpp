@@ -8,7 +8,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -87,20 +86,10 @@ std::string display() {
     return "no (DISPLAY is not set)";
 }
 
-void row(char const *name, long value) {
-    char line[200];
-    std::snprintf(line, sizeof line, "  %-28s %ld", name, value);
-    answer(line);
-}
-void row(char const *name, char const *value) {
-    char line[1200];
-    std::snprintf(line, sizeof line, "  %-28s %s", name, value ? value : "(none)");
-    answer(line);
-}
+void row(char const *name, long value) { answerf("  %-28s %ld", name, value); }
+void row(char const *name, char const *value) { answerf("  %-28s %s", name, value ? value : "(none)"); }
 void tool(char const *program, int usable) {
-    char line[200];
-    std::snprintf(line, sizeof line, "  %-28s installed %d  usable now %d", program, gvx::detectPresence(program), usable);
-    answer(line);
+    answerf("  %-28s installed %d  usable now %d", program, gvx::detectPresence(program), usable);
 }
 
 // Every probe's answer, as the library sees it.
@@ -176,13 +165,8 @@ int run(bool json) {
     answer(std::string("settings:  --console ") + (gulvex_forceConsole ? "on" : "off") + ", --curses " +
            (gulvex_allowCursesDialogs ? "on" : "off"));
     answer("");
-    char line[1400];
-    std::snprintf(line, sizeof line, "%-8s %-16s %s", "dialog", "program", "why");
-    answer(line);
-    for (Choice const &c : all) {
-        std::snprintf(line, sizeof line, "%-8s %-16s %s", c.dialog.c_str(), c.program.c_str(), c.why.c_str());
-        answer(line);
-    }
+    answerf("%-8s %-16s %s", "dialog", "program", "why");
+    for (Choice const &c : all) answerf("%-8s %-16s %s", c.dialog.c_str(), c.program.c_str(), c.why.c_str());
     bool header = false;
     std::vector<std::string> seen;
     for (Choice const &c : all) {

@@ -13,12 +13,13 @@ namespace {
 enum class Kind { Save, Open, Folder };
 
 struct FileOptions {
-    std::string title, titleWord, path, description;
+    EitherWay title{"title", "TITLE"};
+    std::string path, description;
     std::vector<std::string> filters;
     bool multiple = false;
 };
 
-char const *orNull(CLI::App const &c, char const *option, std::string const &value) {
+char const *optionOrNull(CLI::App const &c, char const *option, std::string const &value) {
     return c.count(option) > 0 ? value.c_str() : nullptr;
 }
 
@@ -38,8 +39,8 @@ char const *show(Kind kind, char const *title, CLI::App const &c, FileOptions co
     for (std::string const &f : o.filters) patterns.push_back(f.c_str());
     char const *const *p = patterns.empty() ? nullptr : patterns.data();
     int const n = static_cast<int>(patterns.size());
-    char const *path = orNull(c, "--path", o.path);
-    char const *description = kind == Kind::Folder ? nullptr : orNull(c, "--filter-description", o.description);
+    char const *path = optionOrNull(c, "--path", o.path);
+    char const *description = kind == Kind::Folder ? nullptr : optionOrNull(c, "--filter-description", o.description);
     switch (kind) {
     case Kind::Save: return gulvex_saveFileDialog(title, path, n, p, description);
     case Kind::Open: return gulvex_openFileDialog(title, path, n, p, description, o.multiple);
@@ -49,16 +50,10 @@ char const *show(Kind kind, char const *title, CLI::App const &c, FileOptions co
 }
 
 int run(Kind kind, char const *name, CLI::App const &c, FileOptions const &o) {
-    std::string const *title =
-        pick("title", o.title, c.count("--title") > 0, o.titleWord, c.count("TITLE") > 0);
-    gulvex_response[0] = '\0';
-    show(kind, "gulvex_query", c, o);
-    if (isQueryTitle(title)) {
-        answer(gulvex_response);
-        return kConfirmed;
-    }
-    if (!canShow(gulvex_response)) return noDialog(name);
-    return report(show(kind, title ? title->c_str() : nullptr, c, o), o.multiple);
+    std::string const *title = pick(c, o.title);
+    if (std::optional<int> const status = settledByQuery(name, title, [&] { show(kind, "gulvex_query", c, o); }))
+        return *status;
+    return report(show(kind, orNull(title), c, o), o.multiple);
 }
 
 void add(CLI::App &app, Runner &chosen, Kind kind) {
@@ -69,13 +64,12 @@ void add(CLI::App &app, Runner &chosen, Kind kind) {
                                                : "ask for an existing folder and print it";
     CLI::App *c = app.add_subcommand(name, summary);
     if (kind == Kind::Open) c->add_flag("--multiple", o->multiple, "several files may be chosen, printed one per line");
-    c->add_option("--title", o->title, "the window title");
+    add(*c, o->title, "the window title");
     c->add_option("--path", o->path, kind == Kind::Folder ? "the folder to start in" : "the file or folder to start with");
     if (kind != Kind::Folder) {
         c->add_option("--filter", o->filters, "a pattern such as '*.png' (repeatable)")->allow_extra_args(false);
         c->add_option("--filter-description", o->description, "what the patterns stand for");
     }
-    c->add_option("TITLE", o->titleWord, "the window title (as --title)");
     char const *what = kind == Kind::Save   ? "Prints the chosen path; the file need not exist, its directory must.\n"
                        : kind == Kind::Open ? "Prints the chosen file, or with --multiple one chosen file per line.\n"
                                             : "Prints the chosen folder.\n";

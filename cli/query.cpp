@@ -4,16 +4,11 @@
 
 #include "gulvex.h"
 
-#include <cstdio>
 
 namespace morlank {
 namespace {
 
-void row(char const *dialog) {
-    char line[1100];
-    std::snprintf(line, sizeof line, "%-14s %s", dialog, gulvex_response);
-    answer(line);
-}
+void row(char const *dialog) { answerf("%-14s %s", dialog, gulvex_response); }
 
 int run() {
     queryEveryDialog(row);

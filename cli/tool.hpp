@@ -6,7 +6,9 @@
 #include <CLI/CLI.hpp>
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace morlank {
 
@@ -41,9 +43,25 @@ struct UsageError {
     std::string message;
 };
 
-// Takes the title from --title or from a positional word, never both.
-std::string const *pick(char const *what, std::string const &option, bool optionGiven,
-                        std::string const &positional, bool positionalGiven);
+// --- the title, the message and the like ---
+// A value that may be given as an option or as a positional word (--title
+// or TITLE), never both.
+struct EitherWay {
+    EitherWay(char const *name, char const *word) : name(name), word(word) {}
+    char const *name;  // the option is --name
+    char const *word;  // the positional word, as the help shows it
+    std::string option, positional;
+};
+// Adds the option and the positional word; the word's help adds
+// "(as --name)" to `help`.
+void add(CLI::App &command, EitherWay &value, std::string const &help);
+// The value given, null when neither way was; a UsageError when both were.
+std::string const *pick(CLI::App const &command, EitherWay const &value);
+// An option whose value is one of `words`; the help shows them as a|b|c.
+void addChoice(CLI::App &command, char const *option, std::string &value, char const *help,
+               std::vector<std::string> const &words);
+// What the library takes for a value that may be missing: null when it is.
+inline char const *orNull(std::string const *value) { return value ? value->c_str() : nullptr; }
 
 // --- the answer channel ---
 // Keeps the tool's standard output for answers: from here on, whatever the
@@ -51,18 +69,23 @@ std::string const *pick(char const *what, std::string const &option, bool option
 void keepStandardOutputForAnswers();
 // Writes the text and a line break on the tool's standard output.
 void answer(std::string const &text);
+// The same for a line made as printf makes it.
+void answerf(char const *format, ...) __attribute__((format(printf, 1, 2)));
 // Asks every dialog in query mode, in the order of `morlank query`, and
 // hands each dialog's name to `seen` while gulvex_response holds its word
 // ("" when the dialog answered with null and no word).
 void queryEveryDialog(std::function<void(char const *dialog)> const &seen);
-// True when the command's title asks for the query word only.
-bool isQueryTitle(std::string const *title);
 
 // --- before showing ---
 // True when the backend word that a query left can show a dialog here.
 bool canShow(char const *word);
 // One line on standard error for `command`; returns kNoDialog.
 int noDialog(char const *command);
+// Asks the dialog in query mode first: `query` calls it with the title
+// "gulvex_query".  Gives the status when that settles the command: with the
+// query title the word is printed (kConfirmed); a word that cannot show a
+// dialog here gives noDialog's line.  Nothing: the dialog is to be shown.
+std::optional<int> settledByQuery(char const *command, std::string const *title, std::function<void()> const &query);
 
 // --- signals ---
 // SIGINT, SIGTERM and SIGHUP end every process the tool started and make

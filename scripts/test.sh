@@ -19,6 +19,12 @@ ctest --test-dir build --output-on-failure -j"$jobs" -LE valgrind
 # The fault cases under valgrind memcheck (a few minutes at most).
 ctest --test-dir build --output-on-failure -L valgrind
 
+# The benchmark, a few rounds: it fails when the measurement itself goes
+# wrong (a wrong answer, an unexpected process, other probes than the
+# backend order prescribes), never for a figure above its target, which the
+# machine's load decides.
+bash bench/run.sh --smoke
+
 # Small faults made on purpose in a copy of the source, each of which a test
 # must notice: every run checks the whole list for faults whose text has
 # moved, and tries a seeded sample of them that fits in about six minutes

@@ -29,15 +29,20 @@ std::string cancellable(std::string const &lines, char const *onCancel = nullptr
     return out + "-e 'end try'";
 }
 
+// `display dialog "Message" with title "Title" `: the message literal, then
+// the title's clause when there is a title.
+std::string display(char const *what, std::string const &message, std::string const &title) {
+    std::string out = std::string("display ") + what + " \"" + appleArg(message.c_str()) + "\" ";
+    if (!title.empty()) out += appleClause("with title", title);
+    return out;
+}
+
 }  // namespace
 
 // ---- message box ----
 
 std::string appleScriptBox(Box const &box, bool osx109) {
-    std::string c = "set {vButton} to {button returned} of ( display dialog \"";
-    c += appleArg(box.message.c_str());
-    c += "\" ";
-    if (!box.title.empty()) c += appleClause("with title", box.title);
+    std::string c = "set {vButton} to {button returned} of ( " + display("dialog", box.message, box.title);
     c += "with icon ";
     c += box.icon == "error" ? "stop " : box.icon == "warning" ? "caution " : "note ";
     switch (box.kind) {
@@ -101,12 +106,8 @@ std::string appleColor(ColorCall const &c, bool osx109) {
 // ---- notification ----
 
 std::string appleNotify(NotifyTexts const &t, bool osx109) {
-    std::string s = " -e 'try' -e 'display notification \"";
-    s += appleArg(t.message.c_str());
-    s += " \" ";
-    if (!t.title.empty()) s += appleClause("with title", t.title);
-    s += "' -e 'end try'";
-    return appleScript(osx109, s);
+    // The message is followed by a space inside its literal.
+    return appleScript(osx109, " -e 'try' -e '" + display("notification", t.message + " ", t.title) + "' -e 'end try'");
 }
 
 // ---- file dialogs ----

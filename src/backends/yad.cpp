@@ -20,21 +20,24 @@ std::string titleOption(std::string const &title) {
 
 }  // namespace
 
-// yad exits with the number of the pressed button.
+// yad exits with the number of the pressed button.  The buttons get numbers
+// no other ending gives: yad exits with 1 when it cannot open its display
+// (and its own Cancel is 1), with 252 when the window is closed, 70 on a
+// timeout.
 std::string yadBox(Box const &box, bool silent) {
     std::string c = "szAnswer=$(yad --";
     switch (box.kind) {
-    case BoxKind::Ok: c += "button=Ok:1"; break;
-    case BoxKind::OkCancel: c += "button=Ok:1 --button=Cancel:0"; break;
-    case BoxKind::YesNo: c += "button=Yes:1 --button=No:0"; break;
-    case BoxKind::YesNoCancel: c += "button=Yes:1 --button=No:2 --button=Cancel:0"; break;
+    case BoxKind::Ok: c += "button=Ok:101"; break;
+    case BoxKind::OkCancel: c += "button=Ok:101 --button=Cancel:100"; break;
+    case BoxKind::YesNo: c += "button=Yes:101 --button=No:100"; break;
+    case BoxKind::YesNoCancel: c += "button=Yes:101 --button=No:102 --button=Cancel:100"; break;
     default: c += box.icon == "error" ? "error" : box.icon == "warning" ? "warning" : "info";
     }
     c += titleOption(box.title);
     if (!box.message.empty()) c += " --text=\"" + markupText(box.message) + "\"";
     c += " --image=dialog-" + themeIcon(box.icon);
     c += silencing(silent);
-    c += ");echo $?";
+    c += ");case $? in 101) echo 1;; 102) echo 2;; *) echo 0;; esac";
     return c;
 }
 

@@ -56,7 +56,8 @@ std::string themeIcon(std::string const &icon) {
 
 // A message is Pango markup with backslash sequences: both are escaped
 // before the shell quoting.  A yesnocancel box is a headerless list of
-// "Yes" and "No": Cancel exits 1.
+// "Yes" and "No": Cancel exits 1, and Ok with no row chosen prints nothing
+// and exits 0; only a chosen row is an answer.
 std::string zenityBox(Box const &box, ZenityFacts const &facts) {
     std::string c = "szAnswer=$(" + zenityHead(facts);
     c += " --";
@@ -72,7 +73,8 @@ std::string zenityBox(Box const &box, ZenityFacts const &facts) {
     if (facts.iconName) c += (facts.four ? " --icon=dialog-" : " --icon-name=dialog-") + themeIcon(box.icon);
     c += silencing(facts.silent);
     if (box.kind == BoxKind::YesNoCancel)
-        c += ");if [ $? = 1 ];then echo 0;elif [ $szAnswer = \"No\" ];then echo 2;else echo 1;fi";
+        c += ");x=$?;if [ $x = 0 ] && [ \"$szAnswer\" = Yes ];then echo 1;"
+             "elif [ $x = 0 ] && [ \"$szAnswer\" = No ];then echo 2;else echo 0;fi";
     else
         c += ");if [ $? = 0 ];then echo 1;else echo 0;fi";
     return c;

@@ -5,7 +5,7 @@
 //
 //   using Row = Backend<Box>;
 //   Row const kOrder[] = {
-//       Row::command("zenity", [](Box const &) { return gvx_zenityPresent() != 0; }, buildZenity),
+//       Row::command("zenity", Row::when<gvx_zenityPresent>, buildZenity),
 //       Row::command("dialog", usableDialog, buildDialog).viaAnswerFiles().inTerminal(),
 //       Row::ownTerminal("basicinput", [](Box const &) { return true; }).inTerminal(),
 //   };
@@ -50,6 +50,12 @@ struct Backend {
         row.usable = usable;
         row.build = build;
         return row;
+    }
+    // The question of a row that one probe answers alone, whatever the call:
+    // Row::command("yad", Row::when<gvx_yadPresent>, build).
+    template <auto probe>
+    static bool when(Call const &) {
+        return probe() != 0;
     }
     static constexpr Backend ownTerminal(char const *word, Usable usable) {
         Backend row;

@@ -9,7 +9,9 @@
 // that double quotes would act on.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace gvx {
 
@@ -24,5 +26,27 @@ inline std::string const kPythonUtf8 = "PYTHONUTF8=1 ";
 
 // Perl; runs at compile time, before the "use" lines that follow it.
 inline constexpr char kPerlIncGuard[] = "BEGIN{@INC=grep{m{^/}}@INC}";
+
+// The guards above act only once the script runs.  Python imports
+// sitecustomize and its codecs while it starts, from every PYTHONPATH entry
+// (an empty entry, as in the PYTHONPATH=":/opt/lib" that
+// PYTHONPATH="$PYTHONPATH:/opt/lib" gives, is the working directory), and
+// perl loads the PERL5OPT modules from PERL5LIB or PERLLIB before any BEGIN.
+// So every program the library starts, through the shell or directly, sees
+// these variables with their absolute entries only.
+inline constexpr char const *kSearchPathVariables[] = {"PYTHONPATH", "PERL5LIB", "PERLLIB"};
+
+// The value with only its absolute entries, when it has any other entry
+// (an empty one included); nothing when it is fine as it is.
+std::optional<std::string> absoluteEntriesOnly(char const *value);
+
+// Shell statements that put each search variable with other entries back
+// to its absolute entries ("PYTHONPATH='/a';export PYTHONPATH;", or
+// "unset PYTHONPATH;" when none is left); "" when every variable is fine.
+std::string searchPathStatements();
+
+// This process's environment with the same change, as "NAME=value" texts;
+// nothing when no variable needs it.
+std::optional<std::vector<std::string>> searchPathEnvironment();
 
 }  // namespace gvx

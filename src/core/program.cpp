@@ -1,5 +1,7 @@
 #include "core/program.hpp"
 
+#include "core/interpreters.hpp"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -39,9 +41,38 @@ int spawn(pid_t &pid, char const *path, std::vector<char *> const &argv, int out
     if (!failed && error == ErrorOutput::Discarded)
         failed = ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     if (!failed && error == ErrorOutput::WithOutput) failed = ::posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (!failed) failed = ::posix_spawn(&pid, path, &actions, nullptr, argv.data(), environ);
+    // The module search variables of the interpreters keep their absolute
+    // entries only (core/interpreters.hpp).
+    std::optional<std::vector<std::string>> const guarded = searchPathEnvironment();
+    std::vector<char *> environment;
+    if (guarded) {
+        for (std::string const &entry : *guarded) environment.push_back(const_cast<char *>(entry.c_str()));
+        environment.push_back(nullptr);
+    }
+    if (!failed)
+        failed = ::posix_spawn(&pid, path, &actions, nullptr, argv.data(), guarded ? environment.data() : environ);
     ::posix_spawn_file_actions_destroy(&actions);
     return failed;
+}
+
+// The first line of what arrives on `fd`, read as fgets would read it into
+// 1024 bytes: through its line feed, or the first 1023 bytes, or what came
+// before the end; nothing when nothing came.  Plain reads into one buffer:
+// no stream is set up for one short line.
+std::optional<std::string> readFirstLine(int fd) {
+    char line[1024];
+    std::size_t length = 0;
+    while (length < sizeof line - 1) {
+        ssize_t const n = ::read(fd, line + length, sizeof line - 1 - length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        char const *const feed = static_cast<char const *>(std::memchr(line + length, '\n', std::size_t(n)));
+        length = feed ? std::size_t(feed - line) + 1 : length + std::size_t(n);
+        if (feed) break;
+    }
+    if (length == 0) return std::nullopt;
+    line[length] = '\0';
+    return std::string(line);  // as fgets's text, up to a NUL byte
 }
 
 }  // namespace
@@ -107,13 +138,8 @@ ProgramAnswer runProgram(std::vector<std::string> const &argv, ErrorOutput error
         return answer;
     }
     answer.started = true;
-    if (std::FILE *output = ::fdopen(fds[0], "r")) {
-        char line[1024];
-        if (std::fgets(line, sizeof line, output)) answer.firstLine = std::string(line);
-        std::fclose(output);
-    } else {
-        ::close(fds[0]);
-    }
+    answer.firstLine = readFirstLine(fds[0]);
+    ::close(fds[0]);
     int status = 0;
     if (wanted == Status::NotNeeded && unreapedCount < kUnreapedCapacity) {
         // It usually ends as its line arrives; its teardown need not be

@@ -1,5 +1,6 @@
 #include "core/runner.hpp"
 
+#include "core/interpreters.hpp"
 #include "core/program.hpp"
 #include "gulvex.h"
 
@@ -9,7 +10,7 @@
 
 namespace gvx {
 
-Pipe::Pipe(std::string const &command) : file_(::popen(command.c_str(), "r")) {}
+Pipe::Pipe(std::string const &command) : file_(::popen((searchPathStatements() + command).c_str(), "r")) {}
 
 Pipe::~Pipe() { close(); }
 
@@ -31,7 +32,7 @@ int Pipe::close() {
 
 void traceCommand(std::string const &command) {
     if (gulvex_verbose) {
-        std::printf("lDialogString: %s\n", command.c_str());
+        std::printf("lDialogString: %s%s\n", searchPathStatements().c_str(), command.c_str());
         std::fflush(stdout);
     }
 }
@@ -44,13 +45,22 @@ LastLine runForLastLine(std::string const &command, std::size_t readSize) {
     if (!pipe.started()) return result;
     result.started = true;
     bool lineOpen = false;  // the previous read ended inside a line
+    bool anyRead = false;
+    bool overlong = false;
     for (std::string piece; pipe.readLine(piece, readSize);) {
+        if (anyRead && !lineOpen) result.afterLines = true;
+        anyRead = true;
+        if (!overlong && result.whole.size() + piece.size() <= LastLine::kWholeKept) result.whole += piece;
+        else overlong = true;
         result.cut = lineOpen;
         lineOpen = piece.empty() || piece.back() != '\n';
         result.text = piece;
     }
     pipe.close();
     if (!result.text.empty() && result.text.back() == '\n') result.text.pop_back();
+    result.wholeKept = !overlong;
+    if (!overlong && !result.whole.empty() && result.whole.back() == '\n') result.whole.pop_back();
+    if (overlong) result.whole.clear();
     return result;
 }
 

@@ -35,6 +35,12 @@ struct LastLine {
     bool started = false;  // the shell could be started
     std::string text;      // the last line printed, its final line feed removed
     bool cut = false;      // that line was longer than one read and is only its tail
+    bool afterLines = false;  // whole lines came before it
+    // Everything printed, its final line feed removed, when that is at
+    // most kWholeKept bytes (wholeKept); empty otherwise.
+    std::string whole;
+    bool wholeKept = false;
+    static constexpr std::size_t kWholeKept = 8192;
 };
 
 // Traces, runs, reads the output in reads of at most readSize-1 bytes (each

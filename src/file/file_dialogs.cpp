@@ -48,21 +48,21 @@ FileRow const kOrder[] = {
                      [](FileTexts const &t) {
                          return forKind(t.kind, appleSave, appleOpen, appleFolder)(t, isOsxVersionBetter109() == 1);
                      }),
-    FileRow::command("kdialog", [](FileTexts const &) { return gvx_kdialogPresent() != 0; },
+    FileRow::command("kdialog", FileRow::when<gvx_kdialogPresent>,
                      [](FileTexts const &t) {
                          return forKind(t.kind, kdialogSave, kdialogOpen, kdialogFolder)(t, kdialogCanAttach());
                      })
         .with(kLinesAreEntries),
-    FileRow::command("zenity", [](FileTexts const &) { return gvx_zenityPresent() != 0; },
+    FileRow::command("zenity", FileRow::when<gvx_zenityPresent>,
                      [](FileTexts const &t) { return zenityFamilyFile(t, ZenityProgram::Zenity); })
         .with(kLinesAreEntries),
-    FileRow::command("matedialog", [](FileTexts const &) { return gvx_matedialogPresent() != 0; },
+    FileRow::command("matedialog", FileRow::when<gvx_matedialogPresent>,
                      [](FileTexts const &t) { return zenityFamilyFile(t, ZenityProgram::Matedialog); })
         .with(kLinesAreEntries),
     FileRow::command("qarma", [](FileTexts const &) { return gvx_shellementaryPresent() || gvx_qarmaPresent(); },
                      [](FileTexts const &t) { return zenityFamilyFile(t, ZenityProgram::Qarma); })
         .with(kLinesAreEntries),
-    FileRow::command("yad", [](FileTexts const &) { return gvx_yadPresent() != 0; },
+    FileRow::command("yad", FileRow::when<gvx_yadPresent>,
                      [](FileTexts const &t) { return forKind(t.kind, yadSave, yadOpen, yadFolder)(t, gulvex_silent != 0); })
         .with(kLinesAreEntries),
     FileRow::command("python3-tkinter", [](FileTexts const &t) { return pythonAllowed(t) && tkinter3Present() == 1; },

@@ -30,7 +30,12 @@ extern "C" char *gulvex_selectFolderDialog(char const *aTitle, char const *aDefa
         if (query) return answerQuery(*row) ? GULVEX_QUERY_MARKER : nullptr;
         LastLine const line = runRow(*row, t, sizeof folderResult);
         // A line longer than one read is only its tail: never a path to return.
+    // Lines before the last one are the program's messages, unless they
+    // are the start of a path holding a line break, whose last line may
+    // name another existing path: when the whole output names a path this
+    // dialog could answer, which path was chosen is not known.
         if (!line.started || line.cut) return nullptr;
+        if (line.afterLines && (!line.wholeKept || isExistingDirectory(line.whole))) return nullptr;
         answer = line.text;
     } else {
         if (query) return fallbackQuery(t.title);

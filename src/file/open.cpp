@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace gvx {
 namespace {
@@ -40,6 +41,11 @@ char *takeBlock(bool multiple, std::size_t &size) {
     return block;
 }
 
+bool pathExists(std::string const &path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
 // The answer in a block of its own size, so that a long-lived result does
 // not hold the large reading block.
 char *keep(std::string const &answer) {
@@ -56,6 +62,10 @@ char *keep(std::string const &answer) {
 // an entry that is not shows a name split at its separator; and a name
 // holding "|" cannot be handed on in the joined answer.  Either way the
 // answer cannot be told apart from a choice of other files: it is refused.
+// So is a list in which two neighbouring lines, joined by a line break,
+// name an existing path: a chosen name (of a file, or of a folder on its
+// way) holding a line break, whose second part would read as a path of
+// its own.
 std::optional<std::string> openAnswer(std::string output, bool multiple, bool linesAreEntries) {
     chompOne(output);
     if (output.empty()) return std::nullopt;
@@ -65,12 +75,16 @@ std::optional<std::string> openAnswer(std::string output, bool multiple, bool li
     }
     char const separator = linesAreEntries ? '\n' : '|';
     std::string kept;
+    std::string previous;
     std::size_t start = 0;
     while (start <= output.size()) {
         std::size_t end = output.find(separator, start);
         if (end == std::string::npos) end = output.size();
         std::string const entry = output.substr(start, end - start);
         start = end + 1;
+        if (linesAreEntries && !previous.empty() && !entry.empty() && pathExists(previous + "\n" + entry))
+            return std::nullopt;
+        previous = entry;
         if (entry.empty()) continue;
         if (entry[0] != '/' || entry.find('|') != std::string::npos) return std::nullopt;
         if (isReadableFile(entry)) kept += (kept.empty() ? "" : "|") + entry;

@@ -50,7 +50,12 @@ extern "C" char *gulvex_saveFileDialog(char const *aTitle, char const *aDefaultP
 
     LastLine const line = runRow(*row, t, sizeof saveResult);
     // A line longer than one read is only its tail: never a path to return.
+    // Lines before the last one are the program's messages, unless they
+    // are the start of a path holding a line break, whose last line may
+    // name another existing path: when the whole output names a path this
+    // dialog could answer, which path was chosen is not known.
     if (!line.started || line.cut || !saveAnswerAccepted(line.text)) return nullptr;
+    if (line.afterLines && (!line.wholeKept || saveAnswerAccepted(line.whole))) return nullptr;
     if (!copyWhole(saveResult, sizeof saveResult, line.text)) return nullptr;
     return saveResult;
 }

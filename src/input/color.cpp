@@ -25,32 +25,30 @@ using Row = Backend<ColorCall, ColorReading>;
 
 // The backend order; `detail` is how the backend's answer reads.
 Row const kOrder[] = {
-    Row::command("applescript", [](ColorCall const &) { return osascriptPresent() != 0; },
+    Row::command("applescript", Row::when<osascriptPresent>,
                  [](ColorCall const &c) { return appleColor(c, isOsxVersionBetter109() != 0); })
         .with(ColorReading::Decimal),
-    Row::command("kdialog", [](ColorCall const &) { return gvx_kdialogPresent() != 0; },
+    Row::command("kdialog", Row::when<gvx_kdialogPresent>,
                  [](ColorCall const &c) { return kdialogColor(c, kdialogCanAttach()); })
         .with(ColorReading::Hex),
     // A zenity older than 2.32 has no colour selection.
     Row::command("zenity3", [](ColorCall const &) { return zenityClass() != ZenityClass::None; },
                  [](ColorCall const &c) { return zenityColor(c, zenityFacts(ZenityProgram::Zenity)); })
         .with(ColorReading::Zenity),
-    Row::command("matedialog", [](ColorCall const &) { return gvx_matedialogPresent() != 0; },
+    Row::command("matedialog", Row::when<gvx_matedialogPresent>,
                  [](ColorCall const &c) { return zenityColor(c, zenityFacts(ZenityProgram::Matedialog)); })
         .with(ColorReading::Zenity),
     Row::command("qarma", [](ColorCall const &) { return gvx_shellementaryPresent() || gvx_qarmaPresent(); },
                  [](ColorCall const &c) { return zenityColor(c, zenityFacts(ZenityProgram::Qarma)); })
         .with(ColorReading::Zenity),
-    Row::command("yad", [](ColorCall const &) { return gvx_yadPresent() != 0; },
-                 [](ColorCall const &c) { return yadColor(c); })
+    Row::command("yad", Row::when<gvx_yadPresent>, [](ColorCall const &c) { return yadColor(c); })
         .with(ColorReading::Hex),
-    Row::command("xdialog", [](ColorCall const &) { return xdialogPresent() != 0; },
-                 [](ColorCall const &c) { return xdialogColor(c); })
+    Row::command("xdialog", Row::when<xdialogPresent>, [](ColorCall const &c) { return xdialogColor(c); })
         .with(ColorReading::Decimal),
-    Row::command("python3-tkinter", [](ColorCall const &) { return tkinter3Present() != 0; },
+    Row::command("python3-tkinter", Row::when<tkinter3Present>,
                  [](ColorCall const &c) { return python3Color(c, python3Interpreter()); })
         .with(ColorReading::Hex),
-    Row::command("python2-tkinter", [](ColorCall const &) { return tkinter2Present() != 0; },
+    Row::command("python2-tkinter", Row::when<tkinter2Present>,
                  [](ColorCall const &c) { return python2Color(c, python2Facts()); })
         .with(ColorReading::Hex),
 };

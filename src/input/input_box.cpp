@@ -45,31 +45,29 @@ std::string cursesInputIn(Texts const &t, CursesProgram program) {
 // The backend order, first usable row wins; no usable row: the console
 // warning, and null.
 Row const kOrder[] = {
-    Row::command("applescript", [](Texts const &) { return osascriptPresent() != 0; },
+    Row::command("applescript", Row::when<osascriptPresent>,
                  [](Texts const &t) { return appleInput(t, isOsxVersionBetter109() != 0); }),
-    Row::command("kdialog", [](Texts const &) { return gvx_kdialogPresent() != 0; },
+    Row::command("kdialog", Row::when<gvx_kdialogPresent>,
                  [](Texts const &t) { return kdialogInput(t, kdialogCanAttach()); }),
-    Row::command("zenity", [](Texts const &) { return gvx_zenityPresent() != 0; },
+    Row::command("zenity", Row::when<gvx_zenityPresent>,
                  [](Texts const &t) { return zenityEntry(t, zenityFacts(ZenityProgram::Zenity)); }),
-    Row::command("matedialog", [](Texts const &) { return gvx_matedialogPresent() != 0; },
+    Row::command("matedialog", Row::when<gvx_matedialogPresent>,
                  [](Texts const &t) { return zenityEntry(t, zenityFacts(ZenityProgram::Matedialog)); }),
     Row::command("qarma", [](Texts const &) { return gvx_shellementaryPresent() || gvx_qarmaPresent(); },
                  [](Texts const &t) { return zenityEntry(t, zenityFacts(ZenityProgram::Qarma)); }),
-    Row::command("yad", [](Texts const &) { return gvx_yadPresent() != 0; },
-                 [](Texts const &t) { return yadInput(t, gulvex_silent != 0); }),
-    Row::command("gxmessage", [](Texts const &) { return gxmessagePresent() != 0; },
+    Row::command("yad", Row::when<gvx_yadPresent>, [](Texts const &t) { return yadInput(t, gulvex_silent != 0); }),
+    Row::command("gxmessage", Row::when<gxmessagePresent>,
                  [](Texts const &t) { return xmessageInput(t, "gxmessage"); }),
-    Row::command("gmessage", [](Texts const &) { return gmessagePresent() != 0; },
-                 [](Texts const &t) { return xmessageInput(t, "gmessage"); }),
-    Row::command("gdialog", [](Texts const &) { return gdialogPresent() != 0; },
+    Row::command("gmessage", Row::when<gmessagePresent>, [](Texts const &t) { return xmessageInput(t, "gmessage"); }),
+    Row::command("gdialog", Row::when<gdialogPresent>,
                  [](Texts const &t) { return cursesInputIn(t, CursesProgram::Gdialog); })
         .viaAnswerFiles(),
-    Row::command("xdialog", [](Texts const &) { return xdialogPresent() != 0; },
+    Row::command("xdialog", Row::when<xdialogPresent>,
                  [](Texts const &t) { return cursesInputIn(t, CursesProgram::Xdialog); })
         .viaAnswerFiles(),
-    Row::command("python3-tkinter", [](Texts const &) { return tkinter3Present() != 0; },
+    Row::command("python3-tkinter", Row::when<tkinter3Present>,
                  [](Texts const &t) { return python3Input(t, python3Interpreter()); }),
-    Row::command("python2-tkinter", [](Texts const &) { return tkinter2Present() != 0; },
+    Row::command("python2-tkinter", Row::when<tkinter2Present>,
                  [](Texts const &t) { return python2Input(t, python2Facts()); }),
     Row::command("dialog", [](Texts const &) { return dialogCommand() != nullptr && terminalAtHand(); },
                  [](Texts const &t) { return cursesInputIn(t, CursesProgram::Dialog); })
@@ -94,13 +92,16 @@ Row const kOrder[] = {
 
 // Runs the row's command and leaves its flagged last line in the result
 // buffer; true when the command could be started.  A line that does not
-// fit whole is refused: the buffer stays empty.
+// fit whole is refused: the buffer stays empty.  So is a last line that
+// follows others: every row prints its flag and the answer as one line, so
+// earlier lines mean an answer holding a line break, whose last line is
+// not what was typed (and may even start with a flag of its own).
 bool runInto(Row const &row, Texts const &t) {
     // One byte more than the buffer, so that a line filling the buffer
     // exactly is read in one piece and a longer one is recognised.
     LastLine const line = runRow(row, t, kResultSize + 1);
     if (!line.started) return false;
-    if (line.cut || !copyWhole(resultBuffer, kResultSize, line.text)) resultBuffer[0] = '\0';
+    if (line.cut || line.afterLines || !copyWhole(resultBuffer, kResultSize, line.text)) resultBuffer[0] = '\0';
     return true;
 }
 

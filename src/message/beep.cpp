@@ -20,19 +20,8 @@ std::string beepSoundFile = "/System/Library/Sounds/Ping.aiff";
 
 namespace {
 
-// A sound program that only has to be installed (no display needed).
-struct SoundTool {
-    char const *program;
-    int cache = -1;
-
-    explicit SoundTool(char const *name) : program(name) {}
-    bool operator()() {
-        if (cache < 0) cache = detectPresence(program);
-        return cache == 1;
-    }
-};
-
-SoundTool pactl("pactl"), speakerTest("speaker-test"), beepExe("beep.exe"), sox("sox"), beepTool("beep");
+// The sound programs that only have to be installed (no display needed).
+Presence pactl("pactl"), speakerTest("speaker-test"), beepExe("beep.exe"), sox("sox"), beepTool("beep");
 
 int afplayCache = -1;
 
@@ -105,13 +94,13 @@ Row const kOrder[] = {
                  [](Beep const &) { return afplayBeep(beepSoundFile); }),
     Row::command("osascript", [](Beep const &) { return osascriptPresent() == 1; },
                  [](Beep const &) { return osascriptBeep(); }),
-    Row::command("pactl", [](Beep const &) { return pactl(); }, [](Beep const &) { return pactlTone(); })
+    Row::command("pactl", [](Beep const &) { return pactl.installed(); }, [](Beep const &) { return pactlTone(); })
         .with({true}),
-    Row::command("speaker-test", [](Beep const &) { return speakerTest(); },
+    Row::command("speaker-test", [](Beep const &) { return speakerTest.installed(); },
                  [](Beep const &) { return speakerTestBeep(); }),
-    Row::command("beep.exe", [](Beep const &) { return beepExe(); }, [](Beep const &) { return beepExeBeep(); }),
-    Row::command("sox", [](Beep const &) { return sox(); }, [](Beep const &) { return soxBeep(); }),
-    Row::command("beep", [](Beep const &) { return beepTool(); }, [](Beep const &) { return beepToolBeep(); }),
+    Row::command("beep.exe", [](Beep const &) { return beepExe.installed(); }, [](Beep const &) { return beepExeBeep(); }),
+    Row::command("sox", [](Beep const &) { return sox.installed(); }, [](Beep const &) { return soxBeep(); }),
+    Row::command("beep", [](Beep const &) { return beepTool.installed(); }, [](Beep const &) { return beepToolBeep(); }),
 };
 
 }  // namespace

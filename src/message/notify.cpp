@@ -28,14 +28,14 @@ using Row = Backend<NotifyTexts>;
 // call has already given up when there is none).
 Row const kOrder[] = {
     Row::command("dunst", [](NotifyTexts const &) { return remoteLogin(); }, remoteNotifySend),
-    Row::command("applescript", [](NotifyTexts const &) { return osascriptPresent() != 0; },
+    Row::command("applescript", Row::when<osascriptPresent>,
                  [](NotifyTexts const &t) { return appleNotify(t, isOsxVersionBetter109() != 0); }),
-    Row::command("kdialog", [](NotifyTexts const &) { return gvx_kdialogPresent() != 0; }, kdialogNotify),
-    Row::command("yad", [](NotifyTexts const &) { return gvx_yadPresent() != 0; }, yadNotify),
+    Row::command("kdialog", Row::when<gvx_kdialogPresent>, kdialogNotify),
+    Row::command("yad", Row::when<gvx_yadPresent>, yadNotify),
     Row::command("perl-dbus", [](NotifyTexts const &) { return perlDbus() == PerlDbus::Works; }, perlDbusNotify),
-    Row::command("python-dbus", [](NotifyTexts const &) { return pythonDbusPresent() != 0; },
+    Row::command("python-dbus", Row::when<pythonDbusPresent>,
                  [](NotifyTexts const &t) { return pythonDbusNotify(t, dbusPythonInterpreter()); }),
-    Row::command("notifysend", [](NotifyTexts const &) { return notifysendPresent() != 0; }, notifySend),
+    Row::command("notifysend", Row::when<notifysendPresent>, notifySend),
     // Before version class 3.18 zenity has no usable notification.
     Row::command("zenity", [](NotifyTexts const &) { return zenityClass() >= ZenityClass::From3_18; },
                  [](NotifyTexts const &t) { return zenityNotify(t, zenityFacts(ZenityProgram::Zenity)); }),

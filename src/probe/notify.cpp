@@ -18,7 +18,7 @@ namespace {
 
 int pythonDbusCache = -1;
 int perlDbusCache = -1;
-int notifysendCache = -1;
+Presence notifySendTool("notify-send");
 int dunstifyCache = -1;
 int dunstCache = -1;
 
@@ -68,10 +68,7 @@ int perlDbusPresent() {
     return graphicMode() ? perlDbusCache : 0;
 }
 
-int notifysendPresent() {
-    if (notifysendCache < 0) notifysendCache = detectPresence("notify-send");
-    return notifysendCache ? graphicMode() : 0;
-}
+int notifysendPresent() { return notifySendTool.onDisplay(); }
 
 int dunstifyPresent() {
     if (dunstifyCache < 0) {

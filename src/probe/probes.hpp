@@ -19,6 +19,23 @@ bool displayAtHand();                  // a display a new window can open on (no
 int osascriptPresent();
 int isOsxVersionBetter109();
 
+// A program whose presence is all there is to probe: searched for on the
+// first question, the answer kept for the life of the process.
+class Presence {
+public:
+    explicit constexpr Presence(char const *program) : program_(program) {}
+    bool installed() {
+        if (cache_ < 0) cache_ = detectPresence(program_);
+        return cache_ == 1;
+    }
+    // Installed, and a graphic display usable now (asked afresh each time).
+    bool onDisplay() { return installed() && graphicMode(); }
+
+private:
+    char const *program_;
+    int cache_ = -1;
+};
+
 // --- terminal emulator and curses tools ---
 // Prefix that runs a quoted script in a new terminal window; null when no
 // emulator is installed or there is no display to open the window on.

@@ -15,7 +15,7 @@ namespace {
 // '*' marks "not yet probed"; an empty text records "none".
 std::string terminalPrefix = "*";
 std::string dialogName = "*";
-int whiptailCache = -1;
+Presence whiptail("whiptail");
 
 constexpr char kXtermOptions[] = " -fa 'DejaVu Sans Mono' -fs 10 -title morlank -e ";
 
@@ -97,8 +97,7 @@ char const *dialogCommand() {
 
 int whiptailPresent() {
     if (!gulvex_allowCursesDialogs) return 0;
-    if (whiptailCache < 0) whiptailCache = detectPresence("whiptail");
-    return whiptailCache;
+    return whiptail.installed();
 }
 
 namespace {

@@ -17,21 +17,7 @@ char gPython2Name[16];
 
 namespace {
 
-// A tool that only has to be installed, then usable under the graphic gate.
-struct GatedTool {
-    char const *program;
-    int cache = -1;
-
-    explicit GatedTool(char const *name) : program(name) {}
-
-    int operator()() {
-        if (cache < 0) cache = detectPresence(program);
-        if (!cache) return 0;
-        return graphicMode();
-    }
-};
-
-GatedTool qarma("qarma"), matedialog("matedialog"), xprop("xprop"), zenity("zenity"), yad("yad"),
+Presence qarma("qarma"), matedialog("matedialog"), xprop("xprop"), zenity("zenity"), yad("yad"),
     xmessage("xmessage"), gxmessage("gxmessage"), gmessage("gmessage"), gdialog("gdialog"), xdialog("Xdialog");
 
 int zenityClassCache = -1;
@@ -39,8 +25,6 @@ int zenityMajorCache = 0;
 int kdialogCache = -1;
 int python3Cache = -1;
 int python2Cache = -1;
-int tkinter3Cache = -1;
-int tkinter2Cache = -1;
 
 // kdialog answers an option it knows, given without its value, with a
 // complaint about the missing value; an option it does not know with
@@ -63,10 +47,41 @@ int pythonPresent(int &cache, char *name, char const *program, char const *trace
     return cache;
 }
 
+// One python's tkinter probe: its interpreter (named by the interpreter's
+// own presence probe), the import that must succeed and the trace line.
+struct TkinterProbe {
+    int (*pythonPresent)();
+    char const *interpreter;
+    char const *import;     // the end of the script's try block
+    char const *traceName;  // "Tkinter3": the trace line starts "lTkinter3Present"
+    bool traceGraphicMode;  // the trace line tells the graphic gate too
+    int cache = -1;
+};
+
+TkinterProbe tkinter3{python3Present, gPython3Name, "import tkinter;\nexcept:\n\tprint(0);", "Tkinter3", false};
+TkinterProbe tkinter2{python2Present, gPython2Name, "import Tkinter;\nexcept:\n\tprint 0;", "Tkinter2", true};
+
 int tkinterGate(int cache) {
     if (!cache || !graphicMode()) return 0;
     if (gvx_isDarwin() && remoteLogin()) return 0;
     return 1;
+}
+
+// The probe script prints 0 when the module does not import, nothing when
+// it does; an interpreter that fails to start at all is not usable either.
+int tkinterPresent(TkinterProbe &probe) {
+    if (probe.cache < 0) {
+        probe.cache = 0;
+        if (probe.pythonPresent())
+            probe.cache = programPrintsNothingAndSucceeds(
+                {probe.interpreter, "-S", "-c", std::string("try:\n\t") + kPythonPathGuard + probe.import},
+                ErrorOutput::Discarded);
+        if (gulvex_verbose && probe.traceGraphicMode)
+            std::printf("l%sPresent %d graphicMode %d \n", probe.traceName, probe.cache, graphicMode());
+        else if (gulvex_verbose)
+            std::printf("l%sPresent %d\n", probe.traceName, probe.cache);
+    }
+    return tkinterGate(probe.cache);
 }
 
 }  // namespace
@@ -79,40 +94,17 @@ int zenityVersionClass(std::string const &line) {
     return 0;
 }
 
-int xmessagePresent() { return xmessage(); }
-int gxmessagePresent() { return gxmessage(); }
-int gmessagePresent() { return gmessage(); }
-int gdialogPresent() { return gdialog(); }
-int xdialogPresent() { return xdialog(); }
+int xmessagePresent() { return xmessage.onDisplay(); }
+int gxmessagePresent() { return gxmessage.onDisplay(); }
+int gmessagePresent() { return gmessage.onDisplay(); }
+int gdialogPresent() { return gdialog.onDisplay(); }
+int xdialogPresent() { return xdialog.onDisplay(); }
 
 int python3Present() { return pythonPresent(python3Cache, gPython3Name, "python3", "Python3"); }
 int python2Present() { return pythonPresent(python2Cache, gPython2Name, "python2", "Python2"); }
 
-// The probe script prints 0 when the module does not import, nothing when
-// it does; an interpreter that fails to start at all is not usable either.
-int tkinter3Present() {
-    if (tkinter3Cache < 0) {
-        tkinter3Cache = 0;
-        if (python3Present())
-            tkinter3Cache = programPrintsNothingAndSucceeds(
-                {gPython3Name, "-S", "-c", std::string("try:\n\t") + kPythonPathGuard + "import tkinter;\nexcept:\n\tprint(0);"},
-                ErrorOutput::Discarded);
-        if (gulvex_verbose) std::printf("lTkinter3Present %d\n", tkinter3Cache);
-    }
-    return tkinterGate(tkinter3Cache);
-}
-
-int tkinter2Present() {
-    if (tkinter2Cache < 0) {
-        tkinter2Cache = 0;
-        if (python2Present())
-            tkinter2Cache = programPrintsNothingAndSucceeds(
-                {gPython2Name, "-S", "-c", std::string("try:\n\t") + kPythonPathGuard + "import Tkinter;\nexcept:\n\tprint 0;"},
-                ErrorOutput::Discarded);
-        if (gulvex_verbose) std::printf("lTkinter2Present %d graphicMode %d \n", tkinter2Cache, graphicMode());
-    }
-    return tkinterGate(tkinter2Cache);
-}
+int tkinter3Present() { return tkinterPresent(tkinter3); }
+int tkinter2Present() { return tkinterPresent(tkinter2); }
 
 bool zenity4() {
     gvx_zenity3Present();
@@ -123,12 +115,12 @@ bool zenity4() {
 
 extern "C" {
 
-int gvx_qarmaPresent(void) { return gvx::qarma(); }
-int gvx_matedialogPresent(void) { return gvx::matedialog(); }
+int gvx_qarmaPresent(void) { return gvx::qarma.onDisplay(); }
+int gvx_matedialogPresent(void) { return gvx::matedialog.onDisplay(); }
 int gvx_shellementaryPresent(void) { return 0; }
-int gvx_xpropPresent(void) { return gvx::xprop(); }
-int gvx_zenityPresent(void) { return gvx::zenity(); }
-int gvx_yadPresent(void) { return gvx::yad(); }
+int gvx_xpropPresent(void) { return gvx::xprop.onDisplay(); }
+int gvx_zenityPresent(void) { return gvx::zenity.onDisplay(); }
+int gvx_yadPresent(void) { return gvx::yad.onDisplay(); }
 
 int gvx_zenity3Present(void) {
     using namespace gvx;

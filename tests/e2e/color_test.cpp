@@ -8,11 +8,7 @@ namespace {
 
 constexpr char const *kTitle = "E2E Colour";
 
-struct Chooser {
-    std::string name;
-    std::string word;
-    std::vector<std::string> programs;
-    EnvChanges env;
+struct Chooser : RealBackend {
     std::vector<std::string> acceptKeys;
     std::string expected;  // the text of the answer for the start #12ab9f
 };
@@ -20,10 +16,10 @@ struct Chooser {
 std::vector<Chooser> choosers() {
     return {
         // zenity prints rgb(r,g,b); its "Select" button is alt+s.
-        {"zenity", "zenity3", {"zenity"}, {}, {"alt+s"}, "#12ab9f"},
-        {"yad", "yad", {"yad"}, {}, {"alt+o"}, "#12ab9f"},
-        {"kdialog", "kdialog", {"kdialog"}, {}, {"Return"}, "#12ab9f"},
-        {"tkinter", "python3-tkinter", {"python3"}, {}, {"alt+o"}, "#12ab9f"},
+        {{"zenity", "zenity3", {"zenity"}, {}}, {"alt+s"}, "#12ab9f"},
+        {{"yad", "yad", {"yad"}, {}}, {"alt+o"}, "#12ab9f"},
+        {{"kdialog", "kdialog", {"kdialog"}, {}}, {"Return"}, "#12ab9f"},
+        {{"tkinter", "python3-tkinter", {"python3"}, {}}, {"alt+o"}, "#12ab9f"},
     };
 }
 
@@ -31,11 +27,8 @@ class RealChooser : public E2eTest, public ::testing::WithParamInterface<Chooser
 
 TEST_P(RealChooser, ReturnsTheAcceptedColour) {
     Chooser const &c = GetParam();
-    Programs programs{};
-    for (std::string const &p : c.programs) programs.add(p);
-    CallOptions options{c.env, {}, true};
-    options.env["PATH"] = programs.path();
-    ShownDialog const shown = showAndAnswer(*session, x, {"colorChooser", kTitle, "#12ab9f"}, options, kTitle,
+    Programs const programs(c.programs);
+    ShownDialog const shown = showAndAnswer(*session, x, {"colorChooser", kTitle, "#12ab9f"}, optionsFor(c, programs), kTitle,
                                             [&](std::string const &) { x.keys(c.acceptKeys); });
     ASSERT_TRUE(shown.shown);
     EXPECT_EQ(shown.report.value("backend"), c.word) << shown.report.describe();

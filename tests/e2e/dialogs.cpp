@@ -2,6 +2,16 @@
 
 namespace e2e {
 
+CallOptions optionsFor(RealBackend const &backend, Programs const &programs) {
+    CallOptions options{backend.env, {}, true};
+    options.env["PATH"] = programs.path();
+    return options;
+}
+
+CallOptions cursesOptions(Programs const &programs) {
+    return {{{"PATH", programs.path()}, {"ESCDELAY", "50"}}, {{"gulvex_allowCursesDialogs", 1}}, true};
+}
+
 ShownDialog showAndAnswer(Session &session, XDriver &x, CallArgs const &args, CallOptions const &options,
                           std::string const &window, std::function<void(std::string const &)> const &answer) {
     ShownDialog out;

@@ -7,8 +7,26 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace e2e {
+
+// The real program behind one backend, as the first columns of a test's
+// table of cases.
+struct RealBackend {
+    std::string name;                   // in test names
+    std::string word;                   // the query word of its backend
+    std::vector<std::string> programs;  // what must be on PATH
+    EnvChanges env;                     // what the call's process needs besides
+};
+
+// The options of a call to that backend: `programs` (its programs) alone on
+// PATH, and the backend's environment.
+CallOptions optionsFor(RealBackend const &backend, Programs const &programs);
+
+// The options of a call that may use the curses programs: `programs` alone
+// on PATH, and a short ESCDELAY so that an Escape is taken at once.
+CallOptions cursesOptions(Programs const &programs);
 
 struct ShownDialog {
     CallReport report;
@@ -32,6 +50,11 @@ namespace e2e {
 struct TerminalRun {
     std::map<std::string, std::string> report;  // backend=..., result=...; empty when the call never ended
     std::string screen;                         // the pane's last screen
+    // One value of the report, "" when it has none.
+    std::string value(std::string const &key) const {
+        auto it = report.find(key);
+        return it == report.end() ? "" : it->second;
+    }
 };
 
 // Runs the call on the terminal of a tmux pane (its standard output is that

@@ -183,11 +183,7 @@ void waitKdeFolderPath(XDriver &x, std::string const &window) {
         << "the folder's path never showed";
 }
 
-struct DesktopCase {
-    std::string name;
-    std::string word;
-    std::vector<std::string> programs;
-    EnvChanges env;
+struct DesktopCase : RealBackend {
     // Accepts what the dialog came up with: the default name of a save,
     // the preselected file of an open, the preselected folder.
     // Once the dialog is ready it is photographed again (the screenshot
@@ -202,7 +198,7 @@ void PrintTo(DesktopCase const &c, std::ostream *out) { *out << c.name; }
 
 std::vector<DesktopCase> desktopCases() {
     return {
-        {"yad", "yad", {"yad"}, {},
+        {{"yad", "yad", {"yad"}, {}},
          // The keyboard starts in the side panel, where Return does not
          // accept: the OK button's alt+o does.
          [](XDriver &x, Session &s, std::string const &w, Kind kind) {
@@ -221,7 +217,7 @@ std::vector<DesktopCase> desktopCases() {
          }},
         // The KDE platform theme gives kdialog KDE's own file dialog, the
         // only one with a folder mode.  Its name entry has the keyboard.
-        {"kdialog", "kdialog", {"kdialog"}, {{"QT_QPA_PLATFORMTHEME", "kde"}},
+        {{"kdialog", "kdialog", {"kdialog"}, {{"QT_QPA_PLATFORMTHEME", "kde"}}},
          [](XDriver &x, Session &s, std::string const &w, Kind kind) {
              if (kind == Kind::Folder) {
                  waitKdeFolderPath(x, w);
@@ -235,7 +231,7 @@ std::vector<DesktopCase> desktopCases() {
          }},
         // Tk's entry has the keyboard; with several files allowed it starts
         // empty and takes a Tcl list of names.
-        {"tkinter", "python3-tkinter", {"python3"}, {},
+        {{"tkinter", "python3-tkinter", {"python3"}, {}},
          [](XDriver &x, Session &, std::string const &, Kind) { x.keys({"Return"}); },
          [](XDriver &x, Session &, std::string const &) {
              x.type("a.txt b.txt");
@@ -250,11 +246,7 @@ protected:
         E2eTest::SetUp();
         for (std::string const &p : GetParam().programs) programs.add(p);
     }
-    CallOptions options() {
-        CallOptions o{GetParam().env, {}, true};
-        o.env["PATH"] = programs.path();
-        return o;
-    }
+    CallOptions options() { return optionsFor(GetParam(), programs); }
     Programs programs{};
     ShownDialog show(CallArgs const &args, Kind kind) {
         return showAndAnswer(*session, x, args, options(), args[1],
@@ -330,11 +322,7 @@ TEST_F(E2eTest, YadFilterHidesOtherFiles) {
 
 // --- a chosen name holding the "|" that joins several chosen files ---
 
-struct PipeCase {
-    std::string name;
-    std::string word;
-    std::vector<std::string> programs;
-    EnvChanges env;
+struct PipeCase : RealBackend {
     bool multiple;
     // Chooses only "a|b.txt", the name the dialog was started on.
     std::function<void(XDriver &, std::string const &window)> choose;
@@ -369,10 +357,10 @@ std::vector<PipeCase> pipeCases() {
         // be told from "…/a" and "b.txt", so the answer is refused rather
         // than naming a file that was not chosen.
         bool const whole = !multiple;
-        cases.push_back({"zenity", "zenity", {"zenity"}, {}, multiple, zenity, whole});
-        cases.push_back({"yad", "yad", {"yad"}, {}, multiple, yad, whole});
-        cases.push_back({"kdialog", "kdialog", {"kdialog"}, kde, multiple, kdialog, whole});
-        cases.push_back({"tkinter", "python3-tkinter", {"python3"}, {}, multiple, multiple ? tkSeveral : tkSingle, whole});
+        cases.push_back({{"zenity", "zenity", {"zenity"}, {}}, multiple, zenity, whole});
+        cases.push_back({{"yad", "yad", {"yad"}, {}}, multiple, yad, whole});
+        cases.push_back({{"kdialog", "kdialog", {"kdialog"}, kde}, multiple, kdialog, whole});
+        cases.push_back({{"tkinter", "python3-tkinter", {"python3"}, {}}, multiple, multiple ? tkSeveral : tkSingle, whole});
     }
     return cases;
 }
@@ -384,13 +372,10 @@ TEST_P(PipeInName, NeverAnswersAFileThatWasNotChosen) {
     std::string const folder = session->home() + "/pipes";
     ::mkdir(folder.c_str(), 0755);
     for (char const *f : {"a", "a|b.txt"}) testkit::writeFile(folder + "/" + f, "x");
-    Programs programs{};
-    for (std::string const &p : c.programs) programs.add(p);
-    CallOptions options{c.env, {}, true};
-    options.env["PATH"] = programs.path();
+    Programs const programs(c.programs);
     ShownDialog const shown =
         showAndAnswer(*session, x, {"openFileDialog", "E2E Pipe", folder + "/a|b.txt", "NULL", c.multiple ? "1" : "0"},
-                      options, "E2E Pipe", [&](std::string const &w) { c.choose(x, w); });
+                      optionsFor(c, programs), "E2E Pipe", [&](std::string const &w) { c.choose(x, w); });
     ASSERT_TRUE(shown.shown);
     EXPECT_EQ(shown.report.value("backend"), c.word) << shown.report.describe();
     EXPECT_EQ(shown.report.value("result"), c.wholePath ? folder + "/a|b.txt" : "(null)") << shown.report.describe();
@@ -432,7 +417,7 @@ TEST_P(CursesFiles, InTheCurrentTerminal) {
     CursesFileCase const &c = GetParam();
     std::string const root = makeTree(*session);
     Programs programs{"dialog"};
-    CallOptions options{{{"PATH", programs.path()}, {"ESCDELAY", "50"}}, {{"gulvex_allowCursesDialogs", 1}}, true};
+    CallOptions const options = cursesOptions(programs);
     CallArgs const args = withRoot(c.args, root);
     TerminalRun const r = runOnTmux(*session, args, options, [&](Tmux &t) {
         // The text field at the bottom shows the start path once drawn.
@@ -440,8 +425,8 @@ TEST_P(CursesFiles, InTheCurrentTerminal) {
         if (!c.typed.empty()) t.type(c.typed);
         t.keys({"Enter"});
     });
-    EXPECT_EQ(r.report.count("backend") ? r.report.at("backend") : "", "dialog") << r.screen;
-    EXPECT_EQ(r.report.count("result") ? r.report.at("result") : "", replaceRoot(c.expected, root)) << r.screen;
+    EXPECT_EQ(r.value("backend"), "dialog") << r.screen;
+    EXPECT_EQ(r.value("result"), replaceRoot(c.expected, root)) << r.screen;
 }
 
 // The call's standard output is no terminal: dialog runs in a new xterm.
@@ -451,7 +436,7 @@ TEST_P(CursesFiles, InANewXterm) {
     CursesFileCase const &c = GetParam();
     std::string const root = makeTree(*session);
     Programs programs{"dialog", "xterm", "bash"};
-    CallOptions options{{{"PATH", programs.path()}, {"ESCDELAY", "50"}}, {{"gulvex_allowCursesDialogs", 1}}, true};
+    CallOptions const options = cursesOptions(programs);
     CallArgs const args = withRoot(c.args, root);
     ShownDialog const shown = showAndAnswer(*session, x, args, options, "morlank", [&](std::string const &) {
         ASSERT_TRUE(waitUntil([&] { return dialogRunning(args[1]); }, Millis(15000))) << "dialog never started";

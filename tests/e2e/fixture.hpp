@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace e2e {
 
@@ -22,6 +23,7 @@ namespace e2e {
 class Programs {
 public:
     Programs(std::initializer_list<std::string> names);
+    explicit Programs(std::vector<std::string> const &names);
     Programs &add(std::string const &name);
     std::string path() const { return kit_.path(); }
 

@@ -52,11 +52,7 @@ std::string copiedText(XDriver &x, std::vector<std::string> const &selectAll, bo
     return text;
 }
 
-struct Desktop {
-    std::string name;  // in test names
-    std::string word;  // the query word of its backend
-    std::vector<std::string> programs;
-    EnvChanges env;
+struct Desktop : RealBackend {
     std::vector<std::string> selectAll;  // selects the whole entry
     std::vector<std::string> confirm;
     bool hides;  // a password entry shows neither the letters nor gives them out
@@ -64,35 +60,48 @@ struct Desktop {
 
 std::vector<Desktop> const &desktops() {
     static std::vector<Desktop> const list = {
-        {"kdialog", "kdialog", {"kdialog", "zenity", "xprop"}, {{"XDG_SESSION_DESKTOP", "KDE"}}, {"ctrl+a"},
+        {{"kdialog", "kdialog", {"kdialog", "zenity", "xprop"}, {{"XDG_SESSION_DESKTOP", "KDE"}}}, {"ctrl+a"},
          {"Return"}, true},
-        {"zenity", "zenity", {"zenity", "xprop"}, {}, {"ctrl+a"}, {"Return"}, true},
-        {"yad", "yad", {"yad"}, {}, {"ctrl+a"}, {"Return"}, true},
+        {{"zenity", "zenity", {"zenity", "xprop"}, {}}, {"ctrl+a"}, {"Return"}, true},
+        {{"yad", "yad", {"yad"}, {}}, {"ctrl+a"}, {"Return"}, true},
         // Tk binds ctrl+a to the start of the line; ctrl+/ selects all.
-        {"tkinter", "python3-tkinter", {"python3"}, {}, {"ctrl+slash"}, {"Return"}, true},
+        {{"tkinter", "python3-tkinter", {"python3"}, {}}, {"ctrl+slash"}, {"Return"}, true},
         // The entry has the keyboard; Tab moves on to Ok.  gxmessage has no
         // hidden entry: the password stays readable, as documented.
-        {"gxmessage", "gxmessage", {"gxmessage"}, {}, {"ctrl+a"}, {"Tab", "Return"}, false},
+        {{"gxmessage", "gxmessage", {"gxmessage"}, {}}, {"ctrl+a"}, {"Tab", "Return"}, false},
     };
     return list;
 }
 
 void PrintTo(Desktop const &d, std::ostream *out) { *out << d.name; }
 
-// The programs of `d` in `programs`, which must outlive the call.
-CallOptions optionsFor(Desktop const &d, Programs &programs) {
-    for (std::string const &p : d.programs) programs.add(p);
-    CallOptions options{d.env, {}, true};
-    options.env["PATH"] = programs.path();
-    return options;
-}
-
-class DesktopInput : public E2eTest, public ::testing::WithParamInterface<Desktop> {};
+class DesktopInput : public E2eTest, public ::testing::WithParamInterface<Desktop> {
+protected:
+    // What the entry gave out when copied after the typing, and the
+    // screenshot taken then.
+    struct Typed {
+        std::string shown, screenshot;
+    };
+    // Shows the input box with `defaultInput`, types `text` into its empty
+    // entry, copies what the entry shows (text is due unless the entry
+    // hides it), photographs the window and confirms.
+    ShownDialog typeAndConfirm(char const *defaultInput, char const *text, bool hidden, Typed &typed) {
+        Desktop const &d = GetParam();
+        Programs const programs(d.programs);
+        return showAndAnswer(*session, x, {"inputBox", kTitle, kMessage, defaultInput}, optionsFor(d, programs), kTitle,
+                             [&](std::string const &) {
+                                 x.type(text);
+                                 typed.shown = copiedText(x, d.selectAll, !hidden);
+                                 typed.screenshot = session->screenshot("-typed");
+                                 x.keys(d.confirm);
+                             });
+    }
+};
 
 // The default input is in the entry; what is typed over it comes back whole.
 TEST_P(DesktopInput, ReturnsTheTypedText) {
     Desktop const &d = GetParam();
-    Programs programs{};
+    Programs const programs(d.programs);
     std::string shownDefault, shownTyped;
     ShownDialog const shown =
         showAndAnswer(*session, x, {"inputBox", kTitle, kMessage, kDefault}, optionsFor(d, programs), kTitle,
@@ -112,7 +121,7 @@ TEST_P(DesktopInput, ReturnsTheTypedText) {
 
 TEST_P(DesktopInput, CancelGivesNull) {
     Desktop const &d = GetParam();
-    Programs programs{};
+    Programs const programs(d.programs);
     ShownDialog const shown = showAndAnswer(*session, x, {"inputBox", kTitle, kMessage, kDefault}, optionsFor(d, programs),
                                             kTitle, [&](std::string const &) {
                                                 x.type("typed");
@@ -129,47 +138,30 @@ TEST_P(DesktopInput, CancelGivesNull) {
 // screenshot after typing is kept for a person to look at.
 TEST_P(DesktopInput, PasswordIsReturnedAndHidden) {
     Desktop const &d = GetParam();
-    Programs programs{};
-    std::string shownTyped, typedShot;
-    ShownDialog const shown =
-        showAndAnswer(*session, x, {"inputBox", kTitle, kMessage, "NULL"}, optionsFor(d, programs), kTitle,
-                      [&](std::string const &) {
-                          x.type(kPassword);
-                          shownTyped = copiedText(x, d.selectAll, !d.hides);
-                          typedShot = session->screenshot("-typed");
-                          x.keys(d.confirm);
-                      });
+    Typed typed;
+    ShownDialog const shown = typeAndConfirm("NULL", kPassword, d.hides, typed);
     ASSERT_TRUE(shown.shown);
     EXPECT_EQ(shown.report.value("backend"), d.word) << shown.report.describe();
     EXPECT_EQ(shown.report.value("result"), kPassword) << shown.report.describe();
     if (d.hides) {
         // Bullets, stars or nothing: not one of the typed letters.
-        EXPECT_TRUE(shownTyped == kNoSelection || shownTyped.find_first_of(kPassword) == std::string::npos)
-            << shownTyped;
+        EXPECT_TRUE(typed.shown == kNoSelection || typed.shown.find_first_of(kPassword) == std::string::npos)
+            << typed.shown;
     } else {
-        EXPECT_EQ(shownTyped, kPassword);
+        EXPECT_EQ(typed.shown, kPassword);
     }
-    std::cerr << "screenshot: " << typedShot << "\n";
+    std::cerr << "screenshot: " << typed.screenshot << "\n";
 }
 
 // An empty default input is an empty entry, not a password box: what is
 // typed shows as it is typed.
 TEST_P(DesktopInput, EmptyDefaultShowsTheTyping) {
-    Desktop const &d = GetParam();
-    Programs programs{};
-    std::string shownTyped, typedShot;
-    ShownDialog const shown =
-        showAndAnswer(*session, x, {"inputBox", kTitle, kMessage, ""}, optionsFor(d, programs), kTitle,
-                      [&](std::string const &) {
-                          x.type(kDefault);
-                          shownTyped = copiedText(x, d.selectAll);
-                          typedShot = session->screenshot("-typed");
-                          x.keys(d.confirm);
-                      });
+    Typed typed;
+    ShownDialog const shown = typeAndConfirm("", kDefault, false, typed);
     ASSERT_TRUE(shown.shown);
-    EXPECT_EQ(shownTyped, kDefault);
+    EXPECT_EQ(typed.shown, kDefault);
     EXPECT_EQ(shown.report.value("result"), kDefault) << shown.report.describe();
-    std::cerr << "screenshot: " << typedShot << "\n";
+    std::cerr << "screenshot: " << typed.screenshot << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Real, DesktopInput, ::testing::ValuesIn(desktops()),
@@ -183,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Real, DesktopInput, ::testing::ValuesIn(desktops()),
 // at, not read here.
 TEST_P(DesktopInput, PromptIsShownAsWritten) {
     Desktop const &d = GetParam();
-    Programs programs{};
+    Programs const programs(d.programs);
     CallOptions options = optionsFor(d, programs);
     options.settings["gulvex_silent"] = 0;  // the programs' warnings stay visible
     ShownDialog const shown =
@@ -212,7 +204,7 @@ class CursesInput : public E2eTest, public ::testing::WithParamInterface<CursesC
 TEST_P(CursesInput, AnswersAsTyped) {
     CursesCase const &c = GetParam();
     Programs programs{c.program};
-    CallOptions options{{{"PATH", programs.path()}, {"ESCDELAY", "50"}}, {{"gulvex_allowCursesDialogs", 1}}, true};
+    CallOptions const options = cursesOptions(programs);
     std::string typedScreen;
     TerminalRun const r = runOnTmux(
         *session, {"inputBox", kTitle, kMessage, c.password ? "NULL" : kDefault}, options, [&](Tmux &t) {
@@ -230,9 +222,9 @@ TEST_P(CursesInput, AnswersAsTyped) {
             }
             t.keys(c.answer);
         });
-    EXPECT_EQ(r.report.count("backend") ? r.report.at("backend") : "", c.program) << r.screen;
-    EXPECT_EQ(r.report.count("marker") ? r.report.at("marker") : "", "0") << r.screen;
-    EXPECT_EQ(r.report.count("result") ? r.report.at("result") : "", c.expected) << r.screen;
+    EXPECT_EQ(r.value("backend"), c.program) << r.screen;
+    EXPECT_EQ(r.value("marker"), "0") << r.screen;
+    EXPECT_EQ(r.value("result"), c.expected) << r.screen;
     if (c.password) {
         EXPECT_EQ(typedScreen.find(kPassword), std::string::npos) << typedScreen;
         EXPECT_EQ(r.screen.find(kPassword), std::string::npos) << r.screen;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <unistd.h>
 
 namespace e2e {
 namespace {
@@ -33,44 +34,40 @@ void clickXmessageButton(XDriver &x, std::string const &window, std::size_t inde
 // default button (0 for "yesno", 2 for "yesnocancel"), as a caller asking a
 // risky question would; most programs take no default and are answered
 // with their keys.
-struct Desktop {
-    std::string name;  // in test names
-    std::string word;  // the query word of its backend
-    std::vector<std::string> programs;
-    EnvChanges env;
+struct Desktop : RealBackend {
     std::function<void(XDriver &, std::string const &, Answer, std::string const &type)> answer;
 };
 
 std::vector<Desktop> const &desktops() {
     static std::vector<Desktop> const list = {
-        {"kdialog", "kdialog", {"kdialog", "zenity", "xprop"}, {{"XDG_SESSION_DESKTOP", "KDE"}},
+        {{"kdialog", "kdialog", {"kdialog", "zenity", "xprop"}, {{"XDG_SESSION_DESKTOP", "KDE"}}},
          [](XDriver &x, std::string const &, Answer a, std::string const &) {
              x.keys({a == Answer::Accept ? "Return" : a == Answer::No ? "alt+n" : "Escape"});
          }},
-        {"zenity", "zenity", {"zenity", "xprop"}, {},
+        {{"zenity", "zenity", {"zenity", "xprop"}, {}},
          [](XDriver &x, std::string const &, Answer a, std::string const &type) {
              if (a == Answer::Close) return x.keys({"Escape"});
              if (type == "yesnocancel") return x.keys({a == Answer::Accept ? "Home" : "End", "Return"});
              x.keys({a == Answer::Accept ? "Return" : "alt+n"});
          }},
-        {"yad", "yad", {"yad"}, {},
+        {{"yad", "yad", {"yad"}, {}},
          [](XDriver &x, std::string const &, Answer a, std::string const &) {
              // The first button has the focus; No is the second.
              if (a == Answer::Accept) x.keys({"Return"});
              else if (a == Answer::No) x.keys({"Tab", "space"});
              else x.keys({"Escape"});
          }},
-        {"tkinter", "python3-tkinter", {"python3"}, {},
+        {{"tkinter", "python3-tkinter", {"python3"}, {}},
          [](XDriver &x, std::string const &, Answer a, std::string const &) {
              x.keys({a == Answer::Accept ? "Return" : a == Answer::No ? "alt+n" : "Escape"});
          }},
-        {"gxmessage", "gxmessage", {"gxmessage"}, {},
+        {{"gxmessage", "gxmessage", {"gxmessage"}, {}},
          [](XDriver &x, std::string const &, Answer a, std::string const &) {
              // The keyboard starts in the text; Return presses the default
              // button, which is No in the "No" cases.
              x.keys({a == Answer::Close ? "Escape" : "Return"});
          }},
-        {"xmessage", "xmessage", {"xmessage"}, {},
+        {{"xmessage", "xmessage", {"xmessage"}, {}},
          [](XDriver &x, std::string const &window, Answer a, std::string const &) {
              // xmessage ignores Escape; a window that is closed is taken
              // from its client, as a window manager does with xmessage.
@@ -127,10 +124,8 @@ class DesktopBox : public E2eTest, public ::testing::WithParamInterface<BoxCase>
 TEST_P(DesktopBox, AnswersAsPressed) {
     BoxCase const &c = GetParam();
     Desktop const &d = desktop(c.desktop);
-    Programs programs{};
-    for (std::string const &p : d.programs) programs.add(p);
-    CallOptions options{d.env, {}, true};
-    options.env["PATH"] = programs.path();
+    Programs const programs(d.programs);
+    CallOptions const options = optionsFor(d, programs);
     int const defaultButton = c.answer != Answer::No ? 1 : c.type == "yesnocancel" ? 2 : 0;
     ShownDialog const shown = showAndAnswer(
         *session, x, {"messageBox", kTitle, kMessage, c.type, "question", std::to_string(defaultButton)}, options,
@@ -142,6 +137,32 @@ TEST_P(DesktopBox, AnswersAsPressed) {
 
 INSTANTIATE_TEST_SUITE_P(Real, DesktopBox, ::testing::ValuesIn(boxCases()), caseName);
 
+// DISPLAY names a server that is not there: each program gives up by
+// itself, and none of its endings reads as a press (GTK programs exit with
+// 1, Qt ones abort, tkinter raises).
+class UnreachableDisplay : public E2eTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(UnreachableDisplay, AnswersNothing) {
+    Desktop const &d = desktop(GetParam());
+    Programs programs{};
+    for (std::string const &p : d.programs) programs.add(p);
+    CallOptions options{d.env, {}, true};
+    options.env["PATH"] = programs.path();
+    std::string display = "47";
+    while (::access(("/tmp/.X11-unix/X" + display).c_str(), F_OK) == 0) display += "1";
+    options.env["DISPLAY"] = ":" + display;
+    for (char const *type : {"ok", "okcancel", "yesno", "yesnocancel"}) {
+        Call call(*session, {"messageBox", kTitle, kMessage, type, "question", "1"}, options);
+        CallReport const report = call.finish();
+        EXPECT_EQ(report.value("backend"), d.word) << type << ": " << report.describe();
+        EXPECT_EQ(report.value("result"), "0") << type << ": " << report.describe();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Real, UnreachableDisplay,
+                         ::testing::Values("kdialog", "zenity", "yad", "tkinter", "gxmessage", "xmessage"),
+                         [](auto const &info) { return info.param; });
+
 // Text that markup or HTML would swallow: the program takes it without
 // complaint and the box answers.  The forms the programs receive are checked
 // in the fast suite (GLib and Pango read back what zenity and yad get); the
@@ -150,10 +171,9 @@ class MarkupText : public E2eTest, public ::testing::WithParamInterface<std::str
 
 TEST_P(MarkupText, IsShownAsWritten) {
     Desktop const &d = desktop(GetParam());
-    Programs programs{};
-    for (std::string const &p : d.programs) programs.add(p);
-    CallOptions options{d.env, {{"gulvex_silent", 0}}, true};  // the programs' warnings stay visible
-    options.env["PATH"] = programs.path();
+    Programs const programs(d.programs);
+    CallOptions options = optionsFor(d, programs);
+    options.settings["gulvex_silent"] = 0;  // the programs' warnings stay visible
     ShownDialog const shown =
         showAndAnswer(*session, x, {"messageBox", "Tom & Jerry <b>", "Tom & Jerry <b>", "ok", "info", "1"}, options,
                       "Tom & Jerry <b>", [&](std::string const &window) { d.answer(x, window, Answer::Accept, "ok"); });

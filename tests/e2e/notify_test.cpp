@@ -8,11 +8,7 @@ namespace {
 constexpr char const *kTitle = "E2E Note";
 constexpr char const *kMessage = "line one\nline two";
 
-struct Notifier {
-    std::string name;
-    std::string word;
-    std::vector<std::string> programs;
-    EnvChanges env;
+struct Notifier : RealBackend {
     std::string summary;
     std::string body;
 };
@@ -20,11 +16,11 @@ struct Notifier {
 std::vector<Notifier> notifiers() {
     return {
         // notify-send gets one summary line and no body.
-        {"notifysend", "notifysend", {"notify-send"}, {}, "E2E Note | line one | line two", ""},
-        {"python", "python-dbus", {"python3"}, {}, kTitle, kMessage},
-        {"perl", "perl-dbus", {"perl"}, {}, kTitle, kMessage},
+        {{"notifysend", "notifysend", {"notify-send"}, {}}, "E2E Note | line one | line two", ""},
+        {{"python", "python-dbus", {"python3"}, {}}, kTitle, kMessage},
+        {{"perl", "perl-dbus", {"perl"}, {}}, kTitle, kMessage},
         // kdialog keeps the blank the command puts after the message.
-        {"kdialog", "kdialog", {"kdialog"}, {}, kTitle, std::string(kMessage) + " "},
+        {{"kdialog", "kdialog", {"kdialog"}, {}}, kTitle, std::string(kMessage) + " "},
     };
 }
 
@@ -33,11 +29,8 @@ class RealNotifier : public E2eTest, public ::testing::WithParamInterface<Notifi
 TEST_P(RealNotifier, DeliversTitleAndMessageToTheDaemon) {
     Notifier const &n = GetParam();
     session->startDunst();
-    Programs programs{};
-    for (std::string const &p : n.programs) programs.add(p);
-    CallOptions options{n.env, {}, true};
-    options.env["PATH"] = programs.path();
-    Call call(*session, {"notifyPopup", kTitle, kMessage, "info"}, options);
+    Programs const programs(n.programs);
+    Call call(*session, {"notifyPopup", kTitle, kMessage, "info"}, optionsFor(n, programs));
     CallReport const r = call.finish(Millis(30000));
     ASSERT_EQ(r.exitCode, 0) << r.describe();
     EXPECT_EQ(r.value("backend"), n.word) << r.describe();

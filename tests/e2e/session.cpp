@@ -134,20 +134,27 @@ Process &Session::start(Launch const &launch) {
     return *started_.back();
 }
 
-void Session::startX() {
+std::string Session::startAnnouncing(char const *name,
+                                     std::function<std::vector<std::string>(std::string const &fd)> const &command,
+                                     std::string const &log) {
     int fds[2];
     if (::pipe(fds)) throw std::runtime_error("pipe failed");
     ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-    start({{"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-noreset", "-screen", "0", "1280x1024x24"},
-           {},
-           "",
-           file("xvfb.log"),
-           fds[1]});
+    start({command(std::to_string(fds[1])), {}, "", log, fds[1]});
     ::close(fds[1]);
-    std::optional<std::string> number = readAnnouncement(fds[0], Millis(15000));
+    std::optional<std::string> line = readAnnouncement(fds[0], Millis(15000));
     ::close(fds[0]);
-    if (!number || number->empty()) throw std::runtime_error("Xvfb did not start: " + tail(testkit::readFile(file("xvfb.log"))));
-    display_ = ":" + *number;
+    if (!line || line->empty()) throw std::runtime_error(std::string(name) + " did not start: " + tail(testkit::readFile(log)));
+    return *line;
+}
+
+void Session::startX() {
+    display_ = ":" + startAnnouncing(
+                         "Xvfb",
+                         [](std::string const &fd) -> std::vector<std::string> {
+                             return {"Xvfb", "-displayfd", fd, "-nolisten", "tcp", "-noreset", "-screen", "0", "1280x1024x24"};
+                         },
+                         file("xvfb.log"));
     setEnv("DISPLAY", display_.c_str());
 }
 
@@ -155,21 +162,14 @@ void Session::startBus() {
     // DISPLAY is already in the environment: whatever the bus starts
     // inherits it.
     testkit::writeFile(file("bus.conf"), busConfig(file("bus")));
-    int fds[2];
-    if (::pipe(fds)) throw std::runtime_error("pipe failed");
-    ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-    start({{"dbus-daemon", "--config-file=" + file("bus.conf"), "--nofork", "--nopidfile",
-            "--print-address=" + std::to_string(fds[1])},
-           {},
-           "",
-           file("bus.log"),
-           fds[1]});
-    ::close(fds[1]);
-    std::optional<std::string> address = readAnnouncement(fds[0], Millis(15000));
-    ::close(fds[0]);
-    if (!address || address->empty())
-        throw std::runtime_error("dbus-daemon did not start: " + tail(testkit::readFile(file("bus.log"))));
-    setEnv("DBUS_SESSION_BUS_ADDRESS", address->c_str());
+    std::string const config = "--config-file=" + file("bus.conf");
+    std::string const address = startAnnouncing(
+        "dbus-daemon",
+        [&](std::string const &fd) -> std::vector<std::string> {
+            return {"dbus-daemon", config, "--nofork", "--nopidfile", "--print-address=" + fd};
+        },
+        file("bus.log"));
+    setEnv("DBUS_SESSION_BUS_ADDRESS", address.c_str());
 }
 
 void Session::startDunst() {

@@ -8,6 +8,7 @@
 
 #include "process.hpp"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +57,12 @@ private:
     void setEnv(std::string const &name, char const *value);
     void startX();
     void startBus();
+    // Starts a daemon that writes one line on the descriptor whose number
+    // its command line is given (Xvfb its display, dbus-daemon its
+    // address) and returns that line; `name` and the end of its log tell
+    // when it does not come.
+    std::string startAnnouncing(char const *name, std::function<std::vector<std::string>(std::string const &fd)> const &command,
+                                std::string const &log);
 
     std::string root_;
     std::string display_;

@@ -35,7 +35,7 @@ class CursesBox : public E2eTest, public ::testing::WithParamInterface<CursesCas
 TEST_P(CursesBox, AnswersAsPressed) {
     CursesCase const &c = GetParam();
     Programs programs{c.program};
-    CallOptions options{{{"PATH", programs.path()}, {"ESCDELAY", "50"}}, {{"gulvex_allowCursesDialogs", 1}}, true};
+    CallOptions const options = cursesOptions(programs);
     std::string drawn;
     TerminalRun const r =
         runOnTmux(*session, {"messageBox", kTitle, kMessage, c.type, "question", "1"}, options, [&](Tmux &t) {
@@ -43,8 +43,8 @@ TEST_P(CursesBox, AnswersAsPressed) {
             drawn = t.screen();
             t.keys(c.keys);
         });
-    EXPECT_EQ(r.report.count("backend") ? r.report.at("backend") : "", c.program) << r.screen;
-    EXPECT_EQ(r.report.count("result") ? r.report.at("result") : "", std::to_string(c.expected)) << r.screen;
+    EXPECT_EQ(r.value("backend"), c.program) << r.screen;
+    EXPECT_EQ(r.value("result"), std::to_string(c.expected)) << r.screen;
     if (c.type == "okcancel") {
         EXPECT_NE(drawn.find("Ok"), std::string::npos) << drawn;
         EXPECT_NE(drawn.find("Cancel"), std::string::npos) << drawn;
@@ -57,7 +57,7 @@ class DialogTabs : public E2eTest, public ::testing::WithParamInterface<std::str
 
 TEST_P(DialogTabs, AreKept) {
     Programs programs{"dialog"};
-    CallOptions options{{{"PATH", programs.path()}, {"ESCDELAY", "50"}}, {{"gulvex_allowCursesDialogs", 1}}, true};
+    CallOptions const options = cursesOptions(programs);
     CallArgs const args = GetParam() == "messageBox" ? CallArgs{"messageBox", kTitle, "Tab\there", "ok", "info", "1"}
                                                      : CallArgs{"inputBox", kTitle, "Tab\there", ""};
     std::string screen;
@@ -68,7 +68,7 @@ TEST_P(DialogTabs, AreKept) {
     });
     EXPECT_EQ(screen.find("Tab here"), std::string::npos) << screen;
     EXPECT_NE(screen.find("Tab   here"), std::string::npos) << screen;
-    EXPECT_EQ(r.report.count("result") ? r.report.at("result") : "", GetParam() == "messageBox" ? "1" : "") << r.screen;
+    EXPECT_EQ(r.value("result"), GetParam() == "messageBox" ? "1" : "") << r.screen;
 }
 
 INSTANTIATE_TEST_SUITE_P(Real, DialogTabs, ::testing::Values("messageBox", "inputBox"),
@@ -121,8 +121,8 @@ TEST_P(ConsolePrompt, AcceptsOnlyItsLetters) {
             ASSERT_TRUE(waitUntil([&] { return count(t.screen(), c.prompt) >= 2; }, Millis(10000))) << t.screen();
             t.type(c.reply);
         });
-    EXPECT_EQ(r.report.count("backend") ? r.report.at("backend") : "", "basicinput") << r.screen;
-    EXPECT_EQ(r.report.count("result") ? r.report.at("result") : "", std::to_string(c.expected)) << r.screen;
+    EXPECT_EQ(r.value("backend"), "basicinput") << r.screen;
+    EXPECT_EQ(r.value("result"), std::to_string(c.expected)) << r.screen;
 }
 
 INSTANTIATE_TEST_SUITE_P(Real, ConsolePrompt,

@@ -19,11 +19,7 @@ constexpr char const *kOther = "E2E Other";
 
 enum class Attaches { Yes, OnZenity3, No };
 
-struct AttachCase {
-    std::string name;  // in test names
-    std::string word;  // the query word of its backend
-    std::vector<std::string> programs;
-    EnvChanges env;
+struct AttachCase : RealBackend {
     CallArgs args;     // args[1] is the window's title; "ROOT" stands for the session's HOME
     std::vector<std::string> answer;
     std::string expected;  // with ROOT
@@ -61,18 +57,18 @@ std::vector<AttachCase> attachCases() {
     std::vector<std::string> const kdialog{"kdialog", "zenity", "xprop"};
     std::vector<std::string> const zenity{"zenity", "xprop"};
     return {
-        {"kdialog_message", "kdialog", kdialog, kde, {"messageBox", "E2E Attach", "Go on?", "yesno", "question", "1"},
+        {{"kdialog_message", "kdialog", kdialog, kde}, {"messageBox", "E2E Attach", "Go on?", "yesno", "question", "1"},
          {"Return"}, "1", Attaches::Yes},
-        {"kdialog_input", "kdialog", kdialog, kde, {"inputBox", "E2E Attach", "Name?", "Ann"}, {"Return"}, "Ann",
+        {{"kdialog_input", "kdialog", kdialog, kde}, {"inputBox", "E2E Attach", "Name?", "Ann"}, {"Return"}, "Ann",
          Attaches::Yes},
-        {"kdialog_open", "kdialog", kdialog, kde, {"openFileDialog", "E2E Attach", "ROOT/a.txt", "NULL", "0"},
+        {{"kdialog_open", "kdialog", kdialog, kde}, {"openFileDialog", "E2E Attach", "ROOT/a.txt", "NULL", "0"},
          {"Return"}, "ROOT/a.txt", Attaches::Yes},
-        {"zenity_message", "zenity", zenity, {}, {"messageBox", "E2E Attach", "Go on?", "yesno", "question", "1"},
+        {{"zenity_message", "zenity", zenity, {}}, {"messageBox", "E2E Attach", "Go on?", "yesno", "question", "1"},
          {"Return"}, "1", Attaches::OnZenity3},
-        {"zenity_input", "zenity", zenity, {}, {"inputBox", "E2E Attach", "Name?", "Ann"}, {"Return"}, "Ann",
+        {{"zenity_input", "zenity", zenity, {}}, {"inputBox", "E2E Attach", "Name?", "Ann"}, {"Return"}, "Ann",
          Attaches::OnZenity3},
         // GTK 4's chooser takes the preselected file with its OK button only.
-        {"zenity_open", "zenity", zenity, {}, {"openFileDialog", "E2E Attach", "ROOT/a.txt", "NULL", "0"}, {"alt+o"},
+        {{"zenity_open", "zenity", zenity, {}}, {"openFileDialog", "E2E Attach", "ROOT/a.txt", "NULL", "0"}, {"alt+o"},
          "ROOT/a.txt", Attaches::No},
     };
 }
@@ -85,11 +81,7 @@ protected:
         testkit::writeFile(session->home() + "/a.txt", "x");
         for (std::string const &p : GetParam().programs) programs.add(p);
     }
-    CallOptions options() {
-        CallOptions o{GetParam().env, {}, true};
-        o.env["PATH"] = programs.path();
-        return o;
-    }
+    CallOptions options() { return optionsFor(GetParam(), programs); }
     // Shows the case's dialog, answers it and returns the window it was
     // transient for ("" for none).
     std::string showAndAnswerCase() {

@@ -13,22 +13,31 @@ namespace testkit {
 std::string fakePythonPath() { return std::string(GULVEX_TEST_SUPPORT_DIR) + "/faketk"; }
 std::string fakePerlPath() { return std::string(GULVEX_TEST_SUPPORT_DIR) + "/fakeperl"; }
 
-std::vector<FakeRecord> fakeRecords(std::string const &log) {
+// A record ends with \x1d, each of its entries with \x1e.
+std::vector<std::vector<std::string>> fakeEntries(std::string const &log) {
     std::ifstream in(log, std::ios::binary);
     std::stringstream all;
     all << in.rdbuf();
     std::string const text = all.str();
-    std::vector<FakeRecord> out;
+    std::vector<std::vector<std::string>> out;
     std::size_t start = 0;
     for (std::size_t end; (end = text.find('\x1d', start)) != std::string::npos; start = end + 1) {
-        FakeRecord record;
+        std::vector<std::string> entries;
         std::string const one = text.substr(start, end - start);
         std::size_t s = 0;
-        for (std::size_t e; (e = one.find('\x1e', s)) != std::string::npos; s = e + 1) {
-            std::string const entry = one.substr(s, e - s);
+        for (std::size_t e; (e = one.find('\x1e', s)) != std::string::npos; s = e + 1) entries.push_back(one.substr(s, e - s));
+        out.push_back(entries);
+    }
+    return out;
+}
+
+std::vector<FakeRecord> fakeRecords(std::string const &log) {
+    std::vector<FakeRecord> out;
+    for (std::vector<std::string> const &entries : fakeEntries(log)) {
+        FakeRecord record;
+        for (std::string const &entry : entries) {
             std::size_t const sep = entry.find('\x1f');
-            if (sep == std::string::npos) continue;
-            record[entry.substr(0, sep)] = entry.substr(sep + 1);
+            if (sep != std::string::npos) record[entry.substr(0, sep)] = entry.substr(sep + 1);
         }
         out.push_back(record);
     }

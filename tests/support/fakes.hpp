@@ -19,6 +19,9 @@ using FakeRecord = std::map<std::string, std::string>;
 
 // Every record of a log, in order.
 std::vector<FakeRecord> fakeRecords(std::string const &log);
+// The same with each record's entries ("name\x1fvalue") as they were
+// written, in their order.
+std::vector<std::vector<std::string>> fakeEntries(std::string const &log);
 
 // Separates the records of one case from the next: a scenario appends a
 // mark before each case, and the reader hands back the records of each

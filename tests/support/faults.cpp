@@ -50,6 +50,15 @@ Reply windowRunner() {
 
 void noDisplay(Environment &e) { e["DISPLAY"] = std::nullopt; }
 
+// Makes the working directory a folder that is then removed, and calls
+// `dialog` there; "setup" when the folder could not be left that way.
+std::string inRemovedFolder(StandIns const &s, std::string (*dialog)()) {
+    std::string const gone = s.file("gone");
+    ::mkdir(gone.c_str(), 0755);
+    if (::chdir(gone.c_str()) != 0 || ::rmdir(gone.c_str()) != 0) return "setup";
+    return dialog();
+}
+
 }  // namespace
 
 Environment faultEnvironment(StandIns const &s) {
@@ -182,21 +191,11 @@ std::vector<FaultCase> faultCases() {
              writeFile(s.file("chosen.txt"), "x");
              s.add("kdialog", {Reply{s.file("chosen.txt") + "\n"}});
          },
-         [](StandIns const &s) {
-             std::string const gone = s.file("gone");
-             ::mkdir(gone.c_str(), 0755);
-             if (::chdir(gone.c_str()) != 0 || ::rmdir(gone.c_str()) != 0) return std::string("setup");
-             return openOne();
-         },
+         [](StandIns const &s) { return inRemovedFolder(s, openOne); },
          "@ROOT@/chosen.txt"},
         {"save dialog through the input box, working directory removed",
          [](StandIns &s, E &) { s.add("gxmessage", {Reply{s.file("new.txt") + "\n", 2}}); },
-         [](StandIns const &s) {
-             std::string const gone = s.file("gone");
-             ::mkdir(gone.c_str(), 0755);
-             if (::chdir(gone.c_str()) != 0 || ::rmdir(gone.c_str()) != 0) return std::string("setup");
-             return save();
-         },
+         [](StandIns const &s) { return inRemovedFolder(s, save); },
          "@ROOT@/new.txt"},
 
         // ---- every console and terminal prompt ends on end of input ----

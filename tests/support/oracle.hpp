@@ -26,8 +26,9 @@ inline std::string doubledBackslashes(std::string const &text) {
     return out;
 }
 
-// zenity and yad: Pango markup, read after GLib's backslash escapes.
-inline std::string gtkForm(std::string const &text) {
+// "&", "<" and ">" as entities and backslashes doubled; a line break
+// becomes `lineBreak` when one is given.
+inline std::string entitiesAndBackslashes(std::string const &text, char const *lineBreak = nullptr) {
     std::string out;
     for (char c : text) {
         switch (c) {
@@ -35,28 +36,21 @@ inline std::string gtkForm(std::string const &text) {
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
         case '\\': out += "\\\\"; break;
+        case '\n': out += lineBreak ? lineBreak : "\n"; break;
         default: out += c;
         }
     }
     return out;
 }
 
+// zenity and yad: Pango markup, read after GLib's backslash escapes.
+inline std::string gtkForm(std::string const &text) { return entitiesAndBackslashes(text); }
+
 // kdialog: a text holding "<" or "&" is given as rich text that keeps its
 // blanks and line breaks; backslashes are doubled for its escapes.
 inline std::string kdialogForm(std::string const &text) {
     if (text.find('<') == std::string::npos && text.find('&') == std::string::npos) return doubledBackslashes(text);
-    std::string out = "<html><span style='white-space:pre-wrap'>";
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '\n': out += "<br>"; break;
-        case '\\': out += "\\\\"; break;
-        default: out += c;
-        }
-    }
-    return out + "</span></html>";
+    return "<html><span style='white-space:pre-wrap'>" + entitiesAndBackslashes(text, "<br>") + "</span></html>";
 }
 
 // kdialog's input label: "&" marks an access key, so each one is doubled

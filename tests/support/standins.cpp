@@ -104,21 +104,13 @@ StandIns &StandIns::real(std::string const &program) {
 std::string StandIns::path() const { return root_ + "/bin:" + root_ + "/base"; }
 
 std::vector<Call> StandIns::calls() const {
-    std::string const log = readFile(root_ + "/calls.log");
+    NulFields log(readFile(root_ + "/calls.log"));
     std::vector<Call> calls;
-    std::size_t pos = 0;
-    auto next = [&](std::string &field) {
-        std::size_t const end = log.find('\0', pos);
-        if (end == std::string::npos) return false;
-        field = log.substr(pos, end - pos);
-        pos = end + 1;
-        return true;
-    };
-    for (std::string field; next(field);) {
+    for (std::string field; log.next(field);) {
         if (field != "CALL") continue;
         Call call;
-        next(call.program);
-        while (next(field) && field != "END") call.args.push_back(field);
+        log.next(call.program);
+        while (log.next(field) && field != "END") call.args.push_back(field);
         calls.push_back(call);
     }
     return calls;

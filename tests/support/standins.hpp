@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/files.hpp"
@@ -22,6 +23,25 @@ struct Call {
     std::string program;
     std::vector<std::string> args;
     std::string joined() const;  // the arguments joined by single blanks
+};
+
+// Reads a log whose fields each end with a NUL byte (the stand-ins' calls,
+// the fake tkinter's records), one field at a time.
+class NulFields {
+public:
+    explicit NulFields(std::string text) : text_(std::move(text)) {}
+    // The next field; false once no whole field is left.
+    bool next(std::string &field) {
+        std::size_t const end = text_.find('\0', pos_);
+        if (end == std::string::npos) return false;
+        field = text_.substr(pos_, end - pos_);
+        pos_ = end + 1;
+        return true;
+    }
+
+private:
+    std::string text_;
+    std::size_t pos_ = 0;
 };
 
 class StandIns {

@@ -2,16 +2,20 @@
 // the caller's working directory, and a reading of its escaping that the
 // locale's character set changes.
 #include "core/call.hpp"
+#include "core/interpreters.hpp"
 #include "core/quoting.hpp"
 #include "gulvex.h"
 #include "standin_env.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -25,52 +29,113 @@ namespace {
 // to `log`.
 void plantModules(std::string const &dir, std::string const &log) {
     for (char const *module : {"tkinter", "Tkinter", "tkFileDialog", "tkMessageBox", "tkSimpleDialog",
-                               "tkColorChooser", "dbus", "os"}) {
+                               "tkColorChooser", "dbus", "os", "sitecustomize", "usercustomize"}) {
         testkit::writeFile(dir + "/" + module + ".py",
                            std::string("open('") + log + "','a').write('" + module + " ')\n");
     }
     ::mkdir((dir + "/Net").c_str(), 0755);
     testkit::writeFile(dir + "/Net/DBus.pm", "open(my $f,'>>','" + log + "');print $f 'Net::DBus ';1;\n");
+    testkit::writeFile(dir + "/strict.pm", "open(my $f,'>>','" + log + "');print $f 'strict ';sub import{}1;\n");
 }
 
 }  // namespace
 
 // The probes (query mode) and every dialog that can run on python or perl,
-// started from a planted working directory.  The display does not exist, so
-// each real interpreter fails right after its imports.  PERL5LIB="." stands
-// for a perl that searches the working directory (an old perl's "." or
-// PERL_USE_UNSAFE_INC).
+// started from a planted working directory, with module search variables
+// that name it: "." stands for a perl that searches the working directory
+// (an old perl's "." or PERL_USE_UNSAFE_INC); an empty PYTHONPATH entry is
+// what PYTHONPATH="$PYTHONPATH:/opt/lib" leaves when it was unset, and
+// python imports sitecustomize from there while it starts, before any line
+// of the script; perl loads the PERL5OPT modules before any BEGIN.  The
+// display does not exist, so each real interpreter fails right after its
+// imports.
 TEST(HostileWorkingDirectory, InterpretersLoadNothingFromIt) {
     std::string const python = standin_env::systemPython3();
     if (python.empty()) GTEST_SKIP() << "no python3 of the system";
-    StandIns s;
-    standin_env::linkReal(s, "python3", python);
-    s.real("perl");
-    std::string const cwd = standin_env::canaryDir(s);
-    std::string const log = s.file("loaded");
-    plantModules(cwd, log);
+    using Env = std::map<std::string, std::optional<std::string>>;
+    struct Case {
+        char const *what;
+        Env env;
+    };
+    Case const cases[] = {
+        {"perl searches the working directory", {{"PERL5LIB", "."}}},
+        {"an empty PYTHONPATH entry first", {{"PYTHONPATH", ":/nonexistent"}, {"PERL5LIB", "."}}},
+        {"an empty PYTHONPATH entry last", {{"PYTHONPATH", "/nonexistent:"}}},
+        {"relative entries and a PERL5OPT module",
+         {{"PYTHONPATH", "."}, {"PERL5LIB", "lib:."}, {"PERL5OPT", "-Mstrict"}}},
+        {"PERLLIB without PERL5LIB", {{"PERLLIB", "."}, {"PERL5OPT", "-Mstrict"}, {"PYTHONPATH", "./"}}},
+    };
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.what);
+        StandIns s;
+        standin_env::linkReal(s, "python3", python);
+        s.real("perl");
+        std::string const cwd = standin_env::canaryDir(s);
+        std::string const log = s.file("loaded");
+        plantModules(cwd, log);
 
-    testkit::Scenario sc = standin_env::desktop(s);
-    sc.env["DISPLAY"] = ":97531";
-    sc.env["PERL5LIB"] = ".";
-    sc.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + s.file("no-bus");
-    auto const o = testkit::runScenario(sc, [&] {
-        if (::chdir(cwd.c_str()) != 0) return std::string("no chdir");
-        gulvex_messageBox("gulvex_query", "", "ok", "info", 1);
-        std::string const words = gulvex_response;
-        gulvex_notifyPopup("gulvex_query", "", "info");
-        gulvex_messageBox("T", "M", "yesno", "info", 1);
-        gulvex_inputBox("T", "M", "D");
-        gulvex_saveFileDialog("T", "f.txt", 0, nullptr, nullptr);
-        gulvex_openFileDialog("T", "", 0, nullptr, nullptr, 1);
-        gulvex_selectFolderDialog("T", "");
-        unsigned char rgb[3] = {0, 0, 0};
-        gulvex_colorChooser("T", "#102030", rgb, rgb);
-        gulvex_notifyPopup("T", "M", "info");
-        return words;
+        testkit::Scenario sc = standin_env::desktop(s);
+        sc.env["DISPLAY"] = ":97531";
+        sc.env["PERLLIB"] = std::nullopt;
+        for (auto const &[name, value] : c.env) sc.env[name] = value;
+        sc.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + s.file("no-bus");
+        auto const o = testkit::runScenario(sc, [&] {
+            if (::chdir(cwd.c_str()) != 0) return std::string("no chdir");
+            gulvex_messageBox("gulvex_query", "", "ok", "info", 1);
+            std::string const words = gulvex_response;
+            gulvex_notifyPopup("gulvex_query", "", "info");
+            gulvex_messageBox("T", "M", "yesno", "info", 1);
+            gulvex_inputBox("T", "M", "D");
+            gulvex_saveFileDialog("T", "f.txt", 0, nullptr, nullptr);
+            gulvex_openFileDialog("T", "", 0, nullptr, nullptr, 1);
+            gulvex_selectFolderDialog("T", "");
+            unsigned char rgb[3] = {0, 0, 0};
+            gulvex_colorChooser("T", "#102030", rgb, rgb);
+            gulvex_notifyPopup("T", "M", "info");
+            return words;
+        });
+        EXPECT_EQ(o.value, "python3-tkinter");
+        EXPECT_EQ(testkit::readFile(log), "");
+    }
+}
+
+// Only the relative and empty entries go; the caller's absolute folders
+// stay, in their order, for the interpreters and for everything else.
+TEST(HostileWorkingDirectory, SearchPathsKeepTheirAbsoluteEntries) {
+    struct Case {
+        char const *value;
+        std::optional<std::string> kept;
+    };
+    Case const cases[] = {
+        {"/opt/a:/opt/b", std::nullopt}, {"/opt/a", std::nullopt},  {":/opt/a", "/opt/a"},
+        {"/opt/a:", "/opt/a"},           {"/opt/a::/opt/b", "/opt/a:/opt/b"}, {".", ""},
+        {"", ""},                        {"lib:/x y/'q':./z", "/x y/'q'"},
+    };
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(gvx::absoluteEntriesOnly(c.value), c.kept);
+    }
+    EXPECT_EQ(gvx::absoluteEntriesOnly(nullptr), std::nullopt);
+
+    // What a shell and a directly started program then see.
+    testkit::Scenario sc;
+    sc.env = {{"PYTHONPATH", ":/x y/'q'"}, {"PERL5LIB", "lib"}, {"PERLLIB", "/p:/q"}};
+    auto const o = testkit::runScenario(sc, [] {
+        std::string const statements = gvx::searchPathStatements();
+        std::string const line = statements + "printf '%s|' \"${PYTHONPATH-unset}\" \"${PERL5LIB-unset}\" \"$PERLLIB\"";
+        std::FILE *shell = ::popen(line.c_str(), "r");
+        char seen[256] = "";
+        if (!shell || !std::fgets(seen, sizeof seen, shell)) return std::string("no output");
+        ::pclose(shell);
+        std::vector<std::string> kept;
+        for (std::string const &entry : gvx::searchPathEnvironment().value_or(std::vector<std::string>{}))
+            if (entry.rfind("PYTHONPATH=", 0) == 0 || entry.rfind("PERL", 0) == 0) kept.push_back(entry);
+        std::sort(kept.begin(), kept.end());
+        std::string environment;
+        for (std::string const &entry : kept) environment += entry + "|";
+        return std::string(seen) + " " + environment;
     });
-    EXPECT_EQ(o.value, "python3-tkinter");
-    EXPECT_EQ(testkit::readFile(log), "");
+    EXPECT_EQ(o.value, "/x y/'q'|unset|/p:/q| PERLLIB=/p:/q|PYTHONPATH=/x y/'q'|");
 }
 
 namespace {

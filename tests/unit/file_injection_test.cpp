@@ -236,18 +236,10 @@ TEST(FileInjection, Python3ReceivesTheCallersText) {
 
     // The log: name \0 (key \0 value \0)* END \0, one record per call.
     std::vector<std::multimap<std::string, std::string>> records;
-    std::string const text = testkit::readFile(log);
-    std::size_t pos = 0;
-    auto next = [&](std::string &field) {
-        std::size_t const end = text.find('\0', pos);
-        if (end == std::string::npos) return false;
-        field = text.substr(pos, end - pos);
-        pos = end + 1;
-        return true;
-    };
-    for (std::string name; next(name);) {
+    testkit::NulFields fields(testkit::readFile(log));
+    for (std::string name; fields.next(name);) {
         std::multimap<std::string, std::string> kw;
-        for (std::string key, value; next(key) && key != "END" && next(value);) kw.emplace(key, value);
+        for (std::string key, value; fields.next(key) && key != "END" && fields.next(value);) kw.emplace(key, value);
         records.push_back(kw);
     }
     ASSERT_EQ(records.size(), cases.size());

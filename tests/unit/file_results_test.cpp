@@ -107,6 +107,51 @@ TEST(FileResults, AnswerTables) {
     EXPECT_EQ(out.value, expected);
 }
 
+// A name holding a line break, planted in a folder the user browses: the
+// chosen path prints as two lines, the second of which names another path
+// that exists (here a folder "nl<break>" holding a copy of the tree's own
+// layout under the tree's absolute path).  The dialogs refuse such an
+// answer instead of answering that other path; messages of the program
+// before a path still leave the path alone.
+TEST(FileResults, NamesHoldingALineBreakNeverAnswerAnotherPath) {
+    filetest::Tree tree;
+    Zenity z;
+    std::string const planted = tree.at("nl\n");  // + the tree's own absolute paths
+    ASSERT_EQ(std::system(("mkdir -p '" + planted + tree.root + "/dir' && touch '" + planted + tree.root +
+                           "/a.txt' '" + planted + tree.root + "/b.txt' '" + tree.at("nl") + "'")
+                              .c_str()),
+              0);
+    struct Case {
+        char dialog;  // s(ave), m(ultiple open), f(older)
+        std::string printed, expected;
+    } const cases[] = {
+        {'f', planted + tree.at("dir") + "\n", "(null)"},
+        {'f', planted + tree.at("dir/") + "\n", "(null)"},
+        {'f', "Gtk-Message: noise\n" + tree.at("dir") + "\n", tree.at("dir")},
+        {'s', planted + tree.at("dir/new.txt") + "\n", "(null)"},
+        {'s', planted + tree.at("a.txt") + "\n", "(null)"},
+        {'m', planted + tree.at("a.txt") + "\n", "(null)"},
+        {'m', tree.at("b.txt") + "\n" + planted + tree.at("a.txt") + "\n", "(null)"},
+        {'m', tree.at("a.txt") + "\n" + tree.at("b.txt") + "\n", tree.at("a.txt") + "|" + tree.at("b.txt")},
+    };
+    auto out = testkit::runScenario(filetest::graphic(z.s), [&] {
+        std::string r;
+        for (Case const &c : cases) {
+            writeFile(z.answer, c.printed);
+            switch (c.dialog) {
+            case 's': r += res(gulvex_saveFileDialog("T", nullptr, 0, nullptr, nullptr)); break;
+            case 'm': r += res(gulvex_openFileDialog("T", nullptr, 0, nullptr, nullptr, 1)); break;
+            case 'f': r += res(gulvex_selectFolderDialog("T", nullptr)); break;
+            }
+            r += "\n";
+        }
+        return r;
+    });
+    std::string expected;
+    for (Case const &c : cases) expected += c.expected + "\n";
+    EXPECT_EQ(out.value, expected);
+}
+
 // An answer longer than what the dialog reads at once, or than its block,
 // is refused, even when what is left of it names an existing path.
 TEST(FileResults, LongAnswersAreRefused) {

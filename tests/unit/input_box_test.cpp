@@ -3,6 +3,7 @@
 #include "core/call.hpp"
 #include "core/tempfiles.hpp"
 #include "gulvex.h"
+#include "support/fakes.hpp"
 #include "support/scenario.hpp"
 #include "support/standins.hpp"
 
@@ -122,20 +123,6 @@ std::vector<Backend> backends() {
     };
 }
 
-// Splits the fake tkinter's log into one list of "name\x1fvalue" per call.
-std::vector<Args> tkCalls(std::string const &log) {
-    std::vector<Args> calls;
-    std::size_t start = 0;
-    for (std::size_t end; (end = log.find('\x1d', start)) != std::string::npos; start = end + 1) {
-        Args call;
-        std::string const one = log.substr(start, end - start);
-        std::size_t s = 0;
-        for (std::size_t e; (e = one.find('\x1e', s)) != std::string::npos; s = e + 1) call.push_back(one.substr(s, e - s));
-        calls.push_back(call);
-    }
-    return calls;
-}
-
 }  // namespace
 
 TEST(InputBox, EveryBackendRowTextAndPasswordMode) {
@@ -165,7 +152,7 @@ TEST(InputBox, EveryBackendRowTextAndPasswordMode) {
         if (*b.program) {
             for (auto const &c : s.callsOf(b.program)) received.push_back(c.args);
         } else {
-            received = tkCalls(testkit::readFile(s.file("tk.log")));
+            received = testkit::fakeEntries(s.file("tk.log"));
         }
         ASSERT_GE(received.size(), 2u) << word;
         EXPECT_EQ(received[received.size() - 2], b.text) << word;
@@ -174,13 +161,18 @@ TEST(InputBox, EveryBackendRowTextAndPasswordMode) {
 }
 
 // The answer flag and the last line, through a stand-in osascript that
-// prints what a test gives it.
+// prints what a test gives it.  Every row prints its flag and the answer as
+// one line, so several lines are an answer holding a line break (the real
+// zenity prints a pasted "x<break>1234" just so): refused, never its last
+// line ("234").
 TEST(InputBox, AnswerFlagAndLastLine) {
     struct Case {
         std::string printed;
         char const *expected;
     } const cases[] = {
-        {"1first\n1second\n", "second"},
+        {"1first\n1second\n", "(null)"},
+        {"1x\n1234\n", "(null)"},
+        {"1typed\n\n", "(null)"},
         {"1\n", ""},
         {"1", ""},
         {"0typed\n", "(null)"},
@@ -189,7 +181,7 @@ TEST(InputBox, AnswerFlagAndLastLine) {
         {"1" + std::string(1022, 'x') + "\n", nullptr},  // fills the buffer exactly: kept
         {"1" + std::string(1023, 'x') + "\n", "(null)"},  // one byte too long: refused, never cut
         {"1" + std::string(5000, 'x') + "\n", "(null)"},
-        {"1" + std::string(5000, 'x') + "\n1short\n", "short"},
+        {"1" + std::string(5000, 'x') + "\n1short\n", "(null)"},
     };
     for (Case const &c : cases) {
         StandIns s;

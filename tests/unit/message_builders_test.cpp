@@ -89,17 +89,18 @@ TEST(DesktopBoxes, OptionWordsByTypeAndIcon) {
     zenity.iconName = true;
     EXPECT_EQ(gvx::zenityBox(box("yesnocancel", 1, "T", "M", "error"), zenity),
               "szAnswer=$(zenity --list --column \"\" --hide-header \"Yes\" \"No\" --title=\"T\" --text=\"M\" "
-              "--icon-name=dialog-error 2>/dev/null );if [ $? = 1 ];then echo 0;elif [ $szAnswer = \"No\" ];"
-              "then echo 2;else echo 1;fi");
+              "--icon-name=dialog-error 2>/dev/null );x=$?;if [ $x = 0 ] && [ \"$szAnswer\" = Yes ];then echo 1;"
+              "elif [ $x = 0 ] && [ \"$szAnswer\" = No ];then echo 2;else echo 0;fi");
     zenity.iconName = false;
     zenity.silent = false;
     EXPECT_EQ(gvx::zenityBox(box(nullptr, 1, "", "", "warning"), zenity),
               "szAnswer=$(zenity --warning --title=\"\" --no-wrap --text=\"\");if [ $? = 0 ];then echo 1;else echo 0;fi");
 
     EXPECT_EQ(gvx::yadBox(box("ok", 1, "T", "M", "bogus"), true),
-              "szAnswer=$(yad --button=Ok:1 --title=\"T\" --text=\"M\" --image=dialog-information 2>/dev/null );echo $?");
+              "szAnswer=$(yad --button=Ok:101 --title=\"T\" --text=\"M\" --image=dialog-information 2>/dev/null );"
+              "case $? in 101) echo 1;; 102) echo 2;; *) echo 0;; esac");
     EXPECT_EQ(gvx::yadBox(box(nullptr, 1, "", "", "error"), false),
-              "szAnswer=$(yad --error --image=dialog-error);echo $?");
+              "szAnswer=$(yad --error --image=dialog-error);case $? in 101) echo 1;; 102) echo 2;; *) echo 0;; esac");
 
     EXPECT_EQ(gvx::xmessageBox(box("okcancel", 2, "T", "M"), "xmessage"),
               "xmessage -buttons Ok:101,Cancel:100 -center \"M\" -title  \"T\" ; case $? in 101) echo 1;; 102) echo 2;; *) echo 0;; esac");

@@ -128,7 +128,7 @@ TEST(MessageOrder, ButtonMappingOfEveryBackend) {
         {"zenity list cancel", "zenity", zen("zenity"), "yesnocancel", 1, "", 0},
         {"matedialog", "matedialog", plain("matedialog"), "yesno", 0, "", 1},
         {"qarma", "qarma", plain("qarma"), "yesno", 1, "", 0},
-        {"yad no of three", "yad", plain("yad"), "yesnocancel", 2, "", 2},
+        {"yad no of three", "yad", plain("yad"), "yesnocancel", 102, "", 2},
         {"yad closed", "yad", plain("yad"), "yesno", 252, "", 0},
         {"python3", "python3", plain("python3"), "yesnocancel", 0, "2\n", 2},
         {"python2", "python2", plain("python2"), "ok", 0, "1\n", 1},
@@ -152,6 +152,53 @@ TEST(MessageOrder, ButtonMappingOfEveryBackend) {
         ASSERT_FALSE(calls.empty()) << c.name;
         std::string const joined = calls.back().joined();
         EXPECT_NE(joined.find("Body text"), std::string::npos) << c.name << ": " << joined;
+    }
+}
+
+// Endings that are no button press answer 0 on every backend: a program
+// that crashes, a toolkit program that cannot open its display (GTK exits
+// with 1, the number yad gave its Yes and Ok), zenity's yes/no/cancel list
+// confirmed with no row chosen (it prints nothing and exits 0, as the real
+// zenity does on Enter) or printing what is no row of it.
+TEST(MessageOrder, EndingsThatAreNoButtonPressAnswerNothing) {
+    struct Case {
+        char const *name;
+        std::string program;
+        char const *type;
+        Reply reply;
+    };
+    Reply const crash{"", 0, "", "", "kill -SEGV $$"};
+    Reply const noDisplay{"", 1, "Gtk-WARNING **: cannot open display: :99\n"};
+    std::vector<Case> const cases = {
+        {"kdialog crashes", "kdialog", "yesnocancel", crash},
+        {"zenity crashes", "zenity", "yesnocancel", crash},
+        {"zenity list confirmed with no row", "zenity", "yesnocancel", {"", 0}},
+        {"zenity list prints an empty line", "zenity", "yesnocancel", {"\n", 0}},
+        {"zenity list prints no row of its own", "zenity", "yesnocancel", {"Maybe\n", 0}},
+        {"zenity list prints two words", "zenity", "yesnocancel", {"No No\n", 0}},
+        {"zenity list ends otherwise after a row", "zenity", "yesnocancel", {"No\n", 5}},
+        {"zenity cannot open its display", "zenity", "yesnocancel", noDisplay},
+        {"yad cannot open its display, yes/no", "yad", "yesno", noDisplay},
+        {"yad cannot open its display, ok/cancel", "yad", "okcancel", noDisplay},
+        {"yad cannot open its display, three buttons", "yad", "yesnocancel", noDisplay},
+        {"yad cannot open its display, ok", "yad", "ok", noDisplay},
+        {"yad crashes", "yad", "yesnocancel", crash},
+        {"yad times out", "yad", "yesno", {"", 70}},
+        {"python3 crashes", "python3", "yesnocancel", {"", 0, "", "", "case \"$3$2\" in try:*) exit 0;; esac;kill -SEGV $$"}},
+        {"gxmessage cannot open its display", "gxmessage", "yesnocancel", noDisplay},
+        {"xmessage crashes", "xmessage", "yesno", crash},
+        {"Xdialog crashes", "Xdialog", "yesnocancel", crash},
+    };
+    for (Case const &c : cases) {
+        StandIns s;
+        if (c.program == "kdialog")
+            s.add("kdialog", {{"", 0, "Missing value\n", "--attach"}, {"", 0, "Missing value\n", "--passivepopup"}, c.reply});
+        else if (c.program == "zenity")
+            s.add("zenity", {{"3.44.0\n", 0, "", "--version"}, c.reply});
+        else
+            s.add(c.program, {c.reply});
+        EXPECT_EQ(runBox(s, {}, "Title", "Body text", c.type), "0") << c.name;
+        EXPECT_FALSE(s.callsOf(c.program).empty()) << c.name;
     }
 }
 

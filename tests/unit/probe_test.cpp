@@ -308,6 +308,36 @@ TEST(VersionProbes, ScriptsWithoutInterpreterLineAndProgramsThatCannotStart) {
     EXPECT_EQ(out.value, "301") << "zenity 3.8 from a bare script; no tkinter; perl present, Net::DBus not known to work";
 }
 
+// A probe reads its program's first line as a line reader of 1024 bytes
+// does: through the line feed, however the program's writes split it; what
+// came before the end when no line feed comes; the first 1023 bytes of a
+// longer line; the text before a NUL byte; nothing when nothing came.
+TEST(VersionProbes, TheFirstLineIsReadAsALineReaderReadsIt) {
+    std::string const longLine(1500, 'v');
+    struct Case {
+        char const *what;
+        std::string script;  // the program's body after "#!/bin/sh"
+        std::optional<std::string> expected;
+    } const cases[] = {
+        {"a line in pieces, then more", "printf 3.; sleep 0.1; printf '44.0\\nnext'; sleep 0.1; printf ' line\\n'",
+         "3.44.0\n"},
+        {"no line feed at the end", "printf 3.8", "3.8"},
+        {"nothing", ":", std::nullopt},
+        {"a line longer than the buffer", "printf '%s\\n' " + longLine, longLine.substr(0, 1023)},
+        {"a NUL byte in the line", "printf '3.4\\000x\\n'", "3.4"},
+    };
+    for (Case const &c : cases) {
+        StandIns kit;
+        std::string const program = kit.file("bin/probed");
+        testkit::writeFile(program, "#!/bin/sh\n" + c.script + "\n", 0755);
+        auto out = runScenario(on(kit), [&] {
+            std::optional<std::string> const line = gvx::firstLineOfProgram({program}, gvx::ErrorOutput::Inherited);
+            return line ? "[" + *line + "]" : std::string("none");
+        });
+        EXPECT_EQ(out.value, c.expected ? "[" + *c.expected + "]" : "none") << c.what;
+    }
+}
+
 // A version line is all the probe needs: a program that lingers after
 // printing it is not waited for, and is reaped once it has ended, by the
 // next program started or command line run.

@@ -1,11 +1,8 @@
 import java.io.IOException;
-import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
-import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
-import java.util.Objects;
 
 import org.vartok.util.gulvex.Brendova;
 import org.vartok.util.gulvex.NativeMemory;
@@ -14,10 +11,8 @@ import org.vartok.util.gulvex.NativeMemory;
  * Calls every native method of Brendova from Java: the settings, a query of each dialog, a real answer of each
  * dialog through the stand-in programs of with_standins.sh (zenity, pactl), read back as Java strings.
  */
-public final class BrendovaTest {
-    private static final Path STANDINS = Path.of(Objects.requireNonNull(System.getenv("GVX_STANDINS")));
+public final class BrendovaTest extends StandInTest {
     private static final String QUERY = "gulvex_query";
-    private static int failures;
 
     public static void main(String[] args) throws IOException {
         try (NativeMemory m = new NativeMemory()) {
@@ -26,11 +21,7 @@ public final class BrendovaTest {
             answers(m);
             beep();
         }
-        if (failures > 0) {
-            System.out.println(failures + " check(s) failed");
-            System.exit(1);
-        }
-        System.out.println("all checks passed");
+        finish();
     }
 
     private static void settings(NativeMemory m) {
@@ -137,50 +128,5 @@ public final class BrendovaTest {
         check("beep loads a tone", List.of("load-module", "module-sine", "frequency=440"),
               pactl.isEmpty() ? null : pactl.get(0));
         check("beep unloads it", List.of("unload-module", "536870913"), pactl.size() < 2 ? null : pactl.get(1));
-    }
-
-    // ---- stand-in helpers ----
-
-    private static void answer(String text, int status) throws IOException {
-        Files.writeString(STANDINS.resolve("answer"), text);
-        Files.writeString(STANDINS.resolve("status"), Integer.toString(status));
-    }
-
-    /** Every recorded call of {@code program}, as its argument lists. */
-    private static List<List<String>> calls(String program) throws IOException {
-        Path log = STANDINS.resolve("calls.log");
-        List<List<String>> calls = new ArrayList<>();
-        if (!Files.exists(log)) return calls;
-        String[] fields = new String(Files.readAllBytes(log), StandardCharsets.UTF_8).split("\0", -1);
-        for (int i = 0; i + 1 < fields.length; ++i) {
-            if (!fields[i].equals("CALL")) continue;
-            String name = fields[++i];
-            List<String> args = new ArrayList<>();
-            while (++i < fields.length && !fields[i].equals("END")) args.add(fields[i]);
-            if (name.equals(program)) calls.add(args);
-        }
-        return calls;
-    }
-
-    private static List<List<String>> dialogCalls() throws IOException {
-        List<List<String>> dialogs = new ArrayList<>();
-        for (List<String> call : calls("zenity")) {
-            if (!call.equals(List.of("--version"))) dialogs.add(call);
-        }
-        return dialogs;
-    }
-
-    private static String lastDialog() throws IOException {
-        List<List<String>> dialogs = dialogCalls();
-        return dialogs.isEmpty() ? "" : String.join(" ", dialogs.get(dialogs.size() - 1));
-    }
-
-    private static void check(String what, Object expected, Object actual) {
-        if (Objects.equals(expected, actual)) {
-            System.out.println("ok   " + what);
-        } else {
-            ++failures;
-            System.out.println("FAIL " + what + ": expected <" + expected + "> got <" + actual + ">");
-        }
     }
 }

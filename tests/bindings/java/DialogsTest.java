@@ -1,10 +1,7 @@
 import java.io.IOException;
-import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
-import java.util.ArrayList;
 import java.util.List;
-import java.util.Objects;
 import java.util.Optional;
 
 import org.vartok.util.gulvex.Dialogs;
@@ -18,9 +15,7 @@ import org.vartok.util.gulvex.Dialogs.Rgb;
  * Java values (Optional, Path, List, an Answer per kind of buttons), a cancel becomes empty, a query answers
  * empty without reading the marker, and what reaches the dialog program is what the caller passed.
  */
-public final class DialogsTest {
-    private static final Path STANDINS = Path.of(Objects.requireNonNull(System.getenv("GVX_STANDINS")));
-    private static int failures;
+public final class DialogsTest extends StandInTest {
 
     public static void main(String[] args) throws IOException {
         check("version", "3.15.1", Dialogs.version());
@@ -29,11 +24,7 @@ public final class DialogsTest {
         files();
         colorAndNotify();
         queries();
-        if (failures > 0) {
-            System.out.println(failures + " check(s) failed");
-            System.exit(1);
-        }
-        System.out.println("all checks passed");
+        finish();
     }
 
     private static void messages() throws IOException {
@@ -117,41 +108,5 @@ public final class DialogsTest {
         check("query folder is empty", Optional.empty(), Dialogs.selectFolder("gulvex_query", null));
         check("query files are none", List.of(), Dialogs.openFiles("gulvex_query", null, List.of(), null));
         check("queries run no dialog", before, dialogCalls().size());
-    }
-
-    // ---- stand-in helpers ----
-
-    private static void answer(String text, int status) throws IOException {
-        Files.writeString(STANDINS.resolve("answer"), text);
-        Files.writeString(STANDINS.resolve("status"), Integer.toString(status));
-    }
-
-    private static List<List<String>> dialogCalls() throws IOException {
-        Path log = STANDINS.resolve("calls.log");
-        List<List<String>> calls = new ArrayList<>();
-        if (!Files.exists(log)) return calls;
-        String[] fields = new String(Files.readAllBytes(log), StandardCharsets.UTF_8).split("\0", -1);
-        for (int i = 0; i + 1 < fields.length; ++i) {
-            if (!fields[i].equals("CALL")) continue;
-            String name = fields[++i];
-            List<String> args = new ArrayList<>();
-            while (++i < fields.length && !fields[i].equals("END")) args.add(fields[i]);
-            if (name.equals("zenity") && !args.equals(List.of("--version"))) calls.add(args);
-        }
-        return calls;
-    }
-
-    private static String lastDialog() throws IOException {
-        List<List<String>> dialogs = dialogCalls();
-        return dialogs.isEmpty() ? "" : String.join(" ", dialogs.get(dialogs.size() - 1));
-    }
-
-    private static void check(String what, Object expected, Object actual) {
-        if (Objects.equals(expected, actual)) {
-            System.out.println("ok   " + what);
-        } else {
-            ++failures;
-            System.out.println("FAIL " + what + ": expected <" + expected + "> got <" + actual + ">");
-        }
     }
 }
