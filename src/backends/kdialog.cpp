@@ -1,5 +1,6 @@
 #include "backends/kdialog.hpp"
 
+#include "backends/long_text.hpp"
 #include "backends/window_attach.hpp"
 #include "core/markup.hpp"
 #include "core/quoting.hpp"
@@ -79,7 +80,8 @@ std::string kdialogInput(input::Texts const &t, bool attach) {
     std::string c = "szAnswer=$(" + kdialogHead(attach);
     if (dashDefault) c += title;
     c += t.password() ? " --password " : " --inputbox ";
-    std::string const prompt = t.password() ? str(t.message) : replaceAll(str(t.message), "&", "&&");
+    std::string const folded = foldedPrompt(str(t.message));
+    std::string const prompt = t.password() ? folded : replaceAll(folded, "&", "&&");
     c += "\"" + shellDq(shownByKdialog(doubleBackslashes(kdialogPlain(prompt)))) + "\" ";
     if (dashDefault) c += "-- ";
     c += shellQuoted(defaultInput);

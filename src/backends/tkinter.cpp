@@ -1,5 +1,6 @@
 #include "backends/tkinter.hpp"
 
+#include "backends/long_text.hpp"
 #include "core/interpreters.hpp"
 #include "core/quoting.hpp"
 #include "core/text.hpp"
@@ -78,16 +79,77 @@ std::string tkCall(Box const &box, std::string const &module, bool python3) {
     return c;
 }
 
+// A long text in a window of the script's own: Tk's message box wraps its
+// message into a narrow column that no option bounds (a text of many lines
+// puts its buttons below the screen) and askstring's prompt does not wrap
+// at all (a window wider than X allows is never made).  The text is shown
+// in a scrolling, read-only view of 80 columns and 20 lines, centred on
+// the screen; below it the entry of an input box, then the buttons.
+// Return presses the default button; Escape and the window's close button
+// answer as a closed window.  `tk` is the module, tkinter or Tkinter;
+// `name` the variable the text is given in (message, prompt).  The script
+// sets `res` and leaves the printing to its caller.
+std::string tkLongWindow(std::string const &tk, std::string const &title, char const *name, std::string const &text) {
+    return "tk=" + tk + ";title='" + pyArg(title) + "';" + name + "='" + pyArg(text) +
+           "';root.title(title);f=tk.Frame(root);f.pack(side='top',fill='both',expand=1,padx=8,pady=8);"
+           "s=tk.Scrollbar(f);s.pack(side='right',fill='y');"
+           "t=tk.Text(f,wrap='word',width=80,height=20,yscrollcommand=s.set);t.insert('end'," +
+           name +
+           ");t.config(state='disabled');t.pack(side='left',fill='both',expand=1);s.config(command=t.yview);"
+           "b=tk.Frame(root);b.pack(side='bottom',pady=8);";
+}
+
+// Shows the window built so far, centred, and waits for it to close.
+constexpr char kTkShowLongWindow[] =
+    "root.update_idletasks();root.geometry('+%d+%d'%(max(0,(root.winfo_screenwidth()-root.winfo_reqwidth())//2),"
+    "max(0,(root.winfo_screenheight()-root.winfo_reqheight())//2)));root.deiconify();root.mainloop();";
+
+// A button of the long window that answers `value`.
+std::string tkLongButton(char const *label, int value) {
+    return "tk.Button(b,text='" + std::string(label) + "',width=8,command=lambda:k(" + std::to_string(value) +
+           ")).pack(side='left',padx=4);";
+}
+
+// The message box in the long window: its buttons answer as Tk's would, 1
+// for OK and Yes, 2 for the No of yesnocancel, 0 for Cancel and the No of
+// yesno.
+std::string tkLongBox(Box const &box, std::string const &tk) {
+    std::string c = tkLongWindow(tk, box.title, "message", box.message) + "res=[0];k=lambda v:(res.__setitem__(0,v),root.destroy());";
+    int defaultValue = 1;
+    switch (box.kind) {
+    case BoxKind::OkCancel:
+        c += tkLongButton("OK", 1) + tkLongButton("Cancel", 0);
+        defaultValue = box.defaultButton ? 1 : 0;
+        break;
+    case BoxKind::YesNo:
+        c += tkLongButton("Yes", 1) + tkLongButton("No", 0);
+        defaultValue = box.defaultButton ? 1 : 0;
+        break;
+    case BoxKind::YesNoCancel:
+        c += tkLongButton("Yes", 1) + tkLongButton("No", 2) + tkLongButton("Cancel", 0);
+        defaultValue = box.defaultButton == 0 ? 0 : box.defaultButton == 2 ? 2 : 1;
+        break;
+    default: c += tkLongButton("OK", 1);
+    }
+    c += "root.bind('<Return>',lambda e:k(" + std::to_string(defaultValue) +
+         "));root.bind('<Escape>',lambda e:k(0));root.protocol('WM_DELETE_WINDOW',lambda:k(0));";
+    return c + kTkShowLongWindow + "print(res[0])\n\"";
+}
+
+// Tk's message box wraps its message at three inches, about 45 characters.
+bool tkBoxTooLong(Box const &box) { return foldedLineCount(box.message, 45) > kManyLines; }
+
 }  // namespace
 
 std::string python3Box(Box const &box, std::string const &interpreter) {
-    return python3Head(interpreter, "import tkinter;from tkinter import messagebox;root=tkinter.Tk();root.withdraw();") +
-           tkCall(box, "messagebox", true);
+    std::string const head =
+        python3Head(interpreter, "import tkinter;from tkinter import messagebox;root=tkinter.Tk();root.withdraw();");
+    return head + (tkBoxTooLong(box) ? tkLongBox(box, "tkinter") : tkCall(box, "messagebox", true));
 }
 
 std::string python2Box(Box const &box, Python2Facts const &facts) {
-    return python2Head(facts, "import Tkinter,tkMessageBox;root=Tkinter.Tk();root.withdraw();") +
-           tkCall(box, "tkMessageBox", false);
+    std::string const head = python2Head(facts, "import Tkinter,tkMessageBox;root=Tkinter.Tk();root.withdraw();");
+    return head + (tkBoxTooLong(box) ? tkLongBox(box, "Tkinter") : tkCall(box, "tkMessageBox", false));
 }
 
 // ---- input box ----
@@ -103,19 +165,38 @@ std::string askstringArguments(input::Texts const &t) {
     return a;
 }
 
+// The input box in the long window: the entry under the prompt, with the
+// default input selected (or hiding the typing); OK answers the entry's
+// text.  The script prints as askstring's does.
+std::string tkLongInput(input::Texts const &t, std::string const &tk) {
+    std::string c = tkLongWindow(tk, str(t.title), "prompt", str(t.message)) +
+                    "res=[None];e=tk.Entry(root,width=60" + (t.password() ? ",show='*'" : "") +
+                    ");e.pack(side='top',fill='x',padx=8);";
+    if (!isEmpty(t.defaultInput))
+        c += "initialvalue='" + pyArg(t.defaultInput) + "';e.insert(0,initialvalue);e.select_range(0,'end');";
+    c += "e.focus_set();k=lambda v:(res.__setitem__(0,v),root.destroy());"
+         "tk.Button(b,text='OK',width=8,command=lambda:k(e.get())).pack(side='left',padx=4);"
+         "tk.Button(b,text='Cancel',width=8,command=lambda:k(None)).pack(side='left',padx=4);"
+         "root.bind('<Return>',lambda ev:k(e.get()));root.bind('<Escape>',lambda ev:k(None));"
+         "root.protocol('WM_DELETE_WINDOW',lambda:k(None));";
+    return c + kTkShowLongWindow + "res=res[0];\n";
+}
+
 }  // namespace
 
 std::string python3Input(input::Texts const &t, std::string const &interpreter) {
-    return python3Head(interpreter,
-                       "import tkinter; from tkinter import simpledialog;root=tkinter.Tk();root.withdraw();") +
-           "res=simpledialog.askstring(" + askstringArguments(t) +
-           ");\nif res is None :\n\tprint(0)\nelse :\n\tprint('1'+res)\n\"";
+    std::string const head =
+        python3Head(interpreter, "import tkinter; from tkinter import simpledialog;root=tkinter.Tk();root.withdraw();");
+    std::string const ask = longText(str(t.message)) ? tkLongInput(t, "tkinter")
+                                                     : "res=simpledialog.askstring(" + askstringArguments(t) + ");\n";
+    return head + ask + "if res is None :\n\tprint(0)\nelse :\n\tprint('1'+res)\n\"";
 }
 
 std::string python2Input(input::Texts const &t, Python2Facts const &facts) {
-    return python2Head(facts, "import Tkinter,tkSimpleDialog;root=Tkinter.Tk();root.withdraw();") +
-           "res=tkSimpleDialog.askstring(" + askstringArguments(t) +
-           ");\nif res is None :\n\tprint 0\nelse :\n\tprint '1'+res\n\"";
+    std::string const head = python2Head(facts, "import Tkinter,tkSimpleDialog;root=Tkinter.Tk();root.withdraw();");
+    std::string const ask = longText(str(t.message)) ? tkLongInput(t, "Tkinter")
+                                                     : "res=tkSimpleDialog.askstring(" + askstringArguments(t) + ");\n";
+    return head + ask + "if res is None :\n\tprint 0\nelse :\n\tprint '1'+res\n\"";
 }
 
 // ---- colour chooser ----

@@ -1,5 +1,6 @@
 #include "backends/yad.hpp"
 
+#include "backends/long_text.hpp"
 #include "backends/notifiers.hpp"
 #include "backends/zenity.hpp"
 #include "core/markup.hpp"
@@ -18,23 +19,40 @@ std::string titleOption(std::string const &title) {
     return title.empty() ? "" : " --title=\"" + shellDq(title) + "\"";
 }
 
+// The buttons of a box, each with the code yad exits with when it is
+// pressed; a box of another type is yad's dialog of its icon instead.
+std::string yadButtons(Box const &box) {
+    switch (box.kind) {
+    case BoxKind::Ok: return "--button=Ok:101";
+    case BoxKind::OkCancel: return "--button=Ok:101 --button=Cancel:100";
+    case BoxKind::YesNo: return "--button=Yes:101 --button=No:100";
+    case BoxKind::YesNoCancel: return "--button=Yes:101 --button=No:102 --button=Cancel:100";
+    default: return box.icon == "error" ? "--error" : box.icon == "warning" ? "--warning" : "--info";
+    }
+}
+
 }  // namespace
 
 // yad exits with the number of the pressed button.  The buttons get numbers
 // no other ending gives: yad exits with 1 when it cannot open its display
 // (and its own Cancel is 1), with 252 when the window is closed, 70 on a
-// timeout.
+// timeout.  A long message (longText) goes to yad's scrolling text view,
+// of bounded size, with the same buttons: the label of the box wraps, but
+// its window grows to the height of the unwrapped text whatever size is
+// asked.  The view reads the
+// text from standard input as it is, no markup; a box of another type
+// keeps the view's own OK and Cancel.
 std::string yadBox(Box const &box, bool silent) {
-    std::string c = "szAnswer=$(yad --";
-    switch (box.kind) {
-    case BoxKind::Ok: c += "button=Ok:101"; break;
-    case BoxKind::OkCancel: c += "button=Ok:101 --button=Cancel:100"; break;
-    case BoxKind::YesNo: c += "button=Yes:101 --button=No:100"; break;
-    case BoxKind::YesNoCancel: c += "button=Yes:101 --button=No:102 --button=Cancel:100"; break;
-    default: c += box.icon == "error" ? "error" : box.icon == "warning" ? "warning" : "info";
+    std::string c;
+    if (longText(box.message)) {
+        c = "szAnswer=$(printf '%s' \"" + shellDq(box.message) + "\" | yad --text-info --wrap --width=" +
+            std::to_string(kZenityViewWidth) + " --height=" + std::to_string(kZenityViewHeight);
+        if (box.kind != BoxKind::Other) c += " " + yadButtons(box);
+        c += titleOption(box.title);
+    } else {
+        c = "szAnswer=$(yad " + yadButtons(box) + titleOption(box.title);
+        if (!box.message.empty()) c += " --text=\"" + markupText(box.message) + "\"";
     }
-    c += titleOption(box.title);
-    if (!box.message.empty()) c += " --text=\"" + markupText(box.message) + "\"";
     c += " --image=dialog-" + themeIcon(box.icon);
     c += silencing(silent);
     c += ");case $? in 101) echo 1;; 102) echo 2;; *) echo 0;; esac";
@@ -46,7 +64,7 @@ std::string yadBox(Box const &box, bool silent) {
 std::string yadInput(input::Texts const &t, bool silent) {
     std::string c = "szAnswer=$(yad --entry";
     if (!isEmpty(t.title)) c += " --title=" + shellQuoted(t.title);
-    if (!isEmpty(t.message)) c += " --text=\"" + markupText(str(t.message)) + "\"";
+    if (!isEmpty(t.message)) c += " --text=\"" + markupText(foldedPrompt(str(t.message))) + "\"";
     if (t.password()) c += " --hide-text";
     else c += " --entry-text=" + shellQuoted(t.defaultInput);
     c += silencing(silent);

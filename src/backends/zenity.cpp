@@ -1,5 +1,6 @@
 #include "backends/zenity.hpp"
 
+#include "backends/long_text.hpp"
 #include "backends/notifiers.hpp"
 #include "backends/window_attach.hpp"
 #include "core/environment.hpp"
@@ -54,11 +55,38 @@ std::string themeIcon(std::string const &icon) {
     return "information";
 }
 
+namespace {
+
+// A long message in zenity's scrolling text view: its label would grow
+// with the text (--no-wrap makes one line of it, wrapping a column taller
+// than the screen) and no option bounds it.  The view reads the text from
+// standard input as it is, no markup; its OK and Cancel buttons get the
+// box's labels, and a yesnocancel box's No is an extra button, which
+// prints its label and exits 1.
+std::string zenityLongBox(Box const &box, ZenityFacts const &facts) {
+    std::string c = "szAnswer=$(printf '%s' \"" + shellDq(box.message) + "\" | " + zenityHead(facts);
+    c += " --text-info --title=\"" + shellDq(box.title) + "\" --width=" + std::to_string(kZenityViewWidth) +
+         " --height=" + std::to_string(kZenityViewHeight);
+    switch (box.kind) {
+    case BoxKind::OkCancel: c += " --ok-label=Ok --cancel-label=Cancel"; break;
+    case BoxKind::YesNo: c += " --ok-label=Yes --cancel-label=No"; break;
+    case BoxKind::YesNoCancel: c += " --ok-label=Yes --cancel-label=Cancel --extra-button=No"; break;
+    default: c += " --ok-label=Ok --cancel-label=Close";
+    }
+    c += silencing(facts.silent);
+    if (box.kind == BoxKind::YesNoCancel)
+        return c + ");x=$?;if [ \"$szAnswer\" = No ];then echo 2;elif [ $x = 0 ];then echo 1;else echo 0;fi";
+    return c + ");if [ $? = 0 ];then echo 1;else echo 0;fi";
+}
+
+}  // namespace
+
 // A message is Pango markup with backslash sequences: both are escaped
 // before the shell quoting.  A yesnocancel box is a headerless list of
 // "Yes" and "No": Cancel exits 1, and Ok with no row chosen prints nothing
 // and exits 0; only a chosen row is an answer.
 std::string zenityBox(Box const &box, ZenityFacts const &facts) {
+    if (longText(box.message)) return zenityLongBox(box, facts);
     std::string c = "szAnswer=$(" + zenityHead(facts);
     c += " --";
     switch (box.kind) {
@@ -88,9 +116,10 @@ std::string zenityEntry(input::Texts const &t, ZenityFacts const &facts) {
     std::string c = "szAnswer=$(" + zenityHead(facts);
     c += " --entry";
     c += " --title=" + shellQuoted(t.title);
+    std::string const prompt = foldedPrompt(str(t.message));
     std::string const text = facts.program == ZenityProgram::Qarma
-                                 ? str(t.message)
-                                 : doubleBackslashes(replaceAll(str(t.message), "_", "__"));
+                                 ? prompt
+                                 : doubleBackslashes(replaceAll(prompt, "_", "__"));
     c += " --text=\"" + shellDq(text) + "\"";
     if (t.password()) c += " --hide-text";
     else c += " --entry-text=" + shellQuoted(t.defaultInput);

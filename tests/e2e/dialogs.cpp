@@ -1,5 +1,7 @@
 #include "dialogs.hpp"
 
+#include <cstdlib>
+
 namespace e2e {
 
 CallOptions optionsFor(RealBackend const &backend, Programs const &programs) {
@@ -37,6 +39,15 @@ ShownDialog showAndAnswer(Session &session, XDriver &x, CallArgs const &args, Ca
         return out;
     }
     return out;
+}
+
+bool drawn(Rect const &r) {
+    RunResult const out = run({systemProgram("import"), "-window", "root", "-crop",
+                               std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) +
+                                   "+" + std::to_string(r.y),
+                               "-colorspace", "gray", "-format", "%[fx:mean]", "info:"},
+                              Millis(10000));
+    return out.exitCode == 0 && !out.out.empty() && std::strtod(out.out.c_str(), nullptr) > 0.5;
 }
 
 }  // namespace e2e

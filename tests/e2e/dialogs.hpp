@@ -43,6 +43,10 @@ struct ShownDialog {
 ShownDialog showAndAnswer(Session &session, XDriver &x, CallArgs const &args, CallOptions const &options,
                           std::string const &window, std::function<void(std::string const &)> const &answer);
 
+// True once the area of the screen is mostly light: a (light-themed)
+// dialog has drawn its face there, not only mapped its window.
+bool drawn(Rect const &r);
+
 }  // namespace e2e
 
 namespace e2e {

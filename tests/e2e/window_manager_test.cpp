@@ -41,17 +41,6 @@ bool zenityAttaches() {
     return r.exitCode == 0 && r.out.rfind("3.", 0) == 0;
 }
 
-// True once the area of the screen is mostly light: the dialog has drawn
-// its (light-themed) face there, not only mapped its window.
-bool drawn(Rect const &r) {
-    RunResult const out = run({systemProgram("import"), "-window", "root", "-crop",
-                               std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) +
-                                   "+" + std::to_string(r.y),
-                               "-colorspace", "gray", "-format", "%[fx:mean]", "info:"},
-                              Millis(10000));
-    return out.exitCode == 0 && !out.out.empty() && std::strtod(out.out.c_str(), nullptr) > 0.5;
-}
-
 std::vector<AttachCase> attachCases() {
     EnvChanges const kde{{"XDG_SESSION_DESKTOP", "KDE"}, {"QT_QPA_PLATFORMTHEME", "kde"}};
     std::vector<std::string> const kdialog{"kdialog", "zenity", "xprop"};

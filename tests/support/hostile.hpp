@@ -2,6 +2,7 @@
 // stands for the path of a canary file that must never be created.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,28 @@ inline std::vector<std::string> hostileCorpus() {
 // given, so these reach the colour programs whole.
 inline std::vector<std::string> hostileHexTexts() {
     return {"#;>CAN;", "#&>CAN ", "#|>CAN|", "#\n>CAN\n", "#\\;>C;$", "#'>C'x", "#`>C`x", "#$(>C)", "-$1 $2x", "#\xff\xfe\x80\xc3x"};
+}
+
+// True when `shown` is `text`, which has a line of more than 100
+// characters, broken into shorter lines for a program that cannot wrap:
+// only line breaks put in, in place of a blank or between two characters.
+// Anything else changed, or a short text broken at all, is false.  In
+// the rich-text form of kdialog's labels a line break is "<br>".
+inline bool brokenIntoLines(std::string const &shown, std::string const &text) {
+    std::size_t longest = 0, width = 0;
+    for (char c : text) width = c == '\n' ? 0 : width + 1, longest = std::max(longest, width);
+    if (longest <= 100) return false;
+    std::string const br = text.rfind("<html>", 0) == 0 ? "<br>" : "\n";
+    std::size_t i = 0, j = 0;
+    while (i < shown.size() && j < text.size()) {
+        bool const lineBreak = shown.compare(i, br.size(), br) == 0;
+        if (lineBreak && text.compare(j, br.size(), br) == 0) i += br.size(), j += br.size();
+        else if (shown[i] == text[j]) ++i, ++j;
+        else if (lineBreak && text[j] == ' ') i += br.size(), ++j;
+        else if (lineBreak) i += br.size();
+        else return false;
+    }
+    return i == shown.size() && j == text.size();
 }
 
 // `text` with every "@C@" replaced by `canary`.

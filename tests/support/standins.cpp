@@ -1,11 +1,15 @@
 #include "support/standins.hpp"
 
+#include "support/scenario.hpp"
+
 #include <cstdlib>
+#include <fcntl.h>
 #include <dirent.h>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace testkit {
@@ -139,6 +143,47 @@ std::vector<std::vector<Call>> StandIns::callsByCase(std::size_t cases) const {
         if (current < cases) out[current].push_back(c);
     }
     return out;
+}
+
+ShellRun StandIns::runShell(std::string const &commandLine) const {
+    std::string const outFile = file("shell.out"), errFile = file("shell.err");
+    Scenario scenario;
+    scenario.env = {{"PATH", path()}};
+    scenario.timeoutSeconds = 20;
+    Outcome const o = runOnTerminal(
+        scenario,
+        [&] {
+            int const none = ::open("/dev/null", O_RDONLY);
+            ::dup2(none, 0);
+            ::close(none);
+            for (auto const &[file, stream] : {std::pair{&outFile, 1}, std::pair{&errFile, 2}}) {
+                int const fd = ::open(file->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                ::dup2(fd, stream);
+                ::close(fd);
+            }
+            int const status = std::system(commandLine.c_str());
+            return std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        },
+        [](Terminal &) {});
+    ShellRun run;
+    run.out = readFile(outFile);
+    run.err = readFile(errFile);
+    run.status = o.value.empty() ? -1 : std::stoi(o.value);
+    return run;
+}
+
+std::vector<std::string> argvOf(StandIns const &standIns, std::string const &commandLine, std::string const &program) {
+    std::size_t const before = standIns.callsOf(program).size();
+    standIns.runShell(commandLine);
+    std::vector<Call> const calls = standIns.callsOf(program);
+    if (calls.size() <= before) return {"(not called)"};
+    return calls[before].args;
+}
+
+std::vector<std::string> argvOf(std::string const &commandLine, std::string const &program, Reply const &reply) {
+    StandIns s;
+    s.add(program, {reply});
+    return argvOf(s, commandLine, program);
 }
 
 }  // namespace testkit

@@ -44,6 +44,13 @@ private:
     std::size_t pos_ = 0;
 };
 
+// What a command line run by StandIns::runShell did.
+struct ShellRun {
+    std::string out;  // its standard output
+    std::string err;  // its error output
+    int status = -1;  // its exit status (-1: it did not end normally)
+};
+
 class StandIns {
 public:
     StandIns();
@@ -71,10 +78,27 @@ public:
     // A file of the stand-ins' scratch area.
     std::string file(std::string const &name) const { return root_ + "/" + name; }
 
+    // Runs one command line with /bin/sh on this PATH, in a fresh process
+    // whose controlling terminal is one of its own (so that the curses
+    // commands' redirections to /dev/tty work as they do for a person).  Its
+    // standard input is empty, its standard and error output go to files.
+    // The calls it made are then in calls().
+    ShellRun runShell(std::string const &commandLine) const;
+
 private:
     std::string root_;
     int counter_ = 0;
 };
+
+// The arguments `program` received, exactly as the shell handed them over,
+// when /bin/sh ran `commandLine` on a PATH of the basic utilities and a
+// stand-in of that program answering with `reply`.  A command that called
+// it more than once hands back its first call; one that never called it
+// gives {"(not called)"}.
+std::vector<std::string> argvOf(std::string const &commandLine, std::string const &program, Reply const &reply = {});
+// The same on stand-ins set up by the caller (others beside the program):
+// the first call this command line made.
+std::vector<std::string> argvOf(StandIns const &standIns, std::string const &commandLine, std::string const &program);
 
 using files::readFile;
 using files::writeFile;

@@ -2,9 +2,7 @@
 // paths and filters, the curses block, and the answer checks on a real tree.
 #include "backends/applescript.hpp"
 #include "backends/curses.hpp"
-#include "backends/kdialog.hpp"
 #include "backends/tkinter.hpp"
-#include "backends/zenity.hpp"
 #include "file/answers.hpp"
 #include "file/paths.hpp"
 #include "unit/file_helpers.hpp"
@@ -58,11 +56,6 @@ TEST(FilePaths, TestsNamesFilesAndDirectories) {
 }
 
 TEST(FileRenderings, DefaultPaths) {
-    EXPECT_EQ(kdialogDefaultPath(texts("")), "\"$PWD/\"");
-    EXPECT_EQ(kdialogDefaultPath(texts("/tmp/x")), "\"/tmp/x\"");
-    EXPECT_EQ(kdialogDefaultPath(texts("x/y")), "\"$PWD/x/y\"");
-    EXPECT_EQ(zenityDefaultPath(texts("")), "");
-    EXPECT_EQ(zenityDefaultPath(texts("/a b/$5")), " --filename=\"/a b/\\$5\"");
     EXPECT_EQ(pythonDefaultPath(texts("/home/u/a.txt")), "initialdir='/home/u',initialfile='a.txt',");
     EXPECT_EQ(pythonDefaultPath(texts("docs/")), "initialdir='docs',");
     EXPECT_EQ(pythonDefaultPath(texts("a.txt")), "initialfile='a.txt',");
@@ -70,10 +63,6 @@ TEST(FileRenderings, DefaultPaths) {
 
 TEST(FileRenderings, Filters) {
     FileTexts const images = texts("", {"*.png", "*.jpg"}, "Images");
-    EXPECT_EQ(kdialogFilter(images), " \"Images (*.png *.jpg)\"");
-    EXPECT_EQ(kdialogFilter(texts("", {"*.png", "*.jpg"})), " \"*.png *.jpg (*.png *.jpg)\"");
-    EXPECT_EQ(zenityFilter(images), " --file-filter='Images | *.png *.jpg' --file-filter='All files | *'");
-    EXPECT_EQ(zenityFilter(texts("", {"*.png"})), " --file-filter=' *.png' --file-filter='All files | *'");
     EXPECT_EQ(pythonFiletypes(images), "filetypes=(('Images',('*.png','*.jpg',)),('All files','*'))");
     EXPECT_EQ(pythonFiletypes(texts("", {"*.txt"})), "filetypes=(('',('*.txt',)),('All files','*'))");
     for (char const *lone : {"*", "*.*", ""}) EXPECT_EQ(pythonFiletypes(texts("", {lone})), "") << lone;
@@ -83,8 +72,6 @@ TEST(FileRenderings, Filters) {
     // left there is no type list at all.
     EXPECT_EQ(appleTypeList(texts("", {"*", "*.txt", ""})), "of type {\"txt\"} ");
     EXPECT_EQ(appleTypeList(texts("", {"*", "a"})), "");
-    EXPECT_EQ(kdialogFilter(texts("")), "");
-    EXPECT_EQ(zenityFilter(texts("")), "");
 }
 
 TEST(FileRenderings, CursesBlock) {
@@ -121,18 +108,6 @@ TEST(FileRenderings, CursesBlock) {
     EXPECT_NE(cursesFileSelection(FileKind::Save, texts(""), window).find("--fselect \"./\""), std::string::npos);
 }
 
-TEST(FileRenderings, KdialogFilterThatLooksLikeAnOptionGoesAfterTheEndOfOptions) {
-    EXPECT_EQ(kdialogSave(texts("/tmp/a", {"-x"}, "", "T"), false),
-              "kdialog --getsavefilename \"/tmp/a\" --title \"T\" -- \"-x (-x)\"");
-    EXPECT_EQ(kdialogSave(texts("/tmp/a", {"*.x"}, "", "T"), false),
-              "kdialog --getsavefilename \"/tmp/a\" \"*.x (*.x)\" --title \"T\"");
-    // The argument begins with the description when there is one.
-    EXPECT_EQ(kdialogOpen(texts("/tmp/a", {"*.x"}, "-d", "T"), false),
-              "kdialog --getopenfilename \"/tmp/a\" --title \"T\" -- \"-d (*.x)\"");
-    EXPECT_EQ(kdialogOpen(texts("/tmp/a", {"-x"}, "D", "T"), false),
-              "kdialog --getopenfilename \"/tmp/a\" \"D (-x)\" --title \"T\"");
-}
-
 // Tk adds the initial file to every choice of a multiple selection, so the
 // python open dialog then starts in the directory without one.
 TEST(FileRenderings, PythonOpenNamesNoInitialFileForSeveralFiles) {
@@ -147,11 +122,6 @@ TEST(FileRenderings, PythonOpenNamesNoInitialFileForSeveralFiles) {
 }
 
 TEST(FileRenderings, HeadsAndFrames) {
-    EXPECT_EQ(kdialogHead(false), "kdialog");
-    EXPECT_EQ(kdialogHead(true).rfind("kdialog $(", 0), 0u);
-    ZenityFacts z;
-    z.program = ZenityProgram::Qarma;
-    EXPECT_EQ(zenityHead(z), "qarma");
     Python2Facts const py2{"python2", true, false};
     std::string const head2 = python2Head(py2, "import Tkinter,tkFileDialog;root=Tkinter.Tk();root.withdraw();");
     EXPECT_EQ(head2.rfind("export PYTHONIOENCODING=utf-8;python2 -i -S -c \"import sys;sys.path=[p for p in sys.path if p[:1]=='/'];import Tkinter,tkFileDialog;", 0), 0u);

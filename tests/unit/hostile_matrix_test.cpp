@@ -20,6 +20,7 @@
 #include "support/applescript.hpp"
 #include "support/fakes.hpp"
 #include "support/hostile.hpp"
+#include "backends/long_text.hpp"
 #include "support/scenario.hpp"
 #include "support/standins.hpp"
 
@@ -446,15 +447,40 @@ std::vector<Target> messageTargets() {
             },
             [=](Texts const &t) { return Seen{{"title", t.title}, {"message", render(t.message)}}; });
     };
-    for (std::string program : {"zenity", "matedialog", "qarma"}) {
+    // A long message goes to the scrolling text view, which reads it as it
+    // is from standard input.
+    auto textView = [](std::string const &program, auto seen) {
+        return std::make_pair(
+            [=](StandIns &s, testkit::Scenario &sc) {
+                std::vector<Reply> replies;
+                if (program == "zenity") replies.push_back(kZenityVersion);
+                Reply r;
+                r.script = "case \" $* \" in *' --text-info '*) { printf 'CALL\\000__stdin\\000'; cat; "
+                           "printf '\\000END\\000'; } >> '" + s.root() + "/calls.log';; esac";
+                replies.push_back(r);
+                s.add(program, replies);
+                display(sc);
+            },
+            [=](Trace const &t) {
+                Seen out = seen(t);
+                auto const a = lastCall(t, program);
+                if (a && std::find(a->begin(), a->end(), "--text-info") != a->end()) {
+                    out.erase("message");
+                    if (auto in = lastCall(t, "__stdin")) out["message"] = in->empty() ? "" : (*in)[0];
+                }
+                return out;
+            });
+    };
+    for (std::string program : {"zenity", "matedialog", "qarma", "yad"}) {
         auto [seen, want] = titleAndText(program, gtk, "--title=", "--text=");
-        std::vector<Reply> replies = {Reply{}};
-        if (program == "zenity") replies = {kZenityVersion, Reply{}};
-        out.push_back({program, Dialog::Message, standIn(program, replies), seen, want});
-    }
-    {
-        auto [seen, want] = titleAndText("yad", gtk, "--title=", "--text=");
-        out.push_back({"yad", Dialog::Message, standIn("yad"), seen, want});
+        auto [setup, seenWithView] = textView(program, seen);
+        // The view shows the text as it is, not as markup.
+        auto wantWithView = [want = want](Texts const &t) {
+            Seen out = want(t);
+            if (gvx::longText(t.message)) out["message"] = t.message;
+            return out;
+        };
+        out.push_back({program, Dialog::Message, setup, seenWithView, wantWithView});
     }
     out.push_back({"kdialog", Dialog::Message, standIn("kdialog"),
                    [](Trace const &t) {
@@ -1147,7 +1173,9 @@ TEST_P(HostileMatrix, NothingRunsAndTheProgramReceivesTheText) {
         for (auto const &[key, value] : target.want(want)) {
             auto const got = seen.find(key);
             std::string const gotText = got == seen.end() ? std::string("<not received>") : got->second;
-            if (gotText != value) {
+            // A long message may reach a program that cannot wrap it
+            // broken into lines.
+            if (gotText != value && !(key == "message" && testkit::brokenIntoLines(gotText, value))) {
                 ++failures;
                 ADD_FAILURE() << target.name << ", case " << i << ": " << printable(cases[i].what) << "\n  " << key
                               << " wanted [" << printable(value) << "]\n  got    [" << printable(gotText) << "]";

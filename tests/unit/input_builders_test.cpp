@@ -1,11 +1,7 @@
 // The input box's command builders, checked as text (no program runs).
 #include "backends/applescript.hpp"
 #include "backends/curses.hpp"
-#include "backends/kdialog.hpp"
 #include "backends/tkinter.hpp"
-#include "backends/xmessage.hpp"
-#include "backends/yad.hpp"
-#include "backends/zenity.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +10,6 @@ using namespace gvx;
 namespace {
 
 bool has(std::string const &text, std::string const &part) { return text.find(part) != std::string::npos; }
-
-ZenityFacts zenity(ZenityProgram program, bool attach, bool silent) {
-    ZenityFacts facts;
-    facts.program = program;
-    facts.attach = attach;
-    facts.silent = silent;
-    return facts;
-}
 
 CursesPlace place(CursesProgram program, std::string terminalPrefix = "", std::string dialogName = "dialog",
                   bool insecure = false) {
@@ -37,23 +25,6 @@ CursesPlace place(CursesProgram program, std::string terminalPrefix = "", std::s
 
 }  // namespace
 
-TEST(InputBuilders, ZenityTextAndPasswordMode) {
-    EXPECT_EQ(zenityEntry({"T", "M", "D"}, zenity(ZenityProgram::Zenity, false, true)),
-              "szAnswer=$(zenity --entry --title=\"T\" --text=\"M\" --entry-text=\"D\" 2>/dev/null );if [ $? = 0 ];then "
-              "printf \"1%s\\n\" \"$szAnswer\";else printf \"0%s\\n\" \"$szAnswer\";fi");
-    std::string const password = zenityEntry({"T", "M", nullptr}, zenity(ZenityProgram::Zenity, false, false));
-    EXPECT_TRUE(has(password, "--text=\"M\" --hide-text);if"));
-    EXPECT_FALSE(has(password, "--entry-text"));
-    // An empty default is an ordinary entry; empty title and text still appear.
-    EXPECT_TRUE(has(zenityEntry({"", "", ""}, zenity(ZenityProgram::Zenity, false, false)),
-                    "--entry --title=\"\" --text=\"\" --entry-text=\"\");"));
-    // The entry's label is a mnemonic label: an underscore is doubled.
-    EXPECT_TRUE(has(zenityEntry({"T", "a_b", ""}, zenity(ZenityProgram::Matedialog, true, false)), "--text=\"a__b\""));
-    EXPECT_FALSE(has(zenityEntry({"T", "M", ""}, zenity(ZenityProgram::Matedialog, true, false)), "attach"));
-    EXPECT_TRUE(has(zenityEntry({"T", "M", ""}, zenity(ZenityProgram::Zenity, true, false)), "$(sleep .01;"));
-    EXPECT_TRUE(has(zenityEntry({"T", "M", ""}, zenity(ZenityProgram::Qarma, true, false)), "qarma $(w=$(xprop"));
-}
-
 TEST(InputBuilders, PasswordModeOfEveryDesktopBackend) {
     struct Case {
         char const *name;
@@ -62,12 +33,6 @@ TEST(InputBuilders, PasswordModeOfEveryDesktopBackend) {
     } const cases[] = {
         {"applescript", appleInput({"T", "M", "D"}, true), appleInput({"T", "M", nullptr}, true),
          "default answer \"D\" with title", "default answer \"\" hidden answer true with title"},
-        {"kdialog", kdialogInput({"T", "M", "D"}, false), kdialogInput({"T", "M", nullptr}, false),
-         "kdialog --inputbox \"M\" \"D\" --title \"T\");", "kdialog --password \"M\" \"\" --title \"T\");"},
-        {"yad", yadInput({"T", "M", "D"}, false), yadInput({"T", "M", nullptr}, false),
-         "--text=\"M\" --entry-text=\"D\");", "--text=\"M\" --hide-text);"},
-        {"gxmessage", xmessageInput({"T", "M", "D"}, "gxmessage"), xmessageInput({"T", "M", nullptr}, "gxmessage"),
-         "-center \"M\" -title  \"T\"  -entrytext \"D\");", "-center \"M\" -title  \"T\"  -entrytext \"\");"},
         {"python3", python3Input({"T", "M", "D"}, "python3"), python3Input({"T", "M", nullptr}, "python3"),
          "askstring(title='T',prompt='M',initialvalue='D',);", "askstring(title='T',prompt='M',show='*');"},
         {"python2", python2Input({"T", "M", "D"}, {"python2"}), python2Input({"T", "M", nullptr}, {"python2"}),
@@ -97,10 +62,6 @@ TEST(InputBuilders, EmptyDefaultIsNoPassword) {
         char const *entry, *hiding;
     } const cases[] = {
         {"applescript", appleInput({"T", "M", ""}, true), "default answer \"\" with title", "hidden answer"},
-        {"kdialog", kdialogInput({"T", "M", ""}, false), "--inputbox", "--password"},
-        {"zenity", zenityEntry({"T", "M", ""}, zenity(ZenityProgram::Zenity, false, false)), "--entry-text=\"\"",
-         "--hide-text"},
-        {"yad", yadInput({"T", "M", ""}, false), "--entry-text=\"\"", "--hide-text"},
         {"python3", python3Input({"T", "M", ""}, "python3"), "askstring(", "show="},
         {"dialog", cursesInput({"T", "M", ""}, place(CursesProgram::Dialog)), "--inputbox", "passwordbox"},
         {"whiptail", cursesInput({"T", "M", ""}, place(CursesProgram::Whiptail)), "--inputbox", "passwordbox"},
@@ -134,24 +95,12 @@ TEST(InputBuilders, CursesBoxes) {
     EXPECT_TRUE(has(window, "\"$gulvexRes\" >/P/gulvex0.txt';cat /P/gulvex0.txt")) << window;
 }
 
-// The input box's label takes "&" for the mark of an access key, "&&" for
-// one ampersand; the password box's label shows the text as it is.
-TEST(InputBuilders, KdialogInputLabelKeepsAmpersands) {
-    EXPECT_TRUE(has(kdialogInput({"T", "Tom & Jerry", "D"}, false),
-                    "--inputbox \"<html><span style='white-space:pre-wrap'>Tom &amp;&amp; Jerry</span></html>\" \"D\""));
-    EXPECT_TRUE(has(kdialogInput({"T", "Tom & Jerry", nullptr}, false),
-                    "--password \"<html><span style='white-space:pre-wrap'>Tom &amp; Jerry</span></html>\" \"\""));
-}
-
 // Texts beginning with "-" must not be taken for options.
 TEST(InputBuilders, LeadingDashTextsStayTexts) {
     // dialog reads a text spelt like one of its options in every argument,
     // after "--" too: it gets a leading blank.
     EXPECT_TRUE(has(cursesInput({"T", "--clear", "-d"}, place(CursesProgram::Dialog)), "--inputbox -- \" --clear\" 10 60 -- \"-d\" >"));
     EXPECT_TRUE(has(cursesInput({"T", "M", "-d"}, place(CursesProgram::Whiptail)), "--inputbox -- \"M\" 10 60 \"-d\" >"));
-    EXPECT_TRUE(has(kdialogInput({"T", "M", "-d"}, false), "kdialog --title \"T\" --inputbox \"M\" -- \"-d\");"));
-    EXPECT_TRUE(has(xmessageInput({"T", "-iconic", ""}, "gxmessage"),
-                    "szAnswer=$(printf \"%s\" \"-iconic\" | gxmessage -buttons Ok:2,Cancel:0 -center -file - -title"));
 }
 
 TEST(InputBuilders, TerminalWindowPrompt) {

@@ -220,7 +220,9 @@ TEST(InputInjection, HostileTextsReachEveryBackendIntact) {
                         for (std::string *f : {&want.title, &want.message, &want.defaultInput})
                             if (*f == "--help" || *f == "--version") *f = " " + *f;
                     if (got.title != want.title) report += "title: " + what + " -> " + got.title.substr(0, 60) + "\n";
-                    if (got.message != want.message) report += "message: " + what + " -> " + got.message.substr(0, 60) + "\n";
+                    // A long prompt may reach a label that cannot wrap
+                    // it broken into lines.
+                    if (got.message != want.message && !testkit::brokenIntoLines(got.message, want.message)) report += "message: " + what + " -> " + got.message.substr(0, 60) + "\n";
                     if (got.defaultInput != want.defaultInput)
                         report += "default: " + what + " -> " + got.defaultInput.substr(0, 60) + "\n";
                 }

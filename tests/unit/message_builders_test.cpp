@@ -2,13 +2,7 @@
 // anything.
 #include "backends/applescript.hpp"
 #include "backends/curses.hpp"
-#include "backends/kdialog.hpp"
-#include "backends/notifiers.hpp"
 #include "backends/tkinter.hpp"
-#include "backends/xmessage.hpp"
-#include "backends/yad.hpp"
-#include "backends/zenity.hpp"
-#include "core/markup.hpp"
 #include "message/messagebox.hpp"
 
 #include <gtest/gtest.h>
@@ -26,8 +20,6 @@ gvx::CursesPlace place(gvx::CursesProgram program, std::string terminalPrefix = 
     p.answerFile0 = "/d/a0.txt";
     return p;
 }
-
-gvx::NotifyTexts notification(Box const &b) { return {b.title, b.message, b.icon}; }
 
 Box box(char const *type, int defaultButton, char const *title = "Copy", char const *message = "Go on?",
         char const *icon = "question") {
@@ -76,38 +68,6 @@ TEST(AppleScriptBox, ButtonClauses) {
     for (Case const &c : cases) EXPECT_NE(gvx::appleScriptBox(c.b, true).find(c.clause), std::string::npos) << c.clause;
 }
 
-TEST(DesktopBoxes, OptionWordsByTypeAndIcon) {
-    EXPECT_EQ(gvx::kdialogBox(box("okcancel", 1, "T", "M", "error"), false),
-              "kdialog --warningyesno \"M\" --yes-label Ok --no-label Cancel --title \"T\";"
-              "if [ $? = 0 ];then echo 1;else echo 0;fi");
-    EXPECT_EQ(gvx::kdialogBox(box("ok", 1, "", nullptr, "warning"), false),
-              "kdialog --sorry \"\";if [ $? = 0 ];then echo 1;else echo 0;fi");
-    EXPECT_NE(gvx::kdialogBox(box("yesnocancel", 1, "T", "M", "info"), false).find(" --yesnocancel \"M\""),
-              std::string::npos);
-
-    gvx::ZenityFacts zenity;
-    zenity.iconName = true;
-    EXPECT_EQ(gvx::zenityBox(box("yesnocancel", 1, "T", "M", "error"), zenity),
-              "szAnswer=$(zenity --list --column \"\" --hide-header \"Yes\" \"No\" --title=\"T\" --text=\"M\" "
-              "--icon-name=dialog-error 2>/dev/null );x=$?;if [ $x = 0 ] && [ \"$szAnswer\" = Yes ];then echo 1;"
-              "elif [ $x = 0 ] && [ \"$szAnswer\" = No ];then echo 2;else echo 0;fi");
-    zenity.iconName = false;
-    zenity.silent = false;
-    EXPECT_EQ(gvx::zenityBox(box(nullptr, 1, "", "", "warning"), zenity),
-              "szAnswer=$(zenity --warning --title=\"\" --no-wrap --text=\"\");if [ $? = 0 ];then echo 1;else echo 0;fi");
-
-    EXPECT_EQ(gvx::yadBox(box("ok", 1, "T", "M", "bogus"), true),
-              "szAnswer=$(yad --button=Ok:101 --title=\"T\" --text=\"M\" --image=dialog-information 2>/dev/null );"
-              "case $? in 101) echo 1;; 102) echo 2;; *) echo 0;; esac");
-    EXPECT_EQ(gvx::yadBox(box(nullptr, 1, "", "", "error"), false),
-              "szAnswer=$(yad --error --image=dialog-error);case $? in 101) echo 1;; 102) echo 2;; *) echo 0;; esac");
-
-    EXPECT_EQ(gvx::xmessageBox(box("okcancel", 2, "T", "M"), "xmessage"),
-              "xmessage -buttons Ok:101,Cancel:100 -center \"M\" -title  \"T\" ; case $? in 101) echo 1;; 102) echo 2;; *) echo 0;; esac");
-    EXPECT_EQ(gvx::xmessageBox(box("yesnocancel", 2, "", "M"), "gxmessage"),
-              "gxmessage -buttons Yes:101,No:102,Cancel:100 -default No -center \"M\" ; case $? in 101) echo 1;; 102) echo 2;; *) echo 0;; esac");
-}
-
 TEST(DesktopBoxes, PythonScripts) {
     EXPECT_EQ(gvx::python3Box(box("yesnocancel", 0, "T", "one\ntwo", "question"), "python3"),
               "PYTHONUTF8=1 python3 -S -c \"import sys;sys.path=[p for p in sys.path if p[:1]=='/'];import tkinter;from tkinter import messagebox;root=tkinter.Tk();root.withdraw();"
@@ -122,7 +82,7 @@ TEST(DesktopBoxes, PythonScripts) {
     EXPECT_EQ(gvx::python2Box(box("ok", 1), {"python2", true, true}).find(" -i"), std::string::npos);
 }
 
-TEST(TerminalBoxes, CursesTailsAndNotifications) {
+TEST(TerminalBoxes, CursesTails) {
     gvx::CursesPlace const here = place(gvx::CursesProgram::Dialog);
     EXPECT_EQ(gvx::cursesBox(box("yesno", 0), here),
               "(dialog --title \"Copy\" --backtitle \"tab: move focus\" --defaultno --no-collapse --yesno \"Go on?\" 10 60 "
@@ -137,11 +97,6 @@ TEST(TerminalBoxes, CursesTailsAndNotifications) {
               "(Xdialog --title \"T\" --yes-label \"Ok\" --no-label \"Cancel\" --yesno \"M\" 10 60 ) 2>&1;"
               "if [ $? = 0 ];then echo 1;else echo 0;fi");
 
-    EXPECT_EQ(gvx::notifySend(notification(box("ok", 1, "T", "a\n\tb\nc\td", "info"))), "notify-send -i 'info' \"T | a |  b | c  d\"");
-    EXPECT_EQ(gvx::notifySend(notification(box("ok", 1, "", "-x", ""))), "notify-send -- \"-x\"");
-    EXPECT_NE(gvx::pythonDbusNotify(notification(box("ok", 1, "T", "a\nb", "info")), "python3")
-                  .find("notify.Notify('',0,'info','T','a\\\\nb','','',5000)\""),
-              std::string::npos);
 }
 
 // whiptail reads an argument starting with "-" as an option wherever it
@@ -165,11 +120,4 @@ TEST(TerminalBoxes, TextStartingWithADash) {
         std::string const command = gvx::cursesBox(box(c.type, 1, "T", "-5 degrees"), place(c.program));
         EXPECT_EQ(command.rfind(c.form, 0), 0u) << command;
     }
-}
-
-TEST(Markup, KdialogAndBackslashes) {
-    EXPECT_EQ(gvx::kdialogPlain("plain > text"), "plain > text");
-    EXPECT_EQ(gvx::kdialogPlain("Tom & <b>J</b>\n  x"),
-              "<html><span style='white-space:pre-wrap'>Tom &amp; &lt;b&gt;J&lt;/b&gt;<br>  x</span></html>");
-    EXPECT_EQ(gvx::doubleBackslashes("a\\nb\\\\"), "a\\\\nb\\\\\\\\");
 }

@@ -1,10 +1,6 @@
 // The notification popup: the eight backends on stand-ins, the remote-shell
 // rule and the message box that stands in.
 #include "gulvex.h"
-#include "backends/kdialog.hpp"
-#include "backends/notifiers.hpp"
-#include "backends/yad.hpp"
-#include "backends/zenity.hpp"
 #include "standin_env.hpp"
 
 #include <gtest/gtest.h>
@@ -137,21 +133,6 @@ TEST(NotifyBackends, YadReturnsAtOnce) {
     EXPECT_EQ(o.value, "1 at once");
     Call const call = lastCallWith(s, "yad", "--notification");
     EXPECT_EQ(standin_env::argWithPrefix(call, "--timeout="), "5");
-}
-
-TEST(NotifyBackends, EmptyIconIsLeftOut) {
-    gvx::NotifyTexts t;
-    t.title = "T";
-    t.message = "M";
-    std::string (*const builders[])(gvx::NotifyTexts const &) = {
-        gvx::kdialogNotify, gvx::yadNotify, gvx::notifySend,
-        [](gvx::NotifyTexts const &n) { return gvx::zenityNotify(n, gvx::ZenityFacts{}); }};
-    for (auto build : builders) {
-        std::string const command = build(t);
-        for (char const *option : {"--icon", "--image", " -i ", "--window-icon"})
-            EXPECT_EQ(command.find(option), std::string::npos) << command;
-    }
-    EXPECT_NE(gvx::pythonDbusNotify(t, "python3").find("Notify('',0,'','T','M'"), std::string::npos);
 }
 
 // The message box stands in over a remote shell without dunst, and where no

@@ -1,0 +1,113 @@
+// The xmessage family's builders (xmessage, gxmessage), checked through the
+// arguments the program receives from /bin/sh and what it reads on its
+// standard input (a stand-in records both).
+#include "backends/xmessage.hpp"
+#include "support/standins.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace gvx;
+using testkit::argvOf;
+using testkit::Reply;
+using testkit::StandIns;
+using Args = std::vector<std::string>;
+
+namespace {
+
+Box box(char const *type, int defaultButton, char const *title, char const *message) {
+    return Box::from(title, message, type, "info", defaultButton);
+}
+
+// The arguments and the standard input `program` received.
+struct Received {
+    Args argv;
+    std::string input;
+};
+
+Received receivedBy(std::string const &command, std::string const &program) {
+    StandIns s;
+    s.add(program, {{"", 0, "", "", "cat > '" + s.file("stdin") + "'"}});
+    Received r;
+    r.argv = argvOf(s, command, program);
+    r.input = testkit::readFile(s.file("stdin"));
+    return r;
+}
+
+}  // namespace
+
+// The exact line is the point here: it documents the command of a message
+// box and the exit codes its buttons give.
+TEST(XmessageBuilders, GoldenLineOfTheMessageBox) {
+    EXPECT_EQ(xmessageBox(box("okcancel", 2, "T", "M"), "xmessage"),
+              "xmessage -buttons Ok:101,Cancel:100 -center \"M\" -title  \"T\" ; case $? in 101) echo 1;; 102) echo 2;; "
+              "*) echo 0;; esac");
+}
+
+// A message beginning with "-" would be read as an option: it comes on
+// standard input instead.
+TEST(XmessageBuilders, MessageBoxArgv) {
+    struct Case {
+        Box b;
+        char const *program;
+        Args argv;
+        char const *input;
+    } const cases[] = {
+        {box("okcancel", 2, "T", "M"), "xmessage", {"-buttons", "Ok:101,Cancel:100", "-center", "M", "-title", "T"}, ""},
+        {box("okcancel", 0, "T", "M"), "xmessage",
+         {"-buttons", "Ok:101,Cancel:100", "-default", "Cancel", "-center", "M", "-title", "T"}, ""},
+        {box("yesnocancel", 2, "", "M"), "gxmessage",
+         {"-buttons", "Yes:101,No:102,Cancel:100", "-default", "No", "-center", "M"}, ""},
+        {box("yesno", 1, "", "$M"), "gxmessage", {"-buttons", "Yes:101,No:100", "-default", "Yes", "-center", "$M"}, ""},
+        {box("ok", 1, "T", "-5 degrees"), "xmessage",
+         {"-buttons", "Ok:101", "-default", "Ok", "-center", "-file", "-", "-title", "T"}, "-5 degrees"},
+    };
+    for (Case const &c : cases) {
+        Received const r = receivedBy(xmessageBox(c.b, c.program), c.program);
+        EXPECT_EQ(r.argv, c.argv) << c.b.message;
+        EXPECT_EQ(r.input, c.input) << c.b.message;
+    }
+}
+
+// The buttons' codes are ones no other ending gives: Escape and a window
+// taken away (exit 1) read as Cancel.
+TEST(XmessageBuilders, MessageBoxAnswerTails) {
+    struct Case {
+        int status;
+        char const *printed;
+    } const cases[] = {{101, "1\n"}, {102, "2\n"}, {100, "0\n"}, {1, "0\n"}, {0, "0\n"}};
+    for (Case const &c : cases) {
+        StandIns s;
+        s.add("gxmessage", {{"", c.status}});
+        EXPECT_EQ(s.runShell(xmessageBox(box("yesnocancel", 1, "T", "M"), "gxmessage")).out, c.printed) << c.status;
+    }
+}
+
+// The typed text stays visible in password mode; a message beginning with
+// "-" comes on standard input.  Ok exits 2, which Escape (1) cannot give.
+TEST(XmessageBuilders, InputArgvAndAnswer) {
+    struct Case {
+        input::Texts t;
+        Args argv;
+        char const *input;
+    } const cases[] = {
+        {{"T", "M", "D"}, {"-buttons", "Ok:2,Cancel:0", "-center", "M", "-title", "T", "-entrytext", "D"}, ""},
+        {{"T", "M", nullptr}, {"-buttons", "Ok:2,Cancel:0", "-center", "M", "-title", "T", "-entrytext", ""}, ""},
+        {{"", "M", "D"}, {"-buttons", "Ok:2,Cancel:0", "-center", "M", "-entrytext", "D"}, ""},
+        {{"T", "-iconic", ""},
+         {"-buttons", "Ok:2,Cancel:0", "-center", "-file", "-", "-title", "T", "-entrytext", ""}, "-iconic"},
+    };
+    for (Case const &c : cases) {
+        Received const r = receivedBy(xmessageInput(c.t, "gxmessage"), "gxmessage");
+        EXPECT_EQ(r.argv, c.argv) << c.t.message;
+        EXPECT_EQ(r.input, c.input) << c.t.message;
+    }
+    struct Ending {
+        Reply reply;
+        char const *printed;
+    } const endings[] = {{{"Ann\n", 2}, "1Ann\n"}, {{"Ann\n", 1}, "0Ann\n"}, {{"", 0}, "0\n"}};
+    for (Ending const &e : endings) {
+        StandIns s;
+        s.add("gxmessage", {e.reply});
+        EXPECT_EQ(s.runShell(xmessageInput({"T", "M", "D"}, "gxmessage")).out, e.printed) << e.reply.status;
+    }
+}

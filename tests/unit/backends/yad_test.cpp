@@ -1,0 +1,131 @@
+// yad's builders, checked through the arguments yad receives from /bin/sh
+// (a stand-in records them).
+#include "backends/yad.hpp"
+#include "support/standins.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace gvx;
+using testkit::argvOf;
+using testkit::StandIns;
+using Args = std::vector<std::string>;
+
+namespace {
+
+Box box(char const *type, char const *title, char const *message, char const *icon) {
+    return Box::from(title, message, type, icon, 1);
+}
+
+FileTexts texts(std::string path, std::vector<std::string> patterns = {}, std::string description = "",
+                std::string title = "T") {
+    FileTexts t;
+    t.title = std::move(title);
+    t.defaultPath = std::move(path);
+    t.patterns = std::move(patterns);
+    t.description = std::move(description);
+    return t;
+}
+
+}  // namespace
+
+// The exact line is the point here: it documents the command of a message
+// box and the reading of the pressed button's number.
+TEST(YadBuilders, GoldenLineOfTheMessageBox) {
+    EXPECT_EQ(yadBox(box("ok", "T", "M", "bogus"), true),
+              "szAnswer=$(yad --button=Ok:101 --title=\"T\" --text=\"M\" --image=dialog-information 2>/dev/null );"
+              "case $? in 101) echo 1;; 102) echo 2;; *) echo 0;; esac");
+}
+
+TEST(YadBuilders, MessageBoxArgvAndAnswer) {
+    struct Case {
+        Box b;
+        Args argv;
+    } const cases[] = {
+        {box("ok", "T", "M", "bogus"), {"--button=Ok:101", "--title=T", "--text=M", "--image=dialog-information"}},
+        {box(nullptr, "", "", "error"), {"--error", "--image=dialog-error"}},
+        {box(nullptr, "", "", "warning"), {"--warning", "--image=dialog-warning"}},
+        {box("okcancel", "T", "M", "question"),
+         {"--button=Ok:101", "--button=Cancel:100", "--title=T", "--text=M", "--image=dialog-question"}},
+        {box("yesno", "", "M", "info"), {"--button=Yes:101", "--button=No:100", "--text=M", "--image=dialog-information"}},
+        {box("yesnocancel", "T", "M", "warning"),
+         {"--button=Yes:101", "--button=No:102", "--button=Cancel:100", "--title=T", "--text=M", "--image=dialog-warning"}},
+        // The text is Pango markup with backslash sequences, shown as written.
+        {box("ok", "T", "a & <b>\\n", "info"),
+         {"--button=Ok:101", "--title=T", "--text=a &amp; &lt;b&gt;\\\\n", "--image=dialog-information"}},
+    };
+    for (Case const &c : cases) EXPECT_EQ(argvOf(yadBox(c.b, true), "yad"), c.argv) << c.b.message;
+    // The buttons' numbers are ones no other ending gives: yad's own Cancel
+    // and a display it cannot open (1), a closed window (252), a timeout (70).
+    struct Ending {
+        int status;
+        char const *printed;
+    } const endings[] = {{101, "1\n"}, {102, "2\n"}, {100, "0\n"}, {1, "0\n"}, {252, "0\n"}, {70, "0\n"}, {0, "0\n"}};
+    for (Ending const &e : endings) {
+        StandIns s;
+        s.add("yad", {{"", e.status}});
+        EXPECT_EQ(s.runShell(yadBox(box("yesnocancel", "T", "M", "info"), true)).out, e.printed) << e.status;
+    }
+}
+
+// Only a null default asks for a password: an empty one is an ordinary,
+// empty entry whose typing shows.
+TEST(YadBuilders, InputArgvAndAnswer) {
+    struct Case {
+        input::Texts t;
+        Args argv;
+    } const cases[] = {
+        {{"T", "M", "D"}, {"--entry", "--title=T", "--text=M", "--entry-text=D"}},
+        {{"T", "M", nullptr}, {"--entry", "--title=T", "--text=M", "--hide-text"}},
+        {{"T", "M", ""}, {"--entry", "--title=T", "--text=M", "--entry-text="}},
+        {{"", "", "D"}, {"--entry", "--entry-text=D"}},
+    };
+    for (Case const &c : cases) EXPECT_EQ(argvOf(yadInput(c.t, true), "yad"), c.argv) << c.t.message;
+    StandIns s;
+    s.add("yad", {{"Ann\n", 0}});
+    EXPECT_EQ(s.runShell(yadInput({"T", "M", "D"}, true)).out, "1Ann\n");
+}
+
+TEST(YadBuilders, SilenceDropsTheErrorOutput) {
+    for (bool silent : {true, false}) {
+        FileTexts const file = texts("/tmp/a");
+        for (std::string const &command : {yadBox(box("ok", "T", "M", "info"), silent), yadInput({"T", "M", "D"}, silent),
+                                           yadSave(file, silent), yadOpen(file, silent), yadFolder(file, silent)}) {
+            StandIns s;
+            s.add("yad", {{"", 0, "Gtk-WARNING\n"}});
+            EXPECT_EQ(s.runShell(command).err, silent ? "" : "Gtk-WARNING\n") << command;
+        }
+    }
+}
+
+TEST(YadBuilders, ColourAndNotificationArgv) {
+    ColorCall colour;
+    colour.title = "Pick";
+    colour.start.text = "#f5ca20";
+    EXPECT_EQ(argvOf(yadColor(colour), "yad"), (Args{"--color", "--init-color=#f5ca20", "--title=Pick"}));
+    // The notification runs in the background: the shell waits for it here.
+    EXPECT_EQ(argvOf(yadNotify({"Build", "line one\nline two", "warning"}) + " wait", "yad"),
+              (Args{"--notification", "--image=warning", "--text=Build\nline one\nline two ", "--timeout=5"}));
+    // An empty icon is left out.
+    EXPECT_EQ(argvOf(yadNotify({"T", "M", ""}) + " wait", "yad"), (Args{"--notification", "--text=T\nM ", "--timeout=5"}));
+}
+
+TEST(YadBuilders, FileDialogsArgv) {
+    struct Case {
+        char const *name;
+        std::string command;
+        Args argv;
+    };
+    FileTexts several = texts("/home/u/", {"*.txt"}, "", "");
+    several.multiple = true;
+    std::vector<Case> const cases = {
+        {"save", yadSave(texts("/tmp/a", {"*.txt", "*.md"}, "Notes"), true),
+         {"--file", "--save", "--confirm-overwrite", "--title=T", "--filename=/tmp/a", "--file-filter=Notes | *.txt *.md",
+          "--file-filter=All files | *"}},
+        {"open several", yadOpen(several, true),
+         {"--file", "--multiple", "--separator=\n", "--filename=/home/u/", "--file-filter= *.txt",
+          "--file-filter=All files | *"}},
+        {"open", yadOpen(texts(""), true), {"--file", "--title=T"}},
+        {"folder", yadFolder(texts("dir", {"*.txt"}), true), {"--file", "--directory", "--title=T", "--filename=dir"}},
+    };
+    for (Case const &c : cases) EXPECT_EQ(argvOf(c.command, "yad"), c.argv) << c.name;
+}
