@@ -133,11 +133,28 @@ void restoreTerminals() {
         if (t.fd >= 0) ::tcsetattr(t.fd, TCSANOW, &t.settings);
 }
 
+// After an end signal nothing more is read from the terminal: the library
+// call goes on to its next step when the signal interrupts a prompt (the
+// input prompt follows the console warning), and that prompt would wait
+// for a person who asked to stop.  Every terminal descriptor but standard
+// output and error is made to read the end of input instead.
+void endTerminalInput() {
+    int const null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null < 0) return;
+    for (int fd = 0; fd < 1024; ++fd) {
+        struct termios settings {};
+        if (fd == 1 || fd == 2 || fd == null || ::tcgetattr(fd, &settings) != 0) continue;
+        ::dup3(null, fd, fd == 0 ? 0 : O_CLOEXEC);
+    }
+    ::close(null);
+}
+
 void onEndSignal(int signal) {
     int const saved = errno;
     if (!received) received = signal;
     endDescendants();
     restoreTerminals();
+    endTerminalInput();
     errno = saved;
 }
 

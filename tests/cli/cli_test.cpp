@@ -2,12 +2,14 @@
 // output, exit statuses to rely on, every bad value refused with the usage
 // status and one line on standard error, the no-dialog status, signals.
 #include "cli/run.hpp"
+#include "support/scenario.hpp"
 #include "support/standins.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -290,5 +292,62 @@ TEST(Cli, SignalsEndTheDialogAndItsShell) {
         while (!gone() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_TRUE(gone()) << "signal " << c.signal << " left " << text;
+    }
+}
+
+// An end signal while a console prompt waits ends the tool at once with
+// 128 + the signal and the terminal echoing again, also when it comes
+// during the console warning before the password prompt (the library
+// call then goes on to that prompt, which must not wait), with the answer
+// read by the shell or printed on the terminal.
+TEST(Cli, SignalsEndAConsolePromptAtOnce) {
+    struct Case {
+        char const *waitingAt;
+        int signal;
+        bool captured;  // standard output is a file, the prompt on /dev/tty
+    } const cases[] = {
+        {"press enter to continue", SIGTERM, false}, {"press enter to continue", SIGINT, true},
+        {"press enter to continue", SIGHUP, false},  {"(esc+enter to cancel)", SIGTERM, true},
+        {"(esc+enter to cancel)", SIGINT, false},
+    };
+    for (Case const &c : cases) {
+        SCOPED_TRACE(std::string(c.waitingAt) + ", signal " + std::to_string(c.signal) + (c.captured ? ", captured" : ""));
+        StandIns s;
+        std::string const pidFile = s.file("pid");
+        std::string const out = s.file("out");
+        testkit::Scenario sc;
+        sc.env = {{"PATH", s.path()}, {"DISPLAY", std::nullopt}, {"SSH_TTY", std::nullopt}, {"TERM", "xterm"}};
+        sc.expectedExit = 128 + c.signal;
+        sc.timeoutSeconds = 15;
+        bool echoes = false;
+        testkit::runOnTerminal(
+            sc,
+            [&] {
+                testkit::writeFile(pidFile, std::to_string(::getpid()));
+                if (c.captured) {
+                    int const fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                    ::dup2(fd, 1);
+                }
+                std::string const tool = clitest::program();
+                ::execl(tool.c_str(), "morlank", "password", "P", "Pw", static_cast<char *>(nullptr));
+                return std::string("no exec");
+            },
+            [&](testkit::Terminal &t) {
+                if (std::string(c.waitingAt) != "press enter to continue") {
+                    ASSERT_TRUE(t.waitFor("press enter to continue")) << t.screen();
+                    t.type("\n");
+                }
+                ASSERT_TRUE(t.waitFor(c.waitingAt)) << t.screen();
+                std::string const pid = testkit::readFile(pidFile);
+                ::kill(std::stoi(pid), c.signal);
+                // Until the tool has ended (a zombie waits for the kit to reap it).
+                auto const until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (testkit::readFile("/proc/" + pid + "/stat").find(") Z") == std::string::npos &&
+                       std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                echoes = t.echoes();
+            });
+        EXPECT_TRUE(echoes);
+        EXPECT_EQ(testkit::readFile(out), "");
     }
 }

@@ -181,6 +181,11 @@ bool Terminal::waitFor(std::string const &text, int timeoutMs) {
 
 void Terminal::type(std::string const &bytes) { writeAll(fd_, bytes); }
 
+bool Terminal::echoes() const {
+    struct termios t {};
+    return ::tcgetattr(fd_, &t) == 0 && (t.c_lflag & ECHO) != 0;
+}
+
 void Terminal::endOfInput() {
     struct termios t {};
     ::tcgetattr(fd_, &t);

@@ -57,6 +57,8 @@ public:
     // Signals end of input (the terminal's EOF character).
     void endOfInput();
     std::string const &screen() const { return screen_; }
+    // The terminal shows what is typed (its settings have ECHO).
+    bool echoes() const;
 
 private:
     friend Outcome runOnTerminal(Scenario const &, std::function<std::string()> const &,
