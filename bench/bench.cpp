@@ -457,6 +457,13 @@ struct Tally {
 };
 Tally tally;
 
+// The figures held to a target, for the summary at the end of the run.
+std::vector<std::string> targetLines;
+
+void target(std::string const &what, std::string const &figure, bool met) {
+    targetLines.push_back("  " + what + ": " + figure + (met ? "  ok" : "  ABOVE TARGET"));
+}
+
 char const *verdict(double ratio) {
     if (ratio <= 1.10) return "ok";
     ++tally.above;
@@ -501,6 +508,9 @@ void cachedSection(std::string const &self, Scratch const &scratch, Options cons
             return;
         }
         tally.faults += wrong != 0;
+        target(std::string("cached ") + (name == "message" ? "messageBox" : "inputBox") +
+                   " / popen of its own line (<= 1.100x)",
+               ratioText(ratio), ratio <= 1.10);
         std::printf("  %-12s library %s   popen %s   ratio %s  %s%s\n", name == "message" ? "messageBox" : "inputBox",
                     ms(library).c_str(), ms(direct).c_str(), ratioText(ratio).c_str(), verdict(ratio),
                     wrong ? "  (WRONG ANSWERS)" : "");
@@ -608,6 +618,18 @@ void coldSection(std::string const &self, Scratch const &scratch, Options const 
                     tally.above += !met;
                     std::printf("                      first call / this cached call %s  %s\n",
                                 ratioText(firstRatio).c_str(), met ? "ok" : "ABOVE TARGET");
+                    // What the first call costs beyond the cached one and one
+                    // start of a program in a fresh process.
+                    std::vector<double> beyond;
+                    for (std::size_t k = 0; k < libraryNs[first].size() && k < libraryNs[i].size() &&
+                                            k < spawnNs[first].size();
+                         ++k)
+                        beyond.push_back(libraryNs[first][k] - libraryNs[i][k] - spawnNs[first][k]);
+                    std::printf("                      first call - this cached call - a first spawn %s\n",
+                                ms(median(beyond)).c_str());
+                    target(std::string("first message box / the cached one of that process (") + s.name + ", <= " +
+                               ratioText(kFirstCallRatio) + ")",
+                           ratioText(firstRatio), met);
                 } else {
                     std::vector<double> extra;
                     for (std::size_t k = 0; k < libraryNs[first].size() && k < libraryNs[i].size(); ++k)
@@ -617,6 +639,9 @@ void coldSection(std::string const &self, Scratch const &scratch, Options const 
                     tally.above += !met;
                     std::printf("                      first call - this cached call %s  %s\n", ms(more).c_str(),
                                 met ? "ok" : "ABOVE TARGET");
+                    target(std::string("first console prompt - the cached one (") + s.name + ", <= " +
+                               ms(kFirstConsoleExtraNs) + ")",
+                           "+" + ms(more), met);
                 }
             }
             // The library starts a shell only for the dialog's command line;
@@ -758,6 +783,8 @@ int main(int argc, char **argv) {
     cachedSection(self, scratch, options);
     coldSection(self, scratch, options);
     memorySection(self, scratch);
+    std::printf("\nTargets, this run:\n");
+    for (std::string const &line : targetLines) std::printf("%s\n", line.c_str());
     if (tally.above) std::printf("\n%d figure(s) above their targets: rerun on a quieter machine to tell load from cost\n", tally.above);
     else std::printf("\nevery figure within its target\n");
     if (tally.faults) std::printf("%d FAULT(S) in the measurement (see above)\n", tally.faults);

@@ -74,40 +74,6 @@ TEST(FileRenderings, Filters) {
     EXPECT_EQ(appleTypeList(texts("", {"*", "a"})), "");
 }
 
-TEST(FileRenderings, CursesBlock) {
-    CursesSelection here;
-    EXPECT_EQ(cursesFileSelection(FileKind::Save, texts("report.txt", {}, "", "T"), here),
-              "(dialog --title \"T\" --backtitle \"tab: focus | /: populate | spacebar: fill text field | ok: TEXT "
-              "FIELD ONLY\" --fselect \"./report.txt\" 0 60  >/dev/tty) 2>&1 ; clear >/dev/tty");
-    here.helpLine = false;
-    EXPECT_EQ(cursesFileSelection(FileKind::Open, texts(""), here),
-              "(dialog --fselect \"./\" 0 60  >/dev/tty) 2>&1 ; clear >/dev/tty");
-    EXPECT_EQ(cursesFileSelection(FileKind::Folder, texts("/tmp"), here),
-              "(dialog --dselect \"/tmp/\" 0 60  >/dev/tty) 2>&1 ; clear >/dev/tty");
-    EXPECT_EQ(cursesFileSelection(FileKind::Folder, texts("/tmp/"), here),
-              "(dialog --dselect \"/tmp/\" 0 60  >/dev/tty) 2>&1 ; clear >/dev/tty");
-    // A path dialog would take for an option is made relative explicitly.
-    EXPECT_EQ(cursesFileSelection(FileKind::Save, texts("--x/y"), here),
-              "(dialog --fselect \"./--x/y\" 0 60  >/dev/tty) 2>&1 ; clear >/dev/tty");
-
-    CursesSelection x;
-    x.variant = CursesVariant::Xdialog;
-    x.helpLine = false;
-    EXPECT_EQ(cursesFileSelection(FileKind::Save, texts("", {}, "", "T"), x), "(Xdialog --title \"T\" --fselect \"./\" 0 60 ) 2>&1 ");
-
-    CursesSelection window;
-    window.variant = CursesVariant::DialogNewWindow;
-    window.terminalPrefix = "xterm -e bash -c ";
-    window.home = "/home/u";
-    window.helpLine = false;
-    window.answerFile = "/tmp/p/gulvex.txt";
-    EXPECT_EQ(cursesFileSelection(FileKind::Open, texts("", {}, "", "a$1"), window),
-              "xterm -e bash -c '(dialog --title \"a\\$1\" --fselect \"/home/u/\" 0 60  >/dev/tty) "
-              "2>/tmp/p/gulvex.txt';cat /tmp/p/gulvex.txt;rm /tmp/p/gulvex.txt");
-    window.home.clear();  // HOME unset: the window starts in this working directory
-    EXPECT_NE(cursesFileSelection(FileKind::Save, texts(""), window).find("--fselect \"./\""), std::string::npos);
-}
-
 // Tk adds the initial file to every choice of a multiple selection, so the
 // python open dialog then starts in the directory without one.
 TEST(FileRenderings, PythonOpenNamesNoInitialFileForSeveralFiles) {

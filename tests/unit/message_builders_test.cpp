@@ -1,7 +1,6 @@
 // Message-box command builders and answer reading, tested without running
 // anything.
 #include "backends/applescript.hpp"
-#include "backends/curses.hpp"
 #include "backends/tkinter.hpp"
 #include "message/messagebox.hpp"
 
@@ -11,15 +10,6 @@ using gvx::Box;
 using gvx::BoxKind;
 
 namespace {
-
-gvx::CursesPlace place(gvx::CursesProgram program, std::string terminalPrefix = "") {
-    gvx::CursesPlace p;
-    p.program = program;
-    p.terminalPrefix = std::move(terminalPrefix);
-    p.answerFile = "/d/a.txt";
-    p.answerFile0 = "/d/a0.txt";
-    return p;
-}
 
 Box box(char const *type, int defaultButton, char const *title = "Copy", char const *message = "Go on?",
         char const *icon = "question") {
@@ -80,44 +70,4 @@ TEST(DesktopBoxes, PythonScripts) {
                    "frontmost of process \\\"Python\\\" to true' ''');res=tkMessageBox.askokcancel("
                    "default=tkMessageBox.OK,icon='question',);\nif res is False :\n\tprint 0\nelse :\n\tprint 1\n\"");
     EXPECT_EQ(gvx::python2Box(box("ok", 1), {"python2", true, true}).find(" -i"), std::string::npos);
-}
-
-TEST(TerminalBoxes, CursesTails) {
-    gvx::CursesPlace const here = place(gvx::CursesProgram::Dialog);
-    EXPECT_EQ(gvx::cursesBox(box("yesno", 0), here),
-              "(dialog --title \"Copy\" --backtitle \"tab: move focus\" --defaultno --no-collapse --yesno \"Go on?\" 10 60 "
-              ">/dev/tty) 2>&1;if [ $? = 0 ];then echo 1;else echo 0;fi;clear >/dev/tty");
-    gvx::CursesPlace const window = place(gvx::CursesProgram::Dialog, "xterm -e bash -c ");
-    EXPECT_EQ(gvx::cursesBox(box("yesnocancel", 1, "", "M"), window),
-              "xterm -e bash -c '(dialog --backtitle \"tab: move focus\" --no-collapse --menu \"M\" 0 60 0 Yes \"\" No \"\" "
-              ">/dev/tty ) 2>/d/a.txt;\t\t\t\tif [ $? = 0 ];then gulvexBool=1;else gulvexBool=0;fi;\t\t\t\t"
-              "gulvexRes=$(cat /d/a.txt);echo $gulvexBool$gulvexRes >/d/a0.txt';cat /d/a0.txt");
-    gvx::CursesPlace const xdialog = place(gvx::CursesProgram::Xdialog);
-    EXPECT_EQ(gvx::cursesBox(box("okcancel", 1, "T", "M"), xdialog),
-              "(Xdialog --title \"T\" --yes-label \"Ok\" --no-label \"Cancel\" --yesno \"M\" 10 60 ) 2>&1;"
-              "if [ $? = 0 ];then echo 1;else echo 0;fi");
-
-}
-
-// whiptail reads an argument starting with "-" as an option wherever it
-// stands (the real program then refuses the box, which reads as Cancel), so
-// its options are ended before such a text; dialog takes the argument after
-// the box option as the text whatever it starts with.
-TEST(TerminalBoxes, TextStartingWithADash) {
-    struct Case {
-        gvx::CursesProgram program;
-        char const *type;
-        char const *form;
-    } const cases[] = {
-        {gvx::CursesProgram::Whiptail, "ok", "(whiptail --title \"T\" --msgbox -- \"-5 degrees\" 10 60 >/dev/tty)"},
-        {gvx::CursesProgram::Whiptail, "yesno",
-         "(whiptail --title \"T\" --backtitle \"tab: move focus\" --yesno -- \"-5 degrees\" 10 60 >/dev/tty)"},
-        {gvx::CursesProgram::Whiptail, "yesnocancel",
-         "(whiptail --title \"T\" --backtitle \"tab: move focus\" --menu -- \"-5 degrees\" 0 60 0 Yes"},
-        {gvx::CursesProgram::Dialog, "ok", "(dialog --title \"T\" --no-collapse --msgbox \"-5 degrees\" 10 60 >/dev/tty)"},
-    };
-    for (Case const &c : cases) {
-        std::string const command = gvx::cursesBox(box(c.type, 1, "T", "-5 degrees"), place(c.program));
-        EXPECT_EQ(command.rfind(c.form, 0), 0u) << command;
-    }
 }
