@@ -88,6 +88,10 @@ std::string display() {
 
 void row(char const *name, long value) { answerf("  %-28s %ld", name, value); }
 void row(char const *name, char const *value) { answerf("  %-28s %s", name, value ? value : "(none)"); }
+void environmentRow(char const *name) {
+    char const *value = std::getenv(name);
+    row(name, value ? value : "(unset)");
+}
 void tool(char const *program, int usable) {
     answerf("  %-28s installed %d  usable now %d", program, gvx::detectPresence(program), usable);
 }
@@ -97,8 +101,8 @@ void details() {
     using namespace gvx;
     answer("");
     answer("probe details:");
-    row("SSH_TTY", std::getenv("SSH_TTY") ? std::getenv("SSH_TTY") : "(unset)");
-    row("XDG_SESSION_DESKTOP", std::getenv("XDG_SESSION_DESKTOP") ? std::getenv("XDG_SESSION_DESKTOP") : "(unset)");
+    environmentRow("SSH_TTY");
+    environmentRow("XDG_SESSION_DESKTOP");
     row("isTerminalRunning", isTerminalRunning());
     row("gvx_isDarwin", gvx_isDarwin());
     row("graphicMode", graphicMode());

@@ -47,15 +47,16 @@ char *ownTerminalPrompt(Texts const &t) {
         resultBuffer[0] = '\0';
         return nullptr;
     }
-    if (!isEmpty(t.title)) std::fprintf(c.out, "\n%s\n", t.title);
-    if (!isEmpty(t.message)) std::fprintf(c.out, "\n%s\n", t.message);
-    std::fprintf(c.out, "(esc+enter to cancel): ");
-    std::fflush(c.out);
-
     bool accepted = false;
     {
+        // Echo goes off before the prompt shows: what is typed as soon as
+        // it appears is never echoed.
         std::optional<StdinMode> hidden;
         if (t.password()) hidden.emplace(StdinMode::Hidden, c.inFd);
+        if (!isEmpty(t.title)) std::fprintf(c.out, "\n%s\n", t.title);
+        if (!isEmpty(t.message)) std::fprintf(c.out, "\n%s\n", t.message);
+        std::fprintf(c.out, "(esc+enter to cancel): ");
+        std::fflush(c.out);
         Read r = readLine(c.in);
         if (r == Read::Line && std::strcmp(resultBuffer, "\n") == 0) r = readLine(c.in);
         accepted = r == Read::Line && resultBuffer[0] != '\0';

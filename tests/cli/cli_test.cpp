@@ -234,6 +234,12 @@ TEST(Cli, DoctorNamesTheProgramOfEachDialog) {
     EXPECT_NE(verbose.out.find("probe details:"), std::string::npos);
     EXPECT_NE(verbose.err.find("detectPresence zenity 1"), std::string::npos) << verbose.err;
     EXPECT_EQ(verbose.out.find("detectPresence"), std::string::npos);
+    // A value longer than any line buffer is printed whole.
+    Options longValue = desktop(s);
+    std::string const desktopName(1500, 'x');
+    longValue.env["XDG_SESSION_DESKTOP"] = desktopName;
+    clitest::Result const whole = run({"--verbose", "doctor"}, longValue);
+    EXPECT_NE(whole.out.find("  XDG_SESSION_DESKTOP          " + desktopName + "\n"), std::string::npos) << whole.out;
 
     for (auto const &[flag, setting] : {std::pair{"--console", "gulvex_forceConsole"},
                                         std::pair{"--curses", "gulvex_allowCursesDialogs"}}) {
