@@ -759,7 +759,10 @@ int main(int argc, char **argv) {
         if (smoke || std::strcmp(argv[i], "--quick") == 0) {
             options.coldRuns = 3;
             options.cachedRounds = 20;
-            options.countsRequired = options.countsRequired || smoke;
+            // In CI a missing strace fails the run, as a missing program
+            // fails the tests there.
+            char const *ci = std::getenv("CI");
+            options.countsRequired = options.countsRequired || (smoke && ci && std::strcmp(ci, "true") == 0);
         } else {
             bool const help = std::strcmp(argv[i], "--help") == 0;
             std::fprintf(help ? stdout : stderr,
@@ -768,7 +771,7 @@ int main(int argc, char **argv) {
                          "  and against starting the dialog program directly, the processes they start,\n"
                          "  and the memory held between calls.\n"
                          "  --quick  a few rounds only (the figures are rough)\n"
-                         "  --smoke  the same, and the process counts are required (strace)\n"
+                         "  --smoke  the same as a check; with CI=true the process counts are required (strace)\n"
                          "  Exit status 1 only when the measurement itself went wrong.\n");
             return help ? 0 : 2;
         }

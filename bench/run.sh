@@ -4,7 +4,7 @@
 # lines and against starting the dialog program directly, the processes each
 # side starts, and the memory the library holds between calls.  Arguments
 # go to the benchmark (--quick: a few rounds, rough figures; --smoke: the
-# same, and the process counts must be taken).  The exit status is 1 only
+# same as a check, where with CI=true the process counts must be taken).  The exit status is 1 only
 # when the measurement itself went wrong, never for a figure above target.
 # The process counts need strace; it is installed when missing and run as root.
 set -euo pipefail

@@ -127,9 +127,10 @@ FileTexts guardFileTexts(FileKind kind, char const *title, char const *defaultPa
     }
     t.title = str(title);
     t.defaultPath = str(defaultPath);
-    // A default path naming an existing folder opens that folder: the
-    // programs that split the path into folder and file name (zenity, Tk)
-    // would open its parent with the folder's name as the file name.
+    // A default path naming an existing folder opens that folder, in every
+    // dialog: the programs that split the path into folder and file name
+    // (zenity, and yad's folder dialog, Tk's save and open) would open its
+    // parent with the folder's name as the file name or the one chosen.
     if (!t.defaultPath.empty() && t.defaultPath.back() != '/' && isExistingDirectory(t.defaultPath))
         t.defaultPath += '/';
     t.description = str(description);

@@ -22,10 +22,10 @@ using FileRow = Backend<FileTexts, FileRowDetail>;
 // none is (the input box is then asked instead).
 FileRow const *fileBackend(FileTexts const &t);
 
-// The caller's texts of a save or open call after the quote guard: the
+// The caller's texts of a file dialog's call after the quote guard: the
 // title, default path and description are replaced one by one; the first
 // rejected pattern replaces the title and drops every pattern and the
-// description.
+// description.  A default path naming an existing folder gets a final "/".
 FileTexts guardFileTexts(FileKind kind, char const *title, char const *defaultPath, int patternCount,
                          char const *const *patterns, char const *description);
 

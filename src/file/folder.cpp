@@ -17,13 +17,8 @@ char folderResult[1024];
 extern "C" char *gulvex_selectFolderDialog(char const *aTitle, char const *aDefaultPath) {
     using namespace gvx;
     folderResult[0] = '\0';
-    guard(aTitle, kInvalidTitle);
-    guard(aDefaultPath, kInvalidDefaultPath);
-    FileTexts t;
-    t.kind = FileKind::Folder;
-    t.title = str(aTitle);
-    t.defaultPath = str(aDefaultPath);
-    bool const query = isQuery(aTitle);
+    FileTexts const t = guardFileTexts(FileKind::Folder, aTitle, aDefaultPath, 0, nullptr, nullptr);
+    bool const query = isQuery(t.title.c_str());
 
     std::string answer;
     if (FileRow const *row = fileBackend(t)) {

@@ -150,12 +150,12 @@ std::string pixel(int x, int y) {
 }
 
 // yad's file list, without a window manager at the top left of the
-// screen: with no name entry above it (open and folder), the rows of a.txt,
-// b.txt and sub are at these heights, and a chosen row turns the blue of
+// screen: with no name entry above it (open and folder), the rows of a.txt
+// and b.txt are at these heights, and a chosen row turns the blue of
 // the Adwaita theme.  The list is filled after the window comes up, so a
 // choice is only made once the preselected row shows as chosen.
 constexpr int kYadRowX = 320;
-constexpr int kYadRowA = 85, kYadRowB = 108, kYadRowSub = 131;
+constexpr int kYadRowA = 85, kYadRowB = 108;
 constexpr char const *kYadChosen = "#3584E4";
 
 void waitChosen(XDriver &x, std::string const &window, int row) {
@@ -174,13 +174,40 @@ bool hasText(int x, int y, int w, int h) {
     return r.exitCode == 0 && !r.out.empty() && std::strtod(r.out.c_str(), nullptr) < 0.5;
 }
 
+// A digest of the pixels of the w x h area at x,y of the screen.
+std::string areaDigest(Rect const &r) {
+    RunResult const out = run({systemProgram("import"), "-window", "root", "-crop",
+                               std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) +
+                                   "+" + std::to_string(r.y),
+                               "-format", "%#", "info:"},
+                              Millis(10000));
+    return out.exitCode == 0 ? out.out : "";
+}
+
 // KDE's folder dialog fills its tree and its path entry after the window
-// comes up; Return before that chooses the parent.  The entry lies below
-// the tree, at this place in the window.
+// comes up, walking down from the parent one level at a time, the path
+// entry following; Return before the walk has ended chooses a folder on the
+// way.  The entry lies below the tree, at this place in the window; the
+// walk has ended once the entry stays the same for a while (the tree above
+// it changes whenever a folder on the way does).
 void waitKdeFolderPath(XDriver &x, std::string const &window) {
     Rect const r = x.geometry(window);
     ASSERT_TRUE(waitUntil([&] { return hasText(r.x + 193, r.y + 524, 200, 14); }, Millis(10000), Millis(100)))
         << "the folder's path never showed";
+    Rect const entry{r.x + 190, r.y + 518, 600, 26};
+    std::string last = areaDigest(entry);
+    auto stillSince = Clock::now();
+    bool const still = waitUntil(
+        [&] {
+            std::string const now = areaDigest(entry);
+            if (now.empty() || now != last) {
+                last = now;
+                stillSince = Clock::now();
+            }
+            return Clock::now() - stillSince >= Millis(1500);
+        },
+        Millis(15000), Millis(200));
+    ASSERT_TRUE(still) << "the folder's path never stopped changing";
 }
 
 struct DesktopCase : RealBackend {
@@ -200,12 +227,12 @@ std::vector<DesktopCase> desktopCases() {
     return {
         {{"yad", "yad", {"yad"}, {}},
          // The keyboard starts in the side panel, where Return does not
-         // accept: the OK button's alt+o does.
+         // accept: the OK button's alt+o does.  The folder dialog shows the
+         // folder's own (empty) list, and OK takes the folder shown.
          [](XDriver &x, Session &s, std::string const &w, Kind kind) {
              if (kind == Kind::Open) waitChosen(x, w, kYadRowA);
-             if (kind == Kind::Folder) waitChosen(x, w, kYadRowSub);
              s.screenshot();
-             x.keys({"alt+o"});
+             x.pressUntilGone(w, {"alt+o"});
          },
          [](XDriver &x, Session &, std::string const &w) {
              waitChosen(x, w, kYadRowA);
@@ -319,6 +346,138 @@ TEST_F(E2eTest, YadFilterHidesOtherFiles) {
     EXPECT_EQ(shown.report.value("backend"), "yad") << shown.report.describe();
     EXPECT_EQ(shown.report.value("result"), root + "/b.txt") << shown.report.describe();
 }
+
+// --- a default path naming a folder ---
+
+// Where the dialog opens, read through its answer: ROOT and ROOT/sub both
+// hold a.txt and the folder inner, and a name typed into the dialog is taken
+// relative to the folder it shows.  Started on ROOT/sub, ROOT/sub/ or a file
+// in ROOT/sub, every dialog must show ROOT/sub: the programs that split the
+// path into folder and name would show ROOT, with "sub" as the name.
+enum class DefaultForm { Folder, FolderSlash, FileInFolder };
+
+struct FolderDefaultCase {
+    std::string backend;
+    std::string word;
+    std::vector<std::string> programs;
+    EnvChanges env;
+    Kind kind;
+    DefaultForm form;
+    // Types `name` in place of the dialog's name or location and accepts;
+    // with `name` empty, accepts the folder the dialog shows.
+    std::function<void(XDriver &, std::string const &window, Kind kind, std::string const &name)> answer;
+    // The folder dialog takes a typed name (else it accepts its folder).
+    bool typesFolder;
+};
+
+char const *kindName(Kind kind) { return kind == Kind::Save ? "save" : kind == Kind::Open ? "open" : "folder"; }
+
+char const *formName(DefaultForm form) {
+    return form == DefaultForm::Folder ? "folder" : form == DefaultForm::FolderSlash ? "folder_slash" : "file";
+}
+
+void PrintTo(FolderDefaultCase const &c, std::ostream *out) {
+    *out << c.backend << " " << kindName(c.kind) << " " << formName(c.form);
+}
+
+std::vector<FolderDefaultCase> folderDefaultCases() {
+    // The chooser's location entry (ctrl+L; in a save dialog the name
+    // entry) takes a name relative to the folder shown, in place of all its
+    // text (ctrl+A).  It lets an immediate key go to its completion, hence
+    // the pauses; and GTK 4 completes each name typed so far a while later,
+    // adding the rest behind the letters typed meanwhile, so the name is
+    // typed at once.  yad's keyboard starts in the side panel, where ctrl+L
+    // does nothing in some versions: a click into the list (below its rows)
+    // goes first.
+    auto gtk = [](std::string const &saveKey, bool clickList) {
+        return [saveKey, clickList](XDriver &x, std::string const &w, Kind kind, std::string const &name) {
+            std::this_thread::sleep_for(Millis(700));
+            if (clickList) {
+                Rect const r = x.geometry(w);
+                x.click(r.x + kYadRowX, r.y + 250);
+            }
+            x.keys({"ctrl+l"});
+            std::this_thread::sleep_for(Millis(300));
+            x.keys({"ctrl+a"});
+            x.type(name, 0);
+            std::this_thread::sleep_for(Millis(700));
+            x.pressUntilGone(w, {kind == Kind::Save ? saveKey : "alt+o"});
+        };
+    };
+    // KDE's dialogs have the keyboard in their name entry; the folder
+    // dialog is a tree that comes up on its folder, filled a while later.
+    auto kdialog = [](XDriver &x, std::string const &w, Kind, std::string const &name) {
+        if (name.empty()) {
+            waitKdeFolderPath(x, w);
+        } else {
+            x.keys({"ctrl+a"});
+            x.type(name);
+        }
+        x.pressUntilGone(w, {"Return"});
+    };
+    // Tk's entry has the keyboard; its folder dialog's entry holds the
+    // folder shown.
+    auto tk = [](XDriver &x, std::string const &w, Kind, std::string const &name) {
+        if (!name.empty()) {
+            x.keys({"ctrl+a", "ctrl+k"});
+            x.type(name);
+        }
+        x.pressUntilGone(w, {"Return"});
+    };
+    struct Backend {
+        std::string name, word;
+        std::vector<std::string> programs;
+        EnvChanges env;
+        std::function<void(XDriver &, std::string const &, Kind, std::string const &)> answer;
+        bool typesFolder;
+    };
+    std::vector<Backend> const backends{
+        {"zenity", "zenity", {"zenity"}, {}, gtk("Return", false), true},
+        {"yad", "yad", {"yad"}, {}, gtk("alt+o", true), true},
+        {"kdialog", "kdialog", {"kdialog"}, {{"QT_QPA_PLATFORMTHEME", "kde"}}, kdialog, false},
+        {"tkinter", "python3-tkinter", {"python3"}, {}, tk, false},
+    };
+    std::vector<FolderDefaultCase> cases;
+    for (Backend const &b : backends)
+        for (Kind kind : {Kind::Save, Kind::Open, Kind::Folder})
+            for (DefaultForm form : {DefaultForm::Folder, DefaultForm::FolderSlash, DefaultForm::FileInFolder}) {
+                // A folder dialog is started on a folder.
+                if (kind == Kind::Folder && form == DefaultForm::FileInFolder) continue;
+                cases.push_back({b.name, b.word, b.programs, b.env, kind, form, b.answer, b.typesFolder});
+            }
+    return cases;
+}
+
+class FolderDefault : public E2eTest, public ::testing::WithParamInterface<FolderDefaultCase> {};
+
+TEST_P(FolderDefault, OpensTheFolderItself) {
+    FolderDefaultCase const &c = GetParam();
+    std::string const root = session->home() + "/tree";
+    for (std::string const &dir : {root, root + "/inner", root + "/sub", root + "/sub/inner"})
+        ::mkdir(dir.c_str(), 0755);
+    for (std::string const &file : {root + "/a.txt", root + "/sub/a.txt"}) testkit::writeFile(file, "x");
+    std::string const folder = root + "/sub";
+    std::string start = c.form == DefaultForm::Folder ? folder : folder + "/";
+    // The save dialog's file need not exist; the open dialog's does.
+    if (c.form == DefaultForm::FileInFolder) start += c.kind == Kind::Save ? "old.txt" : "a.txt";
+    std::string const typed = c.kind == Kind::Save ? "new.txt" : c.kind == Kind::Open ? "a.txt" : c.typesFolder ? "inner" : "";
+    CallArgs const args = c.kind == Kind::Save   ? CallArgs{"saveFileDialog", "E2E Start", start, "NULL"}
+                          : c.kind == Kind::Open ? CallArgs{"openFileDialog", "E2E Start", start, "NULL", "0"}
+                                                 : CallArgs{"selectFolderDialog", "E2E Start", start};
+    Programs programs{};
+    for (std::string const &p : c.programs) programs.add(p);
+    CallOptions options{c.env, {}, true};
+    options.env["PATH"] = programs.path();
+    ShownDialog const shown = showAndAnswer(*session, x, args, options, "E2E Start",
+                                            [&](std::string const &w) { c.answer(x, w, c.kind, typed); });
+    ASSERT_TRUE(shown.shown);
+    EXPECT_EQ(shown.report.value("backend"), c.word) << shown.report.describe();
+    EXPECT_EQ(shown.report.value("result"), typed.empty() ? folder : folder + "/" + typed) << shown.report.describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Real, FolderDefault, ::testing::ValuesIn(folderDefaultCases()), [](auto const &info) {
+    return info.param.backend + "_" + kindName(info.param.kind) + "_" + formName(info.param.form);
+});
 
 // --- a chosen name holding the "|" that joins several chosen files ---
 

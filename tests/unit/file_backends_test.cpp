@@ -23,7 +23,7 @@ char const *const kTxt[] = {"*.txt"};
 
 // Each dialog once: save with title, path and two patterns; open with
 // multiple selection, a directory as default and one pattern; folder from a
-// relative path.  `answers` are what the program prints for each.
+// relative path (a folder: it reaches the program with a final slash).  `answers` are what the program prints for each.
 struct ThreeCalls {
     std::string save, open, folder;
 };
@@ -56,7 +56,7 @@ TEST(FileBackends, Kdialog) {
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].args, (Args{"--getsavefilename", tree.at("new.txt"), "Notes (*.txt *.md)", "--title", "T"}));
     EXPECT_EQ(calls[1].args, (Args{"--getopenfilename", tree.root + "/", "*.txt (*.txt)", "--multiple", "--separate-output"}));
-    EXPECT_EQ(calls[2].args, (Args{"--getexistingdirectory", tree.at("dir"), "--title", "T"}));
+    EXPECT_EQ(calls[2].args, (Args{"--getexistingdirectory", tree.at("dir/"), "--title", "T"}));
 }
 
 TEST(FileBackends, ZenityFamily) {
@@ -79,7 +79,7 @@ TEST(FileBackends, ZenityFamily) {
         EXPECT_EQ(calls[1].args, (Args{"--file-selection", "--multiple", "--separator=\n", "--title=", "--filename=" + tree.root + "/",
                                        "--file-filter= *.txt", "--file-filter=All files | *"}))
             << program;
-        EXPECT_EQ(calls[2].args, (Args{"--file-selection", "--directory", "--title=T", "--filename=dir"})) << program;
+        EXPECT_EQ(calls[2].args, (Args{"--file-selection", "--directory", "--title=T", "--filename=dir/"})) << program;
     }
 }
 
@@ -100,7 +100,7 @@ TEST(FileBackends, Yad) {
                                    "--file-filter=All files | *"}));
     EXPECT_EQ(calls[1].args, (Args{"--file", "--multiple", "--separator=\n", "--filename=" + tree.root + "/", "--file-filter= *.txt",
                                    "--file-filter=All files | *"}));
-    EXPECT_EQ(calls[2].args, (Args{"--file", "--directory", "--title=T", "--filename=dir"}));
+    EXPECT_EQ(calls[2].args, (Args{"--file", "--directory", "--title=T", "--filename=dir/"}));
 }
 
 TEST(FileBackends, Python3) {
@@ -127,7 +127,7 @@ TEST(FileBackends, Python3) {
                         "\tprint(lFiles)\nelse:\n\tlFilesString=''\n\tfor lFile in lFiles:\n"
                         "\t\tlFilesString+=str(lFile)+chr(10)\n\tprint(lFilesString[:-1])\n"}));
     EXPECT_EQ(calls[2].args, (Args{"-S", "-c",
-                                   head + "res=filedialog.askdirectory(title='T',initialdir='dir');\n"
+                                   head + "res=filedialog.askdirectory(title='T',initialdir='dir/');\n"
                                           "if not isinstance(res, tuple):\n\tprint(res)\n"}));
 }
 
@@ -151,7 +151,7 @@ TEST(FileBackends, Python2) {
                                     "('All files','*')));\nif not isinstance(res, tuple):\n\tprint res \n");
     EXPECT_NE(calls[1].args[2].find("lFiles=tkFileDialog.askopenfilename(multiple=1,"), std::string::npos);
     EXPECT_NE(calls[1].args[2].find("\tprint lFilesString[:-1]\n"), std::string::npos);
-    EXPECT_EQ(calls[2].args[2], head + "print tkFileDialog.askdirectory(title='T',initialdir='dir')");
+    EXPECT_EQ(calls[2].args[2], head + "print tkFileDialog.askdirectory(title='T',initialdir='dir/')");
 
     // On macOS, outside a terminal, python 2 runs interactively and brings
     // its window to the front.
@@ -374,5 +374,93 @@ TEST(FileBackends, QueryWords) {
         // A query shows nothing: no program of any name ran but the probes.
         for (std::string const &p : c.programs) EXPECT_TRUE(dialogCalls(s, p).empty()) << c.programs[0] << ": " << p;
         EXPECT_TRUE(dialogCalls(s, "gxmessage").empty()) << c.programs[0];
+    }
+}
+
+namespace {
+
+// The argument after `option`; "(missing)" when there is none.
+std::string after(Args const &args, std::string const &option) {
+    for (std::size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == option) return args[i + 1];
+    return "(missing)";
+}
+
+// The text of the argument that begins with `prefix`, after it.
+std::string valueOf(Args const &args, std::string const &prefix) {
+    for (std::string const &a : args)
+        if (a.rfind(prefix, 0) == 0) return a.substr(prefix.size());
+    return "(missing)";
+}
+
+// The keyword arguments of the tkinter dialog in a python script.
+std::string tkArguments(Args const &args) {
+    std::string const &script = args.back();
+    std::size_t const open = script.find("filedialog.ask");
+    std::size_t const from = open == std::string::npos ? open : script.find('(', open);
+    std::size_t const to = from == std::string::npos ? from : script.find(");", from);
+    return to == std::string::npos ? "(missing)" : script.substr(from + 1, to - from - 1);
+}
+
+}  // namespace
+
+// Each dialog started on a folder (without and with its final slash), an
+// existing file and a missing name, in that order: save, open, folder.  A
+// folder reaches every program as a folder, with its final slash, so that
+// none opens the folder above it with the folder's name as the file name;
+// any other default path reaches it as the caller wrote it.
+TEST(FileBackends, ADefaultNamingAFolderStartsInThatFolder) {
+    struct Case {
+        std::string program;
+        std::string answerStream;                  // where the stand-in prints its (empty) answer
+        std::function<std::string(Args const &)> start;  // the start path the program got
+        std::vector<std::string> expected;         // with R for the tree's root
+    };
+    auto zenityStart = [](Args const &a) { return valueOf(a, "--filename="); };
+    std::vector<std::string> const asGiven{"R/dir/", "R/dir/", "R/a.txt", "R/none"};
+    auto thrice = [](std::vector<std::string> const &save, std::vector<std::string> const &folder) {
+        std::vector<std::string> out = save;
+        out.insert(out.end(), save.begin(), save.end());
+        out.insert(out.end(), folder.begin(), folder.end());
+        return out;
+    };
+    std::vector<Case> const cases{
+        {"zenity", "", zenityStart, thrice(asGiven, asGiven)},
+        {"yad", "", zenityStart, thrice(asGiven, asGiven)},
+        {"kdialog", "", [](Args const &a) { return a.size() > 1 ? a[1] : "(missing)"; }, thrice(asGiven, asGiven)},
+        // Xdialog's folder selection always gets a final slash.
+        {"Xdialog", ">&2",
+         [](Args const &a) { return after(a, a.size() > 1 && a[0] == "--dselect" ? "--dselect" : "--fselect"); },
+         thrice(asGiven, {"R/dir/", "R/dir/", "R/a.txt/", "R/none/"})},
+        // Tk's save and open dialogs take the folder and the file name apart.
+        {"python3", "", tkArguments,
+         thrice({"initialdir='R/dir',", "initialdir='R/dir',", "initialdir='R',initialfile='a.txt',",
+                 "initialdir='R',initialfile='none',"},
+                {"initialdir='R/dir/'", "initialdir='R/dir/'", "initialdir='R/a.txt'", "initialdir='R/none'"})},
+    };
+    for (Case const &c : cases) {
+        filetest::Tree tree;
+        StandIns s;
+        std::string const answer = s.file("answer");
+        writeFile(answer, "");
+        s.add(c.program, {answerFrom(answer, c.answerStream)});
+        testkit::runScenario(filetest::graphic(s), [&] {
+            for (int kind = 0; kind < 3; ++kind)
+                for (char const *name : {"dir", "dir/", "a.txt", "none"}) {
+                    std::string const path = tree.at(name);
+                    if (kind == 0) gulvex_saveFileDialog(nullptr, path.c_str(), 0, nullptr, nullptr);
+                    if (kind == 1) gulvex_openFileDialog(nullptr, path.c_str(), 0, nullptr, nullptr, 0);
+                    if (kind == 2) gulvex_selectFolderDialog(nullptr, path.c_str());
+                }
+            return std::string();
+        });
+        std::vector<std::string> got;
+        for (testkit::Call const &call : dialogCalls(s, c.program)) {
+            std::string start = c.start(call.args);
+            for (std::size_t at = start.find(tree.root); at != std::string::npos; at = start.find(tree.root, at + 1))
+                start.replace(at, tree.root.size(), "R");
+            got.push_back(start);
+        }
+        EXPECT_EQ(got, c.expected) << c.program;
     }
 }
