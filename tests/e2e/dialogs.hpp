@@ -6,6 +6,7 @@
 #include "fixture.hpp"
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,14 @@ struct RealBackend {
     std::vector<std::string> programs;  // what must be on PATH
     EnvChanges env;                     // what the call's process needs besides
 };
+
+// The row of `table` named `name`.
+template <class Row>
+Row const &byName(std::vector<Row> const &table, std::string const &name) {
+    for (Row const &row : table)
+        if (row.name == name) return row;
+    throw std::invalid_argument(name);
+}
 
 // The options of a call to that backend: `programs` (its programs) alone on
 // PATH, and the backend's environment.

@@ -59,11 +59,7 @@ std::string const &shapeText(std::string const &name) {
 // How a person accepts each program's box and input box.  The long message
 // comes in a scrolling view in zenity and yad, whose keyboard starts in the
 // view: Tab moves on to the buttons.
-struct Program {
-    std::string name;  // in test names
-    std::string word;  // the query word of its backend
-    std::vector<std::string> programs;
-    EnvChanges env;
+struct Program : RealBackend {
     std::vector<std::string> acceptBox;    // presses Yes of a yesno box
     std::vector<std::string> acceptInput;  // after typing, presses OK
     bool input = true;                     // serves the input box
@@ -74,25 +70,21 @@ struct Program {
 
 std::vector<Program> const &programs() {
     static std::vector<Program> const list = {
-        {"kdialog", "kdialog", {"kdialog", "zenity", "xprop"}, {{"XDG_SESSION_DESKTOP", "KDE"}}, {"Return"}, {"Return"},
+        {{"kdialog", "kdialog", {"kdialog", "zenity", "xprop"}, {{"XDG_SESSION_DESKTOP", "KDE"}}}, {"Return"}, {"Return"},
          true, true},
-        {"zenity", "zenity", {"zenity", "xprop"}, {}, {"Return"}, {"Return"}, true, true},
+        {{"zenity", "zenity", {"zenity", "xprop"}, {}}, {"Return"}, {"Return"}, true, true},
         // yad's entry wraps its prompt into a column taller than the screen
         // whatever its lines: its long prompt is not mended yet.
-        {"yad", "yad", {"yad"}, {}, {"Tab", "space"}, {"Return"}, false},
-        {"tkinter", "python3-tkinter", {"python3"}, {}, {"Return"}, {"Return"}},
+        {{"yad", "yad", {"yad"}, {}}, {"Tab", "space"}, {"Return"}, false},
+        {{"tkinter", "python3-tkinter", {"python3"}, {}}, {"Return"}, {"Return"}},
         // The default button is Yes; the keyboard starts in the text.
-        {"gxmessage", "gxmessage", {"gxmessage"}, {}, {"Return"}, {"Tab", "Return"}},
-        {"xmessage", "xmessage", {"xmessage"}, {}, {}, {}, false},
+        {{"gxmessage", "gxmessage", {"gxmessage"}, {}}, {"Return"}, {"Tab", "Return"}},
+        {{"xmessage", "xmessage", {"xmessage"}, {}}, {}, {}, false},
     };
     return list;
 }
 
-Program const &program(std::string const &name) {
-    for (Program const &p : programs())
-        if (p.name == name) return p;
-    throw std::invalid_argument(name);
-}
+Program const &program(std::string const &name) { return byName(programs(), name); }
 
 struct LongCase {
     std::string program;
@@ -144,10 +136,8 @@ TEST_P(LongText, FitsTheScreenAndAnswers) {
     LongCase const &c = GetParam();
     Program const &p = program(c.program);
     if (c.windowManager) session->startWindowManager();
-    Programs path{};
-    for (std::string const &name : p.programs) path.add(name);
-    CallOptions options{p.env, {}, true};
-    options.env["PATH"] = path.path();
+    Programs const path(p.programs);
+    CallOptions const options = optionsFor(p, path);
     std::string const &text = shapeText(c.shape);
     bool const message = c.dialog == "message";
     CallArgs const args = message ? CallArgs{"messageBox", kTitle, text, "yesno", "question", "1"}

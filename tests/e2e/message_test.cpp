@@ -78,11 +78,7 @@ std::vector<Desktop> const &desktops() {
     return list;
 }
 
-Desktop const &desktop(std::string const &name) {
-    for (Desktop const &d : desktops())
-        if (d.name == name) return d;
-    throw std::invalid_argument(name);
-}
+Desktop const &desktop(std::string const &name) { return byName(desktops(), name); }
 
 struct BoxCase {
     std::string desktop;
