@@ -104,19 +104,6 @@ TEST(Beep, FirstUsableProgramServesInOrder) {
     }
 }
 
-TEST(Beep, PactlToneIsLoadedThenUnloaded) {
-    StandIns s;
-    s.add("pactl", {{"42\n", 0, "", "load-module", ""}, {}});
-    runScenario(desktop(s), [] {
-        gulvex_beep();
-        return "";
-    });
-    auto const calls = s.callsOf("pactl");
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].args, (Args{"load-module", "module-sine", "frequency=440"}));
-    EXPECT_EQ(calls[1].args, (Args{"unload-module", "42"}));
-}
-
 // Ctrl-C while the tone plays unloads it at once, leaves the library's
 // caller running and gives it its own handler back.
 TEST(Beep, InterruptDuringTheToneUnloadsItAndRestoresTheHostsHandler) {

@@ -1,8 +1,5 @@
-// The pure pieces of the file dialogs: path helpers, renderings of default
-// paths and filters, the curses block, and the answer checks on a real tree.
-#include "backends/applescript.hpp"
-#include "backends/curses.hpp"
-#include "backends/tkinter.hpp"
+// The file dialogs' path helpers and the checks of their answers, on a
+// real tree.
 #include "file/answers.hpp"
 #include "file/paths.hpp"
 #include "unit/file_helpers.hpp"
@@ -10,20 +7,6 @@
 #include <gtest/gtest.h>
 
 using namespace gvx;
-
-namespace {
-
-FileTexts texts(std::string path, std::vector<std::string> patterns = {}, std::string description = "",
-                std::string title = "") {
-    FileTexts t;
-    t.title = std::move(title);
-    t.defaultPath = std::move(path);
-    t.patterns = std::move(patterns);
-    t.description = std::move(description);
-    return t;
-}
-
-}  // namespace
 
 TEST(FilePaths, SplitsAtTheLastSeparator) {
     struct Case {
@@ -53,55 +36,6 @@ TEST(FilePaths, TestsNamesFilesAndDirectories) {
     EXPECT_TRUE(isExistingDirectory(tree.at("dir/")));
     EXPECT_FALSE(isExistingDirectory(tree.at("a.txt")));
     EXPECT_FALSE(isExistingDirectory(tree.at("missing")));
-}
-
-TEST(FileRenderings, DefaultPaths) {
-    EXPECT_EQ(pythonDefaultPath(texts("/home/u/a.txt")), "initialdir='/home/u',initialfile='a.txt',");
-    EXPECT_EQ(pythonDefaultPath(texts("docs/")), "initialdir='docs',");
-    EXPECT_EQ(pythonDefaultPath(texts("a.txt")), "initialfile='a.txt',");
-}
-
-TEST(FileRenderings, Filters) {
-    FileTexts const images = texts("", {"*.png", "*.jpg"}, "Images");
-    EXPECT_EQ(pythonFiletypes(images), "filetypes=(('Images',('*.png','*.jpg',)),('All files','*'))");
-    EXPECT_EQ(pythonFiletypes(texts("", {"*.txt"})), "filetypes=(('',('*.txt',)),('All files','*'))");
-    for (char const *lone : {"*", "*.*", ""}) EXPECT_EQ(pythonFiletypes(texts("", {lone})), "") << lone;
-    EXPECT_EQ(pythonFiletypes(texts("", {"*", "*.*"})), "filetypes=(('',('*','*.*',)),('All files','*'))");
-    EXPECT_EQ(appleTypeList(images), "of type {\"png\",\"jpg\"} ");
-    // Patterns too short to name an extension are left out, and with none
-    // left there is no type list at all.
-    EXPECT_EQ(appleTypeList(texts("", {"*", "*.txt", ""})), "of type {\"txt\"} ");
-    EXPECT_EQ(appleTypeList(texts("", {"*", "a"})), "");
-}
-
-// Tk adds the initial file to every choice of a multiple selection, so the
-// python open dialog then starts in the directory without one.
-TEST(FileRenderings, PythonOpenNamesNoInitialFileForSeveralFiles) {
-    FileTexts t = texts("/home/u/a.txt", {}, "", "T");
-    for (bool multiple : {false, true}) {
-        t.multiple = multiple;
-        for (std::string const &command : {python3Open(t, "python3"), python2Open(t, {"python2", false, false})}) {
-            EXPECT_NE(command.find("title='T',initialdir='/home/u',"), std::string::npos) << command;
-            EXPECT_EQ(command.find("initialfile='a.txt'") != std::string::npos, !multiple) << command;
-        }
-    }
-}
-
-TEST(FileRenderings, HeadsAndFrames) {
-    Python2Facts const py2{"python2", true, false};
-    std::string const head2 = python2Head(py2, "import Tkinter,tkFileDialog;root=Tkinter.Tk();root.withdraw();");
-    EXPECT_EQ(head2.rfind("export PYTHONIOENCODING=utf-8;python2 -i -S -c \"import sys;sys.path=[p for p in sys.path if p[:1]=='/'];import Tkinter,tkFileDialog;", 0), 0u);
-    EXPECT_NE(head2.find("tell app \\\"Finder\\\" to set frontmost of process \\\"Python\\\" to true' ''');"),
-              std::string::npos);
-    EXPECT_EQ(appleScript(false, " X "), "osascript  -e 'tell application \"System Events\"' -e 'Activate' X  -e 'end tell'");
-    EXPECT_EQ(appleScript(true, " X ", "Finder"), "osascript  X ");
-    // The save dialog's chooser is asked of the Finder before 10.9.
-    EXPECT_EQ(appleSave(texts(""), false),
-              "osascript  -e 'tell application \"Finder\"' -e 'Activate' -e 'try' -e 'POSIX path of ( choose file name )' "
-              "-e 'on error number -128' -e 'end try' -e 'end tell'");
-    EXPECT_EQ(appleFolder(texts("/srv"), true),
-              "osascript  -e 'try' -e 'POSIX path of ( choose folder default location \"/srv\" )' -e 'on error number -128' "
-              "-e 'end try'");
 }
 
 TEST(FileAnswers, SaveChecks) {

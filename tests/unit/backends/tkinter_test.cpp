@@ -1,0 +1,185 @@
+// The tkinter builders of python 3 and python 2, checked through the
+// arguments and the environment the interpreter receives from /bin/sh (a
+// stand-in records them): the script is the argument after -c.
+#include "backends/tkinter.hpp"
+#include "support/standins.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace gvx;
+using testkit::StandIns;
+using Args = std::vector<std::string>;
+
+namespace {
+
+std::string const kGuard = "import sys;sys.path=[p for p in sys.path if p[:1]=='/'];";
+std::string const kFrontmost =
+    "import os;os.system('''/usr/bin/osascript -e 'tell app \"Finder\" to set frontmost of process \"Python\" to "
+    "true' ''');";
+std::string const kFiles3 = kGuard + "import tkinter;from tkinter import filedialog;root=tkinter.Tk();root.withdraw();";
+std::string const kFiles2 = kGuard + "import Tkinter,tkFileDialog;root=Tkinter.Tk();root.withdraw();";
+
+Box box(char const *type, int defaultButton, char const *title, char const *message) {
+    return Box::from(title, message, type, "question", defaultButton);
+}
+
+FileTexts texts(std::string path, std::vector<std::string> patterns = {}, std::string description = "",
+                std::string title = "") {
+    FileTexts t;
+    t.title = std::move(title);
+    t.defaultPath = std::move(path);
+    t.patterns = std::move(patterns);
+    t.description = std::move(description);
+    return t;
+}
+
+// What the interpreter received: its arguments, and its encoding variables
+// as "PYTHONUTF8|PYTHONIOENCODING".
+struct Received {
+    Args argv;
+    std::string encoding;
+};
+
+Received receivedBy(std::string const &command, std::string const &interpreter) {
+    StandIns s;
+    s.add(interpreter, {{"", 0, "", "", "echo \"$PYTHONUTF8|$PYTHONIOENCODING\" > '" + s.file("env") + "'"}});
+    Received r;
+    r.argv = testkit::argvOf(s, command, interpreter);
+    r.encoding = testkit::readFile(s.file("env"));
+    return r;
+}
+
+Args python3(std::string const &script) { return {"-S", "-c", script}; }
+
+}  // namespace
+
+// The exact line is the point here: it documents the python 3 command, its
+// environment and the script's quoting inside the shell's double quotes.
+TEST(TkinterBuilders, GoldenLineOfTheMessageBox) {
+    EXPECT_EQ(python3Box(box("yesnocancel", 0, "T", "one\ntwo"), "python3"),
+              "PYTHONUTF8=1 python3 -S -c \"" + kGuard +
+                  "import tkinter;from tkinter import messagebox;root=tkinter.Tk();root.withdraw();"
+                  "res=messagebox.askyesnocancel(default=messagebox.CANCEL,icon='question',title='T',"
+                  "message='one\\\\ntwo');\nif res is None :\n\tprint(0)\nelif res is False :\n\tprint(2)\nelse :\n"
+                  "\tprint (1)\n\"");
+}
+
+// Python 2 runs interactively on macOS outside a terminal and brings its
+// window to the front there.
+TEST(TkinterBuilders, MessageBoxArgv) {
+    Received const three = receivedBy(python3Box(box("yesnocancel", 0, "T", "one\ntwo"), "python3"), "python3");
+    EXPECT_EQ(three.argv, python3(kGuard +
+                                  "import tkinter;from tkinter import messagebox;root=tkinter.Tk();root.withdraw();"
+                                  "res=messagebox.askyesnocancel(default=messagebox.CANCEL,icon='question',title='T',"
+                                  "message='one\\ntwo');\nif res is None :\n\tprint(0)\nelif res is False :\n"
+                                  "\tprint(2)\nelse :\n\tprint (1)\n"));
+    EXPECT_EQ(three.encoding, "1|\n");
+    std::string const box2 = kGuard + "import Tkinter,tkMessageBox;root=Tkinter.Tk();root.withdraw();";
+    std::string const okCancel2 = "res=tkMessageBox.askokcancel(default=tkMessageBox.OK,icon='question',);\n"
+                                  "if res is False :\n\tprint 0\nelse :\n\tprint 1\n";
+    struct Case {
+        Python2Facts facts;
+        Args argv;
+    } const cases[] = {
+        {{"python2", true, false}, {"-i", "-S", "-c", box2 + kFrontmost + okCancel2}},
+        {{"python2", true, true}, {"-S", "-c", box2 + kFrontmost + okCancel2}},
+        {{"python2", false, false}, {"-S", "-c", box2 + okCancel2}},
+    };
+    for (Case const &c : cases) {
+        Received const two = receivedBy(python2Box(box("okcancel", 1, "", ""), c.facts), "python2");
+        EXPECT_EQ(two.argv, c.argv) << c.facts.darwin << c.facts.terminal;
+        EXPECT_EQ(two.encoding, "|utf-8\n");
+    }
+}
+
+// Only a null default asks for a password: an empty one is an ordinary,
+// empty entry whose typing shows.
+TEST(TkinterBuilders, InputArgv) {
+    std::string const head3 =
+        kGuard + "import tkinter; from tkinter import simpledialog;root=tkinter.Tk();root.withdraw();";
+    std::string const tail3 = ");\nif res is None :\n\tprint(0)\nelse :\n\tprint('1'+res)\n";
+    struct Case {
+        input::Texts t;
+        std::string arguments;
+    } const cases[] = {
+        {{"T", "M", "D"}, "title='T',prompt='M',initialvalue='D',"},
+        {{"T", "M", nullptr}, "title='T',prompt='M',show='*'"},
+        {{"T", "M", ""}, "title='T',prompt='M',"},
+        {{nullptr, "it's", nullptr}, "title='',prompt='it\\'s',show='*'"},
+    };
+    for (Case const &c : cases)
+        EXPECT_EQ(receivedBy(python3Input(c.t, "python3"), "python3").argv,
+                  python3(head3 + "res=simpledialog.askstring(" + c.arguments + tail3))
+            << c.arguments;
+    std::string const head2 = kGuard + "import Tkinter,tkSimpleDialog;root=Tkinter.Tk();root.withdraw();";
+    std::string const ask2 = "res=tkSimpleDialog.askstring(title='T',prompt='M',initialvalue='D',);\n"
+                             "if res is None :\n\tprint 0\nelse :\n\tprint '1'+res\n";
+    EXPECT_EQ(receivedBy(python2Input({"T", "M", "D"}, {"python2"}), "python2").argv, python3(head2 + ask2));
+    EXPECT_EQ(receivedBy(python2Input({"T", "M", "D"}, {"python2", true, false}), "python2").argv,
+              (Args{"-i", "-S", "-c", head2 + kFrontmost + ask2}));
+}
+
+TEST(TkinterBuilders, ColourArgv) {
+    ColorCall colour;
+    colour.title = "Pick";
+    colour.start.text = "#f5ca20";
+    EXPECT_EQ(receivedBy(python3Color(colour, "python3"), "python3").argv,
+              python3(kGuard + "import tkinter;from tkinter import colorchooser;root=tkinter.Tk();root.withdraw();"
+                               "res=colorchooser.askcolor(color='#f5ca20',title='Pick');\nif res[1] is not None:\n"
+                               "\tprint(res[1])"));
+}
+
+// The start path splits into the directory and the initial file; a lone
+// pattern that matches everything (or is empty) filters nothing.
+TEST(TkinterBuilders, SaveDialogArguments) {
+    struct Case {
+        FileTexts t;
+        std::string arguments;
+    } const cases[] = {
+        {texts("/home/u/a.txt", {}, "", "T"), "title='T',initialdir='/home/u',initialfile='a.txt',"},
+        {texts("docs/"), "initialdir='docs',"},
+        {texts("a.txt"), "initialfile='a.txt',"},
+        {texts("", {"*.png", "*.jpg"}, "Images"), "filetypes=(('Images',('*.png','*.jpg',)),('All files','*'))"},
+        {texts("", {"*.txt"}), "filetypes=(('',('*.txt',)),('All files','*'))"},
+        {texts("", {"*"}), ""},
+        {texts("", {"*.*"}), ""},
+        {texts("", {""}), ""},
+        {texts("", {"*", "*.*"}), "filetypes=(('',('*','*.*',)),('All files','*'))"},
+    };
+    std::string const print = ");\nif not isinstance(res, tuple):\n\tprint(res)\n";
+    for (Case const &c : cases)
+        EXPECT_EQ(receivedBy(python3Save(c.t, "python3"), "python3").argv,
+                  python3(kFiles3 + "res=filedialog.asksaveasfilename(" + c.arguments + print))
+            << c.arguments;
+}
+
+// Tk adds the initial file to every choice of a multiple selection, so the
+// open dialog then starts in the directory without one.
+TEST(TkinterBuilders, OpenNamesNoInitialFileForSeveralFiles) {
+    FileTexts t = texts("/home/u/a.txt", {}, "", "T");
+    for (bool multiple : {false, true}) {
+        t.multiple = multiple;
+        std::string const arguments = std::string(multiple ? "multiple=1," : "") + "title='T',initialdir='/home/u'," +
+                                      (multiple ? "" : "initialfile='a.txt',");
+        EXPECT_EQ(receivedBy(python3Open(t, "python3"), "python3").argv,
+                  python3(kFiles3 + "lFiles=filedialog.askopenfilename(" + arguments +
+                          ");\nif not isinstance(lFiles, tuple):\n\tprint(lFiles)\nelse:\n\tlFilesString=''\n"
+                          "\tfor lFile in lFiles:\n\t\tlFilesString+=str(lFile)+chr(10)\n\tprint(lFilesString[:-1])\n"))
+            << multiple;
+        EXPECT_EQ(receivedBy(python2Open(t, {"python2", false, false}), "python2").argv,
+                  python3(kFiles2 + "lFiles=tkFileDialog.askopenfilename(" + arguments +
+                          ");\nif not isinstance(lFiles, tuple):\n\tprint lFiles\nelse:\n\tlFilesString=''\n"
+                          "\tfor lFile in lFiles:\n\t\tlFilesString+=str(lFile)+chr(10)\n\tprint lFilesString[:-1]\n"))
+            << multiple;
+    }
+}
+
+// The folder's default path names the directory to start in, whole.
+TEST(TkinterBuilders, FolderArgv) {
+    EXPECT_EQ(receivedBy(python3Folder(texts("/srv/a.txt", {}, "", "T"), "python3"), "python3").argv,
+              python3(kFiles3 + "res=filedialog.askdirectory(title='T',initialdir='/srv/a.txt');\n"
+                                "if not isinstance(res, tuple):\n\tprint(res)\n"));
+    Received const two = receivedBy(python2Folder(texts("dir"), {"python2", false, false}), "python2");
+    EXPECT_EQ(two.argv, python3(kFiles2 + "print tkFileDialog.askdirectory(initialdir='dir')"));
+    EXPECT_EQ(two.encoding, "|utf-8\n");
+}
