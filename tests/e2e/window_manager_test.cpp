@@ -100,16 +100,42 @@ protected:
     Programs programs{};
 };
 
+// Starts another program's window and returns it once it shows.  Two
+// ways of not showing were seen on a loaded machine.  The program ends
+// before its window came up (the display refused its connection): it is
+// started once more, and the wait ends as soon as it has ended.  Or its
+// window stays an unmapped child of the root that openbox never took in,
+// though the program asked for it to be shown: the map request is made once
+// more, which openbox then handles.
+std::optional<std::string> startOther(Session &session, XDriver &x) {
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        std::string const log = session.file("other" + std::to_string(attempt) + ".log");
+        Process &other =
+            session.start({{"xmessage", "-title", kOther, "-geometry", "400x200+40+40", "another program"}, {}, "", log, -1});
+        auto ended = [&] { return !other.running(); };
+        std::optional<std::string> window = x.waitWindow(kOther, Millis(10000), ended);
+        if (!window && !ended()) {
+            if (std::optional<std::string> unshown = x.anyWindow(kOther)) {
+                std::cerr << "the other program's window is there but not shown: mapping it once more\n";
+                x.map(*unshown);
+            }
+            window = x.waitWindow(kOther, Millis(20000), ended);
+        }
+        if (window) return window;
+        std::string const why = testkit::readFile(log);
+        if (!ended() || attempt == 2) {
+            ADD_FAILURE() << "the other program's window never came up: " << why
+                          << run({"xwininfo", "-root", "-tree"}).out;
+            return std::nullopt;
+        }
+        std::cerr << "the other program ended before its window came up, starting it once more: " << why << "\n";
+    }
+    return std::nullopt;
+}
+
 TEST_P(UnderAWindowManager, AttachesToAnotherProgramsActiveWindow) {
-    session->start({{"xmessage", "-title", kOther, "-geometry", "400x200+40+40", "another program"},
-                    {},
-                    "",
-                    session->file("other.log"),
-                    -1});
-    std::optional<std::string> other = x.waitWindow(kOther);
-    ASSERT_TRUE(other) << "the other program's window never came up: "
-                       << testkit::readFile(session->file("other.log"))
-                       << run({"xwininfo", "-root", "-tree"}).out;
+    std::optional<std::string> other = startOther(*session, x);
+    ASSERT_TRUE(other);
     x.activate(*other);
     ASSERT_EQ(x.activeWindow(), *other);
     Attaches const a = GetParam().attaches;

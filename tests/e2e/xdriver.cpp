@@ -19,10 +19,21 @@ RunResult xdotool(std::vector<std::string> args, Millis timeout = Millis(10000))
     return r;
 }
 
-std::optional<std::string> findWindow(std::string const &name) {
+// What one search saw: the first visible window of the name, or none; or
+// nothing at all, when the search failed (the display refused xdotool's
+// connection under load, or a window went away while xdotool looked at it
+// and X reported an error).
+struct Search {
+    std::optional<std::string> window;
+    bool failed = false;
+};
+
+Search findWindow(std::string const &name) {
     RunResult const r = run({"xdotool", "search", "--onlyvisible", "--name", "^" + regexLiteral(name) + "$"}, Millis(5000));
-    if (r.exitCode != 0 || r.out.empty()) return std::nullopt;
-    return r.out.substr(0, r.out.find('\n'));
+    if (r.exitCode == 0 && !r.out.empty()) return {r.out.substr(0, r.out.find('\n')), false};
+    // xdotool exits 1 both when no window matches and when it fails; only
+    // a failure says so on its error output.
+    return {std::nullopt, r.timedOut || r.exitCode != 1 || !r.err.empty()};
 }
 
 }  // namespace
@@ -39,13 +50,28 @@ std::string regexLiteral(std::string const &text) {
 std::optional<std::string> XDriver::waitWindow(std::string const &name, Millis timeout,
                                                std::function<bool()> const &giveUp) {
     std::optional<std::string> window;
-    waitUntil([&] { return (window = findWindow(name)) || (giveUp && giveUp()); }, timeout, Millis(50));
-    if (!window && giveUp) window = findWindow(name);  // it may have appeared just before its caller ended
+    waitUntil([&] { return (window = findWindow(name).window) || (giveUp && giveUp()); }, timeout, Millis(50));
+    if (!window && giveUp) window = findWindow(name).window;  // it may have appeared just before its caller ended
     return window;
 }
 
+std::optional<std::string> XDriver::anyWindow(std::string const &name) {
+    RunResult const r = run({"xdotool", "search", "--name", "^" + regexLiteral(name) + "$"}, Millis(5000));
+    if (r.exitCode != 0 || r.out.empty()) return std::nullopt;
+    return r.out.substr(0, r.out.find('\n'));
+}
+
+void XDriver::map(std::string const &window) { xdotool({"windowmap", window}); }
+
+// A failed search proves nothing: the window counts as gone only when a
+// search that worked found none.
 bool XDriver::waitGone(std::string const &name, Millis timeout) {
-    return waitUntil([&] { return !findWindow(name); }, timeout, Millis(50));
+    return waitUntil(
+        [&] {
+            Search const s = findWindow(name);
+            return !s.window && !s.failed;
+        },
+        timeout, Millis(50));
 }
 
 void XDriver::focus(std::string const &window) { xdotool({"windowfocus", "--sync", window}); }

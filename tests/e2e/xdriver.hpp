@@ -25,6 +25,11 @@ public:
     // or until `giveUp` says waiting is pointless (the dialog's caller ended).
     std::optional<std::string> waitWindow(std::string const &name, Millis timeout = Millis(20000),
                                           std::function<bool()> const &giveUp = nullptr);
+    // A window named exactly `name`, mapped or not; nothing when there is
+    // none (or the search failed).
+    std::optional<std::string> anyWindow(std::string const &name);
+    // Maps the window again: under a window manager, a new map request.
+    void map(std::string const &window);
     // True once no visible window of that name is left.
     bool waitGone(std::string const &name, Millis timeout = Millis(10000));
     void focus(std::string const &window);

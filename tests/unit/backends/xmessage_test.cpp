@@ -111,3 +111,45 @@ TEST(XmessageBuilders, InputArgvAndAnswer) {
         EXPECT_EQ(s.runShell(xmessageInput({"T", "M", "D"}, "gxmessage")).out, e.printed) << e.reply.status;
     }
 }
+
+// gxmessage wraps a long line in a window sized for the wrapped text;
+// xmessage, which cannot wrap, gets the line broken at its blanks.  Lines
+// that fit, however many, stay as they are.
+TEST(XmessageBuilders, LongLines) {
+    std::string line;
+    while (line.size() < 1000) line += "lorem ipsum ";
+    std::string lines;
+    for (int i = 0; i < 60; ++i) lines += "a line of its own\n";
+    struct Case {
+        char const *program;
+        std::string message;
+        Args wrap;  // the options before -buttons
+    } const cases[] = {
+        {"gxmessage", line, {"-wrap", "-geometry", "900x282"}},
+        {"gxmessage", lines, {}},
+        {"gxmessage", std::string(120, 'w'), {}},
+        {"gxmessage", std::string(121, 'w'), {"-wrap", "-geometry", "900x156"}},
+        {"xmessage", lines, {}},
+    };
+    for (Case const &c : cases) {
+        Received const r = receivedBy(xmessageBox(box("ok", 1, "T", c.message.c_str()), c.program), c.program);
+        Args const head(r.argv.begin(), r.argv.begin() + c.wrap.size());
+        EXPECT_EQ(head, c.wrap) << c.program << " " << c.message.substr(0, 30);
+        EXPECT_EQ(r.argv.at(c.wrap.size()), "-buttons");
+        EXPECT_EQ(r.argv.at(c.wrap.size() + 5), c.message);
+    }
+    Received const r = receivedBy(xmessageBox(box("ok", 1, "T", line.c_str()), "xmessage"), "xmessage");
+    std::string const shown = r.argv.at(5);
+    std::string rejoined = shown;
+    for (char &ch : rejoined)
+        if (ch == '\n') ch = ' ';
+    EXPECT_EQ(rejoined, line);
+    std::size_t width = 0;
+    for (char ch : shown) {
+        width = ch == '\n' ? 0 : width + 1;
+        EXPECT_LE(width, 100u);
+    }
+    // The prompt of gxmessage's input box wraps as well.
+    Received const input = receivedBy(xmessageInput({"T", line.c_str(), "D"}, "gxmessage"), "gxmessage");
+    EXPECT_EQ(Args(input.argv.begin(), input.argv.begin() + 3), (Args{"-wrap", "-geometry", "900x282"}));
+}

@@ -129,3 +129,31 @@ TEST(YadBuilders, FileDialogsArgv) {
     };
     for (Case const &c : cases) EXPECT_EQ(argvOf(c.command, "yad"), c.argv) << c.name;
 }
+
+// A long message goes to the scrolling text view, of bounded size, which
+// reads it as it is from standard input; the box keeps its buttons, and a
+// box of another type takes the view's own.
+TEST(YadBuilders, LongMessageInTheTextView) {
+    std::string message;
+    while (message.size() < 400) message += "a & <b> \\n $HOME ";
+    struct Case {
+        char const *type;
+        Args argv;
+    } const cases[] = {
+        {"yesno",
+         {"--text-info", "--wrap", "--width=760", "--height=560", "--button=Yes:101", "--button=No:100", "--title=T",
+          "--image=dialog-question"}},
+        {nullptr, {"--text-info", "--wrap", "--width=760", "--height=560", "--title=T", "--image=dialog-question"}},
+    };
+    for (Case const &c : cases) {
+        StandIns s;
+        // Yes exits 101; the view's own OK exits 0, which answers 0 as yad's
+        // dialog of an icon does.
+        s.add("yad", {{"", c.type ? 101 : 0, "", "", "cat > '" + s.file("stdin") + "'"}});
+        std::string const command = yadBox(box(c.type, "T", message.c_str(), "question"), false);
+        EXPECT_EQ(s.runShell(command).out, c.type ? "1\n" : "0\n");
+        ASSERT_EQ(s.callsOf("yad").size(), 1u);
+        EXPECT_EQ(s.callsOf("yad")[0].args, c.argv);
+        EXPECT_EQ(testkit::readFile(s.file("stdin")), message);
+    }
+}

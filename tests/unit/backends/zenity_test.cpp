@@ -338,3 +338,94 @@ TEST(ZenityVersions, NotificationNamesItsIconAndKeepsWarningsFromTheCaller) {
         }
     }
 }
+
+namespace {
+
+// The arguments and the standard input zenity received, answering `reply`.
+struct Viewed {
+    Args argv;
+    std::string input;
+    std::string printed;
+};
+
+Viewed viewedBy(std::string const &command, Reply reply = {}) {
+    StandIns s;
+    reply.script = "cat > '" + s.file("stdin") + "'";
+    s.add("zenity", {reply});
+    Viewed v;
+    v.printed = s.runShell(command).out;
+    v.argv = s.callsOf("zenity").empty() ? Args{} : s.callsOf("zenity")[0].args;
+    v.input = testkit::readFile(s.file("stdin"));
+    return v;
+}
+
+std::string longLine() {
+    std::string out;
+    while (out.size() < 300) out += "a & <b> \\n $HOME ";
+    return out;
+}
+
+}  // namespace
+
+// A long message goes to the scrolling text view, which reads it as it is
+// (no markup, no backslash sequences) from standard input; the box's
+// buttons become the view's.
+TEST(ZenityBuilders, LongMessageInTheTextView) {
+    std::string lines;
+    for (int i = 0; i < 41; ++i) lines += "line\n";
+    struct Case {
+        char const *type;
+        std::string message;
+        Args labels;
+    } const cases[] = {
+        {"yesno", longLine(), {"--ok-label=Yes", "--cancel-label=No"}},
+        {"okcancel", lines, {"--ok-label=Ok", "--cancel-label=Cancel"}},
+        {"yesnocancel", std::string(151, 'w'), {"--ok-label=Yes", "--cancel-label=Cancel", "--extra-button=No"}},
+        {"ok", longLine(), {"--ok-label=Ok", "--cancel-label=Close"}},
+    };
+    for (Case const &c : cases) {
+        ZenityFacts facts = zenity();
+        facts.iconName = true;
+        Viewed const v = viewedBy(zenityBox(box(c.type, "T", c.message.c_str(), "question"), facts));
+        Args want{"--text-info", "--title=T", "--width=760", "--height=560"};
+        want.insert(want.end(), c.labels.begin(), c.labels.end());
+        EXPECT_EQ(v.argv, want) << c.type;
+        EXPECT_EQ(v.input, c.message) << c.type;
+    }
+    // Just short enough for the label: the line of the short text.
+    EXPECT_EQ(argvOf(zenityBox(box("ok", "T", std::string(150, 'w').c_str(), "info"), zenity()), "zenity")[2],
+              "--no-wrap");
+}
+
+// The view's endings: OK and Cancel exit 0 and 1, the extra No prints its
+// label and exits 1.
+TEST(ZenityBuilders, LongMessageAnswers) {
+    struct Case {
+        char const *type;
+        Reply reply;
+        char const *printed;
+    } const cases[] = {
+        {"yesnocancel", {"", 0}, "1\n"}, {"yesnocancel", {"No\n", 1}, "2\n"}, {"yesnocancel", {"", 1}, "0\n"},
+        {"yesno", {"", 0}, "1\n"},       {"yesno", {"", 1}, "0\n"},            {"ok", {"", 5}, "0\n"},
+    };
+    for (Case const &c : cases)
+        EXPECT_EQ(viewedBy(zenityBox(box(c.type, "T", longLine().c_str(), "info"), zenity()), c.reply).printed,
+                  c.printed)
+            << c.type << " " << c.reply.status << " " << c.reply.out;
+}
+
+// The entry's label neither wraps nor scrolls: a long prompt reaches it in
+// lines of at most 130 characters.
+TEST(ZenityBuilders, LongPromptIsBrokenIntoLines) {
+    std::string prompt;
+    while (prompt.size() < 600) prompt += "a & b ";
+    Args const argv = argvOf(zenityEntry({"T", prompt.c_str(), "D"}, zenity()), "zenity");
+    ASSERT_EQ(argv.size(), 4u);
+    std::string const text = argv[2].substr(std::string("--text=").size());
+    EXPECT_NE(text.find('\n'), std::string::npos);
+    std::size_t width = 0;
+    for (char c : text) {
+        width = c == '\n' ? 0 : width + 1;
+        EXPECT_LE(width, 130u);
+    }
+}
