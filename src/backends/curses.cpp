@@ -7,6 +7,7 @@
 #include "gulvex.h"
 #include "probe/probes.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace gvx {
@@ -16,15 +17,34 @@ bool isCurses(CursesProgram program) { return program == CursesProgram::Dialog |
 
 bool startsWithDash(char const *text) { return text != nullptr && text[0] == '-'; }
 
-// dialog acts on an argument that is exactly --help or --version wherever
-// it stands, "--" or an option's value before it or not, and exits with 0,
-// which reads as a confirmed answer.  Such a text gets a leading blank, so
-// that it shows as text.
-std::string notDialogsWord(std::string const &text) {
-    return text == "--help" || text == "--version" ? " " + text : text;
+// dialog looks for some of its options in every argument before it reads
+// any box, "--" or an option's value before it or not: --help and --version
+// (it prints and exits with 0, which reads as a confirmed answer), --stdout,
+// --stderr, --keep-tite, --input-fd, --output-fd and more; "--" itself as an
+// option's value ends the options there.  A text that is spelt like one of
+// its options ("--" and letters, digits or "-", up to an "=") gets a leading
+// blank, so that it shows as text.
+bool spelledLikeDialogsOption(std::string const &text) {
+    if (text.compare(0, 2, "--") != 0) return false;
+    std::size_t const end = std::min(text.find('='), text.size());
+    for (std::size_t i = 2; i < end; ++i) {
+        char const c = text[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')) return false;
+    }
+    return true;
 }
+std::string notDialogsWord(std::string const &text) { return spelledLikeDialogsOption(text) ? " " + text : text; }
+
+// gdialog hands the menu's text to zenity as the argument after --column,
+// where GTK reads its own options (--display, --class, --gtk-module, "--")
+// before zenity sees it: a text starting with "-" gets a leading blank
+// there.  Its other texts go over joined to their option ("--text=...").
+std::string gdialogMenuText(std::string const &text) { return !text.empty() && text[0] == '-' ? " " + text : text; }
+// Xdialog is a GTK program: GTK reads its options (--display, --class,
+// --gtk-module, --sync and more) wherever they stand, so its texts get the
+// same blank.
 std::string textFor(CursesProgram program, std::string const &text) {
-    return program == CursesProgram::Dialog ? notDialogsWord(text) : text;
+    return program == CursesProgram::Dialog || program == CursesProgram::Xdialog ? notDialogsWord(text) : text;
 }
 
 // The program's name at the head of the box.
@@ -83,7 +103,10 @@ std::string cursesBox(Box const &box, CursesPlace const &place) {
     // whiptail takes a text starting with "-" for an option unless the
     // options are ended first.
     if (place.program == CursesProgram::Whiptail && !box.message.empty() && box.message[0] == '-') s += "-- ";
-    s += "\"" + shellDq(textFor(place.program, box.message)) + "\" ";
+    std::string const message = place.program == CursesProgram::Gdialog && box.kind == BoxKind::YesNoCancel
+                                    ? gdialogMenuText(box.message)
+                                    : textFor(place.program, box.message);
+    s += "\"" + shellDq(message) + "\" ";
 
     std::string const &file = place.answerFile;
     std::string tail;
@@ -172,7 +195,7 @@ std::string cursesInput(input::Texts const &t, CursesPlace const &place) {
 
 // Xdialog prints its answer on the error stream.
 std::string xdialogColor(ColorCall const &c) {
-    std::string s = "Xdialog --colorsel \"" + shellDq(c.title) + "\" 0 60 ";
+    std::string s = "Xdialog --colorsel \"" + shellDq(notDialogsWord(c.title)) + "\" 0 60 ";
     s += std::to_string(c.start.rgb[0]) + " " + std::to_string(c.start.rgb[1]) + " " + std::to_string(c.start.rgb[2]);
     s += " 2>&1";
     return s;
@@ -229,7 +252,7 @@ std::string cursesFileSelection(FileKind kind, FileTexts const &t, CursesSelecti
     case CursesVariant::DialogHere: out = "(" + p.dialogName + " "; break;
     case CursesVariant::DialogNewWindow: out = p.terminalPrefix + "'(" + p.dialogName + " "; break;
     }
-    if (!t.title.empty()) out += "--title \"" + escape(p.variant == CursesVariant::Xdialog ? t.title : notDialogsWord(t.title)) + "\" ";
+    if (!t.title.empty()) out += "--title \"" + escape(notDialogsWord(t.title)) + "\" ";
     if (p.helpLine)
         out += "--backtitle \"tab: focus | /: populate | spacebar: fill text field | ok: TEXT FIELD ONLY\" ";
     out += kind == FileKind::Folder ? "--dselect \"" : "--fselect \"";

@@ -10,6 +10,36 @@
 
 namespace gvx {
 
+namespace {
+
+// Qt takes its own options out of the whole command line before kdialog's
+// parser reads it: a value of kdialog's option and a text after "--" are
+// read too.  "-platform x" and "-display x" end the program before it shows
+// anything, "-platformpluginpath dir", "-plugin x", "-style x" and
+// "-stylesheet file" make it load what the next text names.  Qt 5 and Qt 6
+// take each with one dash or two, "-style=" and "-stylesheet=" anywhere in
+// an argument that starts with "-", and "-qmljsdebugger=" at its start.
+bool qtReadsAsItsOwn(std::string const &text) {
+    if (text.empty() || text[0] != '-') return false;
+    if (text.find("-style=") != std::string::npos || text.find("-stylesheet=") != std::string::npos) return true;
+    std::string const name = text.compare(0, 2, "--") == 0 ? text.substr(2) : text.substr(1);
+    if (name.compare(0, 14, "qmljsdebugger=") == 0 || name.compare(0, 4, "psn_") == 0) return true;
+    static char const *const kNames[] = {
+        "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "geometry", "qwindowtitle",
+        "title", "qwindowicon", "icon", "reverse", "session", "testability", "style", "stylesheet", "widgetcount",
+        "qdevel", "qdebug", "display", "name", "visual", "nograb", "dograb", "sync", "qmljsdebugger"};
+    for (char const *known : kNames)
+        if (name == known) return true;
+    return false;
+}
+
+// A text as kdialog receives it: one that Qt would take for its own option
+// gets a leading blank, which Qt passes over, so that it shows as text.
+std::string shownByKdialog(std::string const &text) { return qtReadsAsItsOwn(text) ? " " + text : text; }
+std::string shownByKdialog(char const *text) { return shownByKdialog(str(text)); }
+
+}  // namespace
+
 bool kdialogCanAttach() { return kdialogLevel() == KdialogLevel::AttachAndPopup && gvx_xpropPresent(); }
 
 std::string kdialogHead(bool attach) { return "kdialog" + (attach ? attachOption(false) : ""); }
@@ -25,9 +55,9 @@ std::string kdialogBox(Box const &box, bool attach) {
     } else {
         c += box.icon == "error" ? "error" : box.icon == "warning" ? "sorry" : "msgbox";
     }
-    c += " \"" + shellDq(doubleBackslashes(kdialogPlain(box.message))) + "\"";
+    c += " \"" + shellDq(shownByKdialog(doubleBackslashes(kdialogPlain(box.message)))) + "\"";
     if (box.kind == BoxKind::OkCancel) c += " --yes-label Ok --no-label Cancel";
-    if (!box.title.empty()) c += " --title \"" + shellDq(box.title) + "\"";
+    if (!box.title.empty()) c += " --title \"" + shellDq(shownByKdialog(box.title)) + "\"";
     if (box.kind == BoxKind::YesNoCancel)
         c += "; x=$? ;if [ $x = 0 ] ;then echo 1;elif [ $x = 1 ] ;then echo 2;else echo 0;fi";
     else
@@ -44,33 +74,34 @@ std::string kdialogBox(Box const &box, bool attach) {
 // kdialog would take a default input beginning with "-" for an option: it
 // then follows "--", and the title moves before the box option.
 std::string kdialogInput(input::Texts const &t, bool attach) {
-    bool const dashDefault = t.defaultInput != nullptr && t.defaultInput[0] == '-';
-    std::string const title = isEmpty(t.title) ? "" : " --title " + shellQuoted(t.title);
+    std::string const defaultInput = t.password() ? "" : shownByKdialog(t.defaultInput);
+    bool const dashDefault = !defaultInput.empty() && defaultInput[0] == '-';
+    std::string const title = isEmpty(t.title) ? "" : " --title " + shellQuoted(shownByKdialog(t.title));
     std::string c = "szAnswer=$(" + kdialogHead(attach);
     if (dashDefault) c += title;
     c += t.password() ? " --password " : " --inputbox ";
     std::string const folded = foldedPrompt(str(t.message));
     std::string const prompt = t.password() ? folded : replaceAll(folded, "&", "&&");
-    c += "\"" + shellDq(doubleBackslashes(kdialogPlain(prompt))) + "\" ";
+    c += "\"" + shellDq(shownByKdialog(doubleBackslashes(kdialogPlain(prompt)))) + "\" ";
     if (dashDefault) c += "-- ";
-    c += shellQuoted(t.defaultInput);
+    c += shellQuoted(defaultInput);
     if (!dashDefault) c += title;
     return c + input::kFlaggedAnswerTail;
 }
 
 std::string kdialogColor(ColorCall const &c, bool attach) {
     std::string s = kdialogHead(attach);
-    s += " --getcolor --default '" + shellSq(c.start.text) + "'";
-    if (!c.title.empty()) s += " --title \"" + shellDq(c.title) + "\"";
+    s += " --getcolor --default '" + shellSq(shownByKdialog(c.start.text)) + "'";
+    if (!c.title.empty()) s += " --title \"" + shellDq(shownByKdialog(c.title)) + "\"";
     return s;
 }
 
 std::string kdialogNotify(NotifyTexts const &t) {
     std::string s = "kdialog";
-    if (!t.icon.empty()) s += " --icon '" + shellSq(t.icon) + "'";
-    if (!t.title.empty()) s += " --title \"" + shellDq(t.title) + "\"";
+    if (!t.icon.empty()) s += " --icon '" + shellSq(shownByKdialog(t.icon)) + "'";
+    if (!t.title.empty()) s += " --title \"" + shellDq(shownByKdialog(t.title)) + "\"";
     s += " --passivepopup";
-    s += " \"" + shellDq(t.message) + " \" 5";
+    s += " \"" + shellDq(shownByKdialog(t.message + " ")) + "\" 5";
     return s;
 }
 
@@ -81,10 +112,10 @@ std::string kdialogDefaultPath(FileTexts const &t) {
 
 std::string kdialogFilter(FileTexts const &t) {
     if (t.patterns.empty()) return "";
-    std::string patterns = shellDq(t.patterns[0]);
-    for (std::size_t i = 1; i < t.patterns.size(); ++i) patterns += " " + shellDq(t.patterns[i]);
-    std::string const name = t.description.empty() ? patterns : shellDq(t.description);
-    return " \"" + name + " (" + patterns + ")\"";
+    std::string patterns = t.patterns[0];
+    for (std::size_t i = 1; i < t.patterns.size(); ++i) patterns += " " + t.patterns[i];
+    std::string const name = t.description.empty() ? patterns : t.description;
+    return " \"" + shellDq(shownByKdialog(name + " (" + patterns + ")")) + "\"";
 }
 
 bool kdialogFilterLooksLikeOption(FileTexts const &t) {
@@ -102,7 +133,7 @@ std::string kdialogFileCommand(char const *option, FileTexts const &t, bool atta
     std::string out = kdialogHead(attach) + " " + option + " " + kdialogDefaultPath(t);
     if (!filterLast) out += kdialogFilter(t);
     out += extra;
-    if (!t.title.empty()) out += " --title \"" + shellDq(t.title) + "\"";
+    if (!t.title.empty()) out += " --title \"" + shellDq(shownByKdialog(t.title)) + "\"";
     if (filterLast) out += " --" + kdialogFilter(t);
     return out;
 }
@@ -119,7 +150,7 @@ std::string kdialogOpen(FileTexts const &t, bool attach) {
 
 std::string kdialogFolder(FileTexts const &t, bool attach) {
     std::string out = kdialogHead(attach) + " --getexistingdirectory " + kdialogDefaultPath(t);
-    if (!t.title.empty()) out += " --title \"" + shellDq(t.title) + "\"";
+    if (!t.title.empty()) out += " --title \"" + shellDq(shownByKdialog(t.title)) + "\"";
     return out;
 }
 

@@ -7,6 +7,13 @@
 #include "core/text.hpp"
 
 namespace gvx {
+namespace {
+
+// Whether the message must come on standard input: as an argument the
+// program's parser would read it as one of its options.
+bool readAsOption(char const *message) { return message != nullptr && (message[0] == '-' || message[0] == '+'); }
+
+}  // namespace
 
 // gxmessage shows the text in a scrolling view that keeps each line whole
 // (a long one scrolls sideways) unless told to wrap; wrapping, it sizes
@@ -29,7 +36,9 @@ std::string xmessageFolded(std::string const &text) {
 }
 
 // The message is the program's last arguments, so one that starts with "-"
-// would be read as an option: it is then given on standard input instead:
+// or "+" would be read as an option (the X toolkit's resource options come
+// in both forms, "+rv" among them): it is then given on standard input
+// instead:
 // printf '%s' "-5 degrees" | xmessage -buttons Ok:101 -default Ok -center -file - ; case $? in ...
 // The buttons exit with codes no other ending can give: gxmessage exits 1
 // on Escape and xmessage 1 when its window is taken away, whatever the
@@ -37,7 +46,7 @@ std::string xmessageFolded(std::string const &text) {
 std::string xmessageBox(Box const &box, char const *program) {
     bool const gtk = std::string(program) != "xmessage";
     std::string const message = gtk ? box.message : xmessageFolded(box.message);
-    bool const viaInput = !message.empty() && message[0] == '-';
+    bool const viaInput = readAsOption(message.c_str());
     std::string c = viaInput ? "printf '%s' \"" + shellDq(message) + "\" | " : "";
     c += program;
     if (gtk) c += gxmessageWrap(message);
@@ -67,11 +76,11 @@ std::string xmessageBox(Box const &box, char const *program) {
 }
 
 // Escape and closing the window make gxmessage exit with 1, so Ok gets the
-// code 2 to tell them apart.  A message beginning with "-" is handed over
-// on standard input (-file -).  Password mode changes nothing: the typed
-// text stays visible.
+// code 2 to tell them apart.  A message beginning with "-" or "+" is handed
+// over on standard input (-file -).  Password mode changes nothing: the
+// typed text stays visible.
 std::string xmessageInput(input::Texts const &t, char const *program) {
-    bool const dashMessage = t.message != nullptr && t.message[0] == '-';
+    bool const dashMessage = readAsOption(t.message);
     std::string c = "szAnswer=$(";
     if (dashMessage) c += "printf \"%s\" " + shellQuoted(t.message) + " | ";
     c += std::string(program) + gxmessageWrap(str(t.message)) + " -buttons Ok:2,Cancel:0 -center ";

@@ -138,11 +138,19 @@ std::string zenityColor(ColorCall const &c, ZenityFacts const &facts) {
 }
 
 // The warnings zenity prints go where the other dialogs' go: nowhere while
-// gulvex_silent is set.
+// gulvex_silent is set.  The icon and the text are each the argument after
+// their option, unless they start with "-": GTK 3 reads its own options
+// (--display, --class, --gtk-module, "--" and the like) wherever they stand,
+// a value of zenity's option included, so such a text is joined to its
+// option with "=" instead (--text="--class=x").
 std::string zenityNotify(NotifyTexts const &t, ZenityFacts const &facts) {
+    auto option = [](char const *name, std::string const &value) {
+        return std::string(" ") + name + (!value.empty() && value[0] == '-' ? "=" : " ");
+    };
+    std::string const text = notificationText(t);
     std::string s = "zenity --notification";
-    if (!t.icon.empty()) s += std::string(facts.four ? " --icon '" : " --window-icon '") + shellSq(t.icon) + "'";
-    s += " --text \"" + notificationText(t) + "\"";
+    if (!t.icon.empty()) s += option(facts.four ? "--icon" : "--window-icon", t.icon) + "'" + shellSq(t.icon) + "'";
+    s += option("--text", text) + "\"" + text + "\"";
     if (facts.silent) s += " 2>/dev/null";
     return s;
 }

@@ -47,6 +47,9 @@ inline std::vector<std::string> hostileCorpus() {
         "$(touch @C@)x", "x${IFS}$(touch${IFS}@C@)", "${PATH:0:1}", "$((1+1))", "$'\\x41'", "$\"x\"",
         "\n", "\nlead", "trail\n", "\t", "\ttab\t", "a\r\nb",
         "-", "--", "-e", "-x --title=evil", "-$", "--version",
+        // spelt like options that a program or its toolkit reads in every
+        // argument: dialog's, GTK's, Qt's and the X toolkit's
+        "--stdout", "--class=x", "-platform", "--display", "+rv",
         "|", ";", "&", "<", ">", ">@C@", "<@C@", "a;touch @C@", "a&&touch @C@", "a|touch @C@", "a>@C@",
         "\x80", "\xc3", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xfe\xff", "caf\xc3\xa9 \xe6\x97\xa5",
         std::string(128, '\x80') + "\xff",

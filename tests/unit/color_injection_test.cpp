@@ -98,7 +98,10 @@ TEST(ColorInjection, StandInsReceiveTheCallersTextAndNothingRuns) {
         ASSERT_EQ(calls.size(), hostile.size() + kHostileHex.size());
         for (std::size_t i = 0; i < hostile.size(); ++i) {
             Received const r = b.read(calls[i]);
-            EXPECT_EQ(r.title, guarded(hostile[i], gvx::kInvalidTitle)) << i;
+            std::string title = guarded(hostile[i], gvx::kInvalidTitle);
+            // GTK reads "--help" in every argument of Xdialog: it gets a blank.
+            if (std::string(b.name) == "Xdialog" && title == "--help") title = " " + title;
+            EXPECT_EQ(r.title, title) << i;
             if (r.start != "(numbers)") {
                 EXPECT_EQ(r.start, "#f5ca20") << i;
             }

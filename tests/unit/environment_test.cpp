@@ -250,10 +250,12 @@ TEST(OddLocales, PythonReceivesTheCallersText) {
     }
 }
 
-// The real dialog on a terminal: a caller text that is one of the words
-// dialog acts on wherever it stands (--help, --version) is shown, and the
-// box answers only what the user chose (here No, with its hot key), never
-// the 0 status of a help or version text read as Yes.
+// The real dialog on a terminal: a caller text spelt like one of the
+// options dialog looks for in every argument (--help, --version, --stdout,
+// --keep-tite, --input-fd, --output-fd ...) is shown, and the box answers
+// only what the user chose (here No, with its hot key, or the entry as it
+// stands), never the 0 status of a help or version text read as Yes, nor
+// the error of an option without its value.
 TEST(OptionTexts, DialogShowsItsOwnWordsAsText) {
     struct Case {
         char const *what;  // the text, shown on the screen
@@ -265,6 +267,13 @@ TEST(OptionTexts, DialogShowsItsOwnWordsAsText) {
         {"--version", [] { return std::to_string(gulvex_messageBox("T", "--version", "yesno", "info", 1)); }, "n", "0"},
         {"--help", [] { return testkit::orNull(gulvex_inputBox("T", "M", "--help")); }, "\x1b", "(null)"},
         {"--version", [] { return testkit::orNull(gulvex_inputBox("--version", "M", "x")); }, "\x1b", "(null)"},
+        {"--stdout", [] { return std::to_string(gulvex_messageBox("--stdout", "M", "yesno", "info", 1)); }, "n", "0"},
+        {"--keep-tite", [] { return std::to_string(gulvex_messageBox("T", "--keep-tite", "yesno", "info", 1)); }, "n",
+         "0"},
+        {"--output-fd", [] { return std::to_string(gulvex_messageBox("T", "--output-fd", "ok", "info", 1)); }, "\r",
+         "1"},
+        {"--input-fd", [] { return testkit::orNull(gulvex_inputBox("T", "M", "--input-fd")); }, "\r", " --input-fd"},
+        {"--stderr", [] { return testkit::orNull(gulvex_inputBox("--stderr", "M", "x")); }, "\r", "x"},
     };
     for (Case const &c : cases) {
         SCOPED_TRACE(c.what);

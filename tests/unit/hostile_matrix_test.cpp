@@ -28,6 +28,7 @@
 
 #include <thread>
 
+#include <cctype>
 #include <chrono>
 
 #include <dirent.h>
@@ -209,9 +210,23 @@ void call(Dialog d, Texts const &t) {
 
 using Args = std::vector<std::string>;
 
-// dialog acts on --help and --version wherever they stand: such a text
-// reaches it with a leading blank.
-std::string dialogShown(std::string const &m) { return m == "--help" || m == "--version" ? " " + m : m; }
+// dialog looks for its options (--help, --version, --stdout, --input-fd,
+// "--" ...) in every argument, and GTK, under Xdialog, for its own
+// (--display, --class=x ...): a text spelt like such an option ("--", then
+// letters, digits or "-" up to an "=") reaches them with a leading blank.
+bool spelledLikeAnOption(std::string const &m) {
+    if (m.rfind("--", 0) != 0) return false;
+    for (std::size_t i = 2; i < m.size() && m[i] != '='; ++i)
+        if (!std::islower(static_cast<unsigned char>(m[i])) && !std::isdigit(static_cast<unsigned char>(m[i])) && m[i] != '-')
+            return false;
+    return true;
+}
+std::string dialogShown(std::string const &m) { return spelledLikeAnOption(m) ? " " + m : m; }
+
+// Qt reads its own options (-platform, -display, -style ...; with one dash
+// or two) in every argument of kdialog: such a text reaches kdialog with a
+// leading blank.  The corpus holds "-platform" and "--display".
+std::string qtShown(std::string const &m) { return m == "-platform" || m == "--display" ? " " + m : m; }
 
 bool isProbe(Call const &c) {
     if (c.program.rfind("__", 0) == 0) return false;  // what a stand-in logged of its input or screen
@@ -247,6 +262,16 @@ std::optional<std::string> prefixed(Args const &a, std::string const &prefix) {
     for (std::string const &s : a)
         if (s.rfind(prefix, 0) == 0) return s.substr(prefix.size());
     return std::nullopt;
+}
+
+// GTK 3 reads its own options in every argument of zenity that is not
+// joined to zenity's option with "=": the value after "--text" and the like
+// must not be one.
+std::optional<std::string> gtkValue(Args const &a, std::string const &option) {
+    if (auto joined = prefixed(a, option + "=")) return joined;
+    auto v = after(a, option);
+    if (v && v->rfind("--", 0) == 0) return "<read by GTK: " + *v + ">";
+    return v;
 }
 
 void put(Seen &seen, char const *key, std::optional<std::string> const &value) {
@@ -466,7 +491,7 @@ std::vector<Target> messageTargets() {
                        }
                        return s;
                    },
-                   [](Texts const &t) { return Seen{{"title", t.title}, {"message", kde(t.message)}}; }});
+                   [](Texts const &t) { return Seen{{"title", qtShown(t.title)}, {"message", qtShown(kde(t.message))}}; }});
     out.push_back({"osascript", Dialog::Message, osascript,
                    appleSeen,
                    [](Texts const &t) { return Seen{{"shell-free code", "yes"}, {"lit0", t.message}, {"lit1", t.title}}; }});
@@ -479,7 +504,7 @@ std::vector<Target> messageTargets() {
                                put(s, "title", after(*a, "-title"));
                                auto m = after(*a, "-center");
                                if (m && *m == "-file") m = lastCall(t, "__stdin") ? (*lastCall(t, "__stdin"))[0] : "";
-                               else if (m && !m->empty() && (*m)[0] == '-') m = "<read as an option: " + *m + ">";
+                               else if (m && !m->empty() && ((*m)[0] == '-' || (*m)[0] == '+')) m = "<read as an option: " + *m + ">";
                                put(s, "message", m);
                            }
                            return s;
@@ -493,7 +518,10 @@ std::vector<Target> messageTargets() {
                            if (auto a = lastCall(t, program)) put(s, "title", after(*a, "--title")), put(s, "message", boxMessage(*a));
                            return s;
                        },
-                       [](Texts const &t) { return Seen{{"title", t.title}, {"message", t.message}}; }});
+                       [program](Texts const &t) {
+                           if (program != "Xdialog") return Seen{{"title", t.title}, {"message", t.message}};
+                           return Seen{{"title", dialogShown(t.title)}, {"message", dialogShown(t.message)}};
+                       }});
     }
     for (std::string program : {"dialog", "whiptail"}) {
         Target w{program + " in a terminal window", Dialog::Message,
@@ -640,7 +668,9 @@ std::vector<Target> inputTargets() {
                    },
                    [](Texts const &t) {
                        // The text box's label takes "&" for an access key.
-                       return inputWant(t, t.defaultInput ? kdeLabel : kde);
+                       Seen s = inputWant(t, t.defaultInput ? kdeLabel : kde);
+                       for (char const *k : {"title", "message", "default"}) s[k] = qtShown(s[k]);
+                       return s;
                    }});
     auto zenitySeen = [](std::string const &program) {
         return [program](Trace const &t) {
@@ -669,7 +699,7 @@ std::vector<Target> inputTargets() {
                            put(s, "title", after(*a, "-title"));
                            auto m = after(*a, "-center");
                            if (m && *m == "-file") m = lastCall(t, "__stdin") ? (*lastCall(t, "__stdin"))[0] : "";
-                           else if (m && !m->empty() && (*m)[0] == '-') m = "<read as an option: " + *m + ">";
+                           else if (m && !m->empty() && ((*m)[0] == '-' || (*m)[0] == '+')) m = "<read as an option: " + *m + ">";
                            put(s, "message", m);
                            put(s, "default", after(*a, "-entrytext"));
                            return s;
@@ -680,7 +710,7 @@ std::vector<Target> inputTargets() {
     for (std::string program : {"gdialog", "Xdialog"})
         out.push_back({program, Dialog::Input, standIn(program),
                        [program](Trace const &t) { return lastCall(t, program) ? boxSeen(*lastCall(t, program)) : Seen{}; },
-                       [](Texts const &t) { return inputWant(t, asIs); }});
+                       [program](Texts const &t) { return program == "Xdialog" ? dialogInputWant(t) : inputWant(t, asIs); }});
     {
         Target here{"dialog on this terminal", Dialog::Input,
                     standIn("dialog", {Reply{"Version: 1.3-20230209\n", 0, "", "--version"}, Reply{}}, false),
@@ -783,7 +813,7 @@ std::vector<Target> fileTargets(Dialog d) {
                    },
                    [folder](Texts const &t) {
                        std::string const path = t.path.value_or("");
-                       Seen s{{"title", t.title}, {"path", !path.empty() && path[0] == '/' ? path : t.cwd + "/" + path}};
+                       Seen s{{"title", qtShown(t.title)}, {"path", !path.empty() && path[0] == '/' ? path : t.cwd + "/" + path}};
                        if (!folder) s["filter"] = kdialogFilterWant(t);
                        return s;
                    }});
@@ -891,7 +921,7 @@ std::vector<Target> fileTargets(Dialog d) {
         };
     };
     out.push_back({"Xdialog", d, standIn("Xdialog"), cursesSeen("Xdialog"),
-                   [d](Texts const &t) { return Seen{{"title", t.title}, {"path", cursesPathWant(d, t, false)}}; }});
+                   [d](Texts const &t) { return Seen{{"title", dialogShown(t.title)}, {"path", cursesPathWant(d, t, false)}}; }});
     Target here{"dialog on this terminal", d, standIn("dialog", {Reply{}}, false), cursesSeen("dialog"),
                 [d](Texts const &t) { return Seen{{"title", dialogShown(t.title)}, {"path", cursesPathWant(d, t, false)}}; }};
     here.onTerminal = here.curses = true;
@@ -921,7 +951,7 @@ std::vector<Target> colorTargets() {
     auto want = [](Texts const &t) { return Seen{{"title", t.title}, {"start", t.hex}}; };
     out.push_back({"kdialog", Dialog::Color, standIn("kdialog"),
                    both("kdialog", [](Args const &a) { return after(a, "--title"); }, [](Args const &a) { return after(a, "--default"); }),
-                   want});
+                   [](Texts const &t) { return Seen{{"title", qtShown(t.title)}, {"start", t.hex}}; }});
     for (std::string program : {"zenity", "matedialog", "qarma"})
         out.push_back({program, Dialog::Color, standIn(program, {kZenityVersion, Reply{}}),
                        both(program, [](Args const &a) { return prefixed(a, "--title="); },
@@ -939,7 +969,7 @@ std::vector<Target> colorTargets() {
                    [](Texts const &t) {
                        unsigned char rgb[3];
                        gvx::hexPairs(t.hex, rgb);
-                       return Seen{{"title", t.title}, {"start", std::to_string(rgb[0]) + " " + std::to_string(rgb[1]) + " " +
+                       return Seen{{"title", dialogShown(t.title)}, {"start", std::to_string(rgb[0]) + " " + std::to_string(rgb[1]) + " " +
                                                                      std::to_string(rgb[2])}};
                    }});
     {
@@ -999,7 +1029,7 @@ std::vector<Target> notifyTargets() {
                                put(s, "message", after(*a, "--passivepopup"));
                        return s;
                    },
-                   [](Texts const &t) { return Seen{{"icon", t.icon}, {"title", t.title}, {"message", t.message + " "}}; }});
+                   [](Texts const &t) { return Seen{{"icon", qtShown(t.icon)}, {"title", qtShown(t.title)}, {"message", t.message + " "}}; }});
     out.push_back({"yad", Dialog::Notify, standIn("yad"),
                    [](Trace const &t) {
                        Seen s;
@@ -1010,7 +1040,7 @@ std::vector<Target> notifyTargets() {
     out.push_back({"zenity", Dialog::Notify, standIn("zenity", {kZenityVersion, Reply{}}),
                    [](Trace const &t) {
                        Seen s;
-                       if (auto a = lastCall(t, "zenity")) put(s, "icon", after(*a, "--window-icon")), put(s, "text", after(*a, "--text"));
+                       if (auto a = lastCall(t, "zenity")) put(s, "icon", gtkValue(*a, "--window-icon")), put(s, "text", gtkValue(*a, "--text"));
                        return s;
                    },
                    [](Texts const &t) { return Seen{{"icon", t.icon}, {"text", t.title + "\n" + t.message + " "}}; }});

@@ -214,8 +214,9 @@ TEST(InputInjection, HostileTextsReachEveryBackendIntact) {
                     Fields want{guarded(in.title, gvx::kInvalidTitle), b.shownMessage(guarded(in.message, gvx::kInvalidMessage), password),
                                 password ? "" : guarded(in.defaultInput, gvx::kInvalidDefaultInput)};
                     // dialog acts on --help and --version wherever they
-                    // stand: such a text reaches it with a leading blank.
-                    if (std::string(b.name) == "dialog")
+                    // stand, and GTK under Xdialog reads texts spelt like
+                    // options: such a text reaches them with a leading blank.
+                    if (std::string(b.name) == "dialog" || std::string(b.name) == "Xdialog")
                         for (std::string *f : {&want.title, &want.message, &want.defaultInput})
                             if (*f == "--help" || *f == "--version") *f = " " + *f;
                     if (got.title != want.title) report += "title: " + what + " -> " + got.title.substr(0, 60) + "\n";

@@ -129,8 +129,13 @@ TEST(NotifyInjection, StandInsReceiveTheCallersTextsAndNothingRuns) {
         {"zenity", "zenity", [](StandIns &s) { s.add("zenity", {{"3.44.0\n", 0, "", "--version", ""}}); }, {},
          "--notification",
          [](Call const &c, Texts const &t) {
-             EXPECT_EQ(argAfter(c, "--window-icon"), t.icon);
-             EXPECT_EQ(argAfter(c, "--text"), joinedText(t));
+             // A text starting with "-" is joined to its option, where
+             // GTK does not read it as one of its own.
+             auto value = [&](std::string const &option, std::string const &text) {
+                 return text[0] == '-' ? argWithPrefix(c, option + "=") : argAfter(c, option);
+             };
+             EXPECT_EQ(value("--window-icon", t.icon), t.icon);
+             EXPECT_EQ(value("--text", joinedText(t)), joinedText(t));
          }},
     };
     for (Backend const &b : backends) {

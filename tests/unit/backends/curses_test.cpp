@@ -4,9 +4,13 @@
 // and the answer the whole command prints.  A terminal window is a stand-in
 // that runs its script with bash, the keys typed read from a file.
 #include "backends/curses.hpp"
+#include "gulvex.h"
+#include "support/scenario.hpp"
 #include "support/standins.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace gvx;
 using testkit::argvOf;
@@ -196,8 +200,10 @@ TEST(CursesBuilders, InputArgv) {
          {"--title", "T", "--backtitle", "tab: move focus", "--no-collapse", "--inputbox", "M", "10", "60"}},
         {CursesProgram::Whiptail, false, {"T", "M", ""},
          {"--title", "T", "--backtitle", "tab: move focus", "--inputbox", "M", "10", "60"}},
+        // dialog reads a text spelt like one of its options in every
+        // argument, after "--" too: it gets a leading blank.
         {CursesProgram::Dialog, false, {"T", "--clear", "-d"},
-         {"--title", "T", "--backtitle", "tab: move focus", "--no-collapse", "--inputbox", "--", "--clear", "10", "60",
+         {"--title", "T", "--backtitle", "tab: move focus", "--no-collapse", "--inputbox", "--", " --clear", "10", "60",
           "--", "-d"}},
         {CursesProgram::Whiptail, false, {"T", "M", "-d"},
          {"--title", "T", "--backtitle", "tab: move focus", "--inputbox", "--", "M", "10", "60", "-d"}},
@@ -325,4 +331,36 @@ TEST(CursesBuilders, XdialogColourArgv) {
     StandIns s;
     s.add("Xdialog", {{"", 0, "255 128 0\n"}});
     EXPECT_EQ(s.runShell(xdialogColor(colour)).out, "255 128 0\n");
+}
+
+// gdialog's three-way box: the menu's text reaches zenity as the argument
+// after --column, where GTK 3 reads its own options (--display, --class,
+// --gtk-module, "--") before zenity does.  A text starting with "-" gets a
+// leading blank there; every other text reaches gdialog as written.
+TEST(GdialogMenu, TextsSpeltLikeGtkOptionsGetABlank) {
+    struct Case {
+        char const *message;
+        char const *shown;  // the argument after --menu
+    } const cases[] = {
+        {"--class=x", " --class=x"},
+        {"--gtk-module=x", " --gtk-module=x"},
+        {"--", " --"},
+        {"-5 degrees", " -5 degrees"},
+        {"Save it?", "Save it?"},
+        {"a --class=x", "a --class=x"},
+    };
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.message);
+        StandIns s;
+        s.add("gdialog");
+        testkit::runScenario({{{"PATH", s.path()}, {"DISPLAY", ":99"}, {"SSH_TTY", std::nullopt},
+                               {"XDG_SESSION_DESKTOP", std::nullopt}}},
+                             [&] { return std::to_string(gulvex_messageBox("T", c.message, "yesnocancel", "info", 1)); });
+        auto const calls = s.callsOf("gdialog");
+        ASSERT_FALSE(calls.empty());
+        std::vector<std::string> const &a = calls.back().args;
+        auto menu = std::find(a.begin(), a.end(), "--menu");
+        ASSERT_TRUE(menu != a.end() && menu + 1 != a.end());
+        EXPECT_EQ(*(menu + 1), c.shown);
+    }
 }
