@@ -232,7 +232,7 @@ std::vector<DesktopCase> desktopCases() {
          [](XDriver &x, Session &s, std::string const &w, Kind kind) {
              if (kind == Kind::Open) waitChosen(x, w, kYadRowA);
              s.screenshot();
-             x.pressUntilGone(w, {"alt+o"});
+             x.keys({"alt+o"});
          },
          [](XDriver &x, Session &, std::string const &w) {
              waitChosen(x, w, kYadRowA);
@@ -356,6 +356,8 @@ TEST_F(E2eTest, YadFilterHidesOtherFiles) {
 // path into folder and name would show ROOT, with "sub" as the name.
 enum class DefaultForm { Folder, FolderSlash, FileInFolder };
 
+constexpr char const *kStartTitle = "E2E Start";
+
 struct FolderDefaultCase {
     std::string backend;
     std::string word;
@@ -401,7 +403,7 @@ std::vector<FolderDefaultCase> folderDefaultCases() {
             x.keys({"ctrl+a"});
             x.type(name, 0);
             std::this_thread::sleep_for(Millis(700));
-            x.pressUntilGone(w, {kind == Kind::Save ? saveKey : "alt+o"});
+            x.pressUntilGone(kStartTitle, {kind == Kind::Save ? saveKey : "alt+o"});
         };
     };
     // KDE's dialogs have the keyboard in their name entry; the folder
@@ -413,16 +415,16 @@ std::vector<FolderDefaultCase> folderDefaultCases() {
             x.keys({"ctrl+a"});
             x.type(name);
         }
-        x.pressUntilGone(w, {"Return"});
+        x.pressUntilGone(kStartTitle, {"Return"});
     };
     // Tk's entry has the keyboard; its folder dialog's entry holds the
     // folder shown.
-    auto tk = [](XDriver &x, std::string const &w, Kind, std::string const &name) {
+    auto tk = [](XDriver &x, std::string const &, Kind, std::string const &name) {
         if (!name.empty()) {
             x.keys({"ctrl+a", "ctrl+k"});
             x.type(name);
         }
-        x.pressUntilGone(w, {"Return"});
+        x.pressUntilGone(kStartTitle, {"Return"});
     };
     struct Backend {
         std::string name, word;
@@ -468,7 +470,7 @@ TEST_P(FolderDefault, OpensTheFolderItself) {
     for (std::string const &p : c.programs) programs.add(p);
     CallOptions options{c.env, {}, true};
     options.env["PATH"] = programs.path();
-    ShownDialog const shown = showAndAnswer(*session, x, args, options, "E2E Start",
+    ShownDialog const shown = showAndAnswer(*session, x, args, options, kStartTitle,
                                             [&](std::string const &w) { c.answer(x, w, c.kind, typed); });
     ASSERT_TRUE(shown.shown);
     EXPECT_EQ(shown.report.value("backend"), c.word) << shown.report.describe();
