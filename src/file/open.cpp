@@ -62,10 +62,12 @@ char *keep(std::string const &answer) {
 // an entry that is not shows a name split at its separator; and a name
 // holding "|" cannot be handed on in the joined answer.  Either way the
 // answer cannot be told apart from a choice of other files: it is refused.
-// So is a list in which two neighbouring lines, joined by a line break,
-// name an existing path: a chosen name (of a file, or of a folder on its
-// way) holding a line break, whose second part would read as a path of
-// its own.
+// So is a list in which a line, read on across the line break that ends
+// it, names an existing path: a chosen name (of a file, or of a folder on
+// its way) holding line breaks, whose later parts would read as paths of
+// their own.  A line that starts a path of its own reads on as the break
+// alone (a name ending in a break, then "/"); a blank line adds its break
+// to what the next line reads on from.
 std::optional<std::string> openAnswer(std::string output, bool multiple, bool linesAreEntries) {
     chompOne(output);
     if (output.empty()) return std::nullopt;
@@ -82,9 +84,11 @@ std::optional<std::string> openAnswer(std::string output, bool multiple, bool li
         if (end == std::string::npos) end = output.size();
         std::string const entry = output.substr(start, end - start);
         start = end + 1;
-        if (linesAreEntries && !previous.empty() && !entry.empty() && pathExists(previous + "\n" + entry))
-            return std::nullopt;
-        previous = entry;
+        if (linesAreEntries && !previous.empty()) {
+            bool const ownPath = entry.empty() || entry[0] == '/';
+            if (pathExists(previous + "\n" + (ownPath ? std::string() : entry))) return std::nullopt;
+        }
+        previous = entry.empty() && !previous.empty() ? previous + "\n" : entry;
         if (entry.empty()) continue;
         if (entry[0] != '/' || entry.find('|') != std::string::npos) return std::nullopt;
         if (isReadableFile(entry)) kept += (kept.empty() ? "" : "|") + entry;

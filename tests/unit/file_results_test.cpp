@@ -121,6 +121,11 @@ TEST(FileResults, NamesHoldingALineBreakNeverAnswerAnotherPath) {
                            "/a.txt' '" + planted + tree.root + "/b.txt' '" + tree.at("nl") + "'")
                               .c_str()),
               0);
+    // Names with two breaks, and with a blank line, each ending in the
+    // tree's a.txt: no two neighbouring lines name a path.
+    std::string const twice = tree.at("two\n") + tree.root + "/x\n", blank = tree.at("blank\n\n");
+    for (std::string const &head : {twice, blank})
+        ASSERT_EQ(std::system(("mkdir -p '" + head + tree.root + "' && touch '" + head + tree.at("a.txt") + "'").c_str()), 0);
     struct Case {
         char dialog;  // s(ave), m(ultiple open), f(older)
         std::string printed, expected;
@@ -132,6 +137,8 @@ TEST(FileResults, NamesHoldingALineBreakNeverAnswerAnotherPath) {
         {'s', planted + tree.at("a.txt") + "\n", "(null)"},
         {'m', planted + tree.at("a.txt") + "\n", "(null)"},
         {'m', tree.at("b.txt") + "\n" + planted + tree.at("a.txt") + "\n", "(null)"},
+        {'m', twice + tree.at("a.txt") + "\n", "(null)"},
+        {'m', tree.at("b.txt") + "\n" + blank + tree.at("a.txt") + "\n", "(null)"},
         {'m', tree.at("a.txt") + "\n" + tree.at("b.txt") + "\n", tree.at("a.txt") + "|" + tree.at("b.txt")},
     };
     auto out = testkit::runScenario(filetest::graphic(z.s), [&] {

@@ -151,7 +151,9 @@ TEST(CursesBuilders, MessageBoxAnswers) {
         if (c.window) addTerminal(s);
         std::string const command = cursesBox(box(c.type, 1, "T", "M"), place(c.program, s, c.window ? kTerminal : ""));
         EXPECT_EQ(s.runShell(command).out, c.printed);
-        if (c.window) EXPECT_EQ(s.callsOf("xterm").size(), 1u);
+        if (c.window) {
+            EXPECT_EQ(s.callsOf("xterm").size(), 1u);
+        }
     }
 }
 
