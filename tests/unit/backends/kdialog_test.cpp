@@ -3,6 +3,7 @@
 #include "backends/kdialog.hpp"
 #include "backends/window_attach.hpp"
 #include "core/markup.hpp"
+#include "texts.hpp"
 #include "support/standins.hpp"
 
 #include <gtest/gtest.h>
@@ -15,18 +16,11 @@ using Args = std::vector<std::string>;
 
 namespace {
 
-Box box(char const *type, char const *title, char const *message, char const *icon) {
-    return Box::from(title, message, type, icon, 1);
-}
+using backendtest::box;
 
 FileTexts texts(std::string path, std::vector<std::string> patterns = {}, std::string description = "",
                 std::string title = "T") {
-    FileTexts t;
-    t.title = std::move(title);
-    t.defaultPath = std::move(path);
-    t.patterns = std::move(patterns);
-    t.description = std::move(description);
-    return t;
+    return backendtest::fileTexts(std::move(path), std::move(patterns), std::move(description), std::move(title));
 }
 
 std::string const kRich = "<html><span style='white-space:pre-wrap'>";

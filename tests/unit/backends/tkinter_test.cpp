@@ -3,6 +3,7 @@
 // stand-in records them): the script is the argument after -c.
 #include "backends/tkinter.hpp"
 #include "support/fakes.hpp"
+#include "texts.hpp"
 #include "support/standins.hpp"
 
 #include <gtest/gtest.h>
@@ -29,12 +30,7 @@ Box box(char const *type, int defaultButton, char const *title, char const *mess
 
 FileTexts texts(std::string path, std::vector<std::string> patterns = {}, std::string description = "",
                 std::string title = "") {
-    FileTexts t;
-    t.title = std::move(title);
-    t.defaultPath = std::move(path);
-    t.patterns = std::move(patterns);
-    t.description = std::move(description);
-    return t;
+    return backendtest::fileTexts(std::move(path), std::move(patterns), std::move(description), std::move(title));
 }
 
 // What the interpreter received: its arguments, and its encoding variables

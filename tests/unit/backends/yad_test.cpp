@@ -1,6 +1,7 @@
 // yad's builders, checked through the arguments yad receives from /bin/sh
 // (a stand-in records them).
 #include "backends/yad.hpp"
+#include "texts.hpp"
 #include "support/standins.hpp"
 
 #include <gtest/gtest.h>
@@ -12,18 +13,11 @@ using Args = std::vector<std::string>;
 
 namespace {
 
-Box box(char const *type, char const *title, char const *message, char const *icon) {
-    return Box::from(title, message, type, icon, 1);
-}
+using backendtest::box;
 
 FileTexts texts(std::string path, std::vector<std::string> patterns = {}, std::string description = "",
                 std::string title = "T") {
-    FileTexts t;
-    t.title = std::move(title);
-    t.defaultPath = std::move(path);
-    t.patterns = std::move(patterns);
-    t.description = std::move(description);
-    return t;
+    return backendtest::fileTexts(std::move(path), std::move(patterns), std::move(description), std::move(title));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "backends/zenity.hpp"
 #include "gulvex.h"
 #include "support/scenario.hpp"
+#include "texts.hpp"
 #include "support/standins.hpp"
 
 #include <gtest/gtest.h>
@@ -33,18 +34,11 @@ ZenityFacts zenity(ZenityProgram program = ZenityProgram::Zenity, bool attach = 
     return facts;
 }
 
-Box box(char const *type, char const *title, char const *message, char const *icon) {
-    return Box::from(title, message, type, icon, 1);
-}
+using backendtest::box;
 
 FileTexts texts(std::string path, std::vector<std::string> patterns = {}, std::string description = "",
                 std::string title = "T") {
-    FileTexts t;
-    t.title = std::move(title);
-    t.defaultPath = std::move(path);
-    t.patterns = std::move(patterns);
-    t.description = std::move(description);
-    return t;
+    return backendtest::fileTexts(std::move(path), std::move(patterns), std::move(description), std::move(title));
 }
 
 // The arguments `program` received, with xprop naming an active window.
