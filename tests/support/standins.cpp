@@ -114,7 +114,13 @@ std::vector<Call> StandIns::calls() const {
         if (field != "CALL") continue;
         Call call;
         log.next(call.program);
-        while (log.next(field) && field != "END") call.args.push_back(field);
+        while (log.next(field)) {
+            if (field == "END") {
+                call.complete = true;
+                break;
+            }
+            call.args.push_back(field);
+        }
         calls.push_back(call);
     }
     return calls;

@@ -22,6 +22,9 @@ struct Reply {
 struct Call {
     std::string program;
     std::vector<std::string> args;
+    // False while the program is still writing its record (a program in
+    // the background may be read half-way).
+    bool complete = false;
     std::string joined() const;  // the arguments joined by single blanks
 };
 

@@ -1145,7 +1145,8 @@ TEST_P(HostileMatrix, NothingRunsAndTheProgramReceivesTheText) {
                     bool recorded = false;
                     auto const sofar = s.calls();
                     for (auto c = sofar.rbegin(); c != sofar.rend() && c->program != "__case"; ++c)
-                        recorded = recorded || (c->program == "yad" && !c->args.empty() && c->args[0] == "--notification");
+                        recorded = recorded || (c->program == "yad" && c->complete && !c->args.empty() &&
+                                                c->args[0] == "--notification");
                     if (recorded) break;
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 }
