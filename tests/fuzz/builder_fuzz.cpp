@@ -155,6 +155,12 @@ void expect(char const *builder, char const *what, std::string const &wanted, st
     if (wanted != got) fail(builder, what, wanted, got);
 }
 
+// kdialog and Xdialog show a text that their toolkit would read as its own
+// option with a leading blank.
+void expectShown(char const *builder, char const *what, std::string const &wanted, std::string const &got) {
+    if (wanted != got && !(wanted[0] == '-' && got == " " + wanted)) fail(builder, what, wanted, got);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
@@ -178,12 +184,12 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
         name = "kdialog input";
         gvx::input::Texts t{a.c_str(), b.c_str(), c.c_str()};
         Args const r = run(gvx::kdialogInput(t, false));
-        expect(name, "title", a, after(r, "--title"));
+        expectShown(name, "title", a, after(r, "--title"));
         std::size_t i = 0;
         while (i < r.size() && r[i] != "--inputbox") ++i;
         std::size_t k = i + 2;
         if (k + 1 < r.size() && r[k] == "--") ++k;
-        expect(name, "default", c, k < r.size() ? r[k] : "<none>");
+        expectShown(name, "default", c, k < r.size() ? r[k] : "<none>");
         break;
     }
     case 1: {
@@ -234,8 +240,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
         gvx::CursesPlace context;
         context.program = gvx::CursesProgram::Xdialog;
         Args const r = run(gvx::cursesBox(box, context));
-        expect(name, "title", a, after(r, "--title"));
-        expect(name, "message", b, after(r, "--yesno"));
+        expectShown(name, "title", a, after(r, "--title"));
+        expectShown(name, "message", b, after(r, "--yesno"));
         break;
     }
     case 6: {
@@ -250,9 +256,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
         gvx::NotifyTexts t;
         t.title = a, t.message = b, t.icon = c;
         Args const r = run(gvx::kdialogNotify(t));
-        expect(name, "title", a, after(r, "--title"));
-        expect(name, "message", b + " ", after(r, "--passivepopup"));
-        expect(name, "icon", c, after(r, "--icon"));
+        expectShown(name, "title", a, after(r, "--title"));
+        expectShown(name, "message", b + " ", after(r, "--passivepopup"));
+        expectShown(name, "icon", c, after(r, "--icon"));
         break;
     }
     case 8: {
@@ -293,8 +299,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
         call.title = a;
         call.start.text = b;
         Args const r = run(gvx::kdialogColor(call, false));
-        expect(name, "title", a, after(r, "--title"));
-        expect(name, "start", b, after(r, "--default"));
+        expectShown(name, "title", a, after(r, "--title"));
+        expectShown(name, "start", b, after(r, "--default"));
         break;
     }
     }
