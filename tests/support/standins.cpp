@@ -192,4 +192,13 @@ std::vector<std::string> argvOf(std::string const &commandLine, std::string cons
     return argvOf(s, commandLine, program);
 }
 
+CallReceived receivedBy(std::string const &commandLine, std::string const &program, std::string const &looks) {
+    StandIns s;
+    s.add(program, {Reply{"", 0, "", "", looks + " > '" + s.file("seen") + "'"}});
+    CallReceived r;
+    r.argv = argvOf(s, commandLine, program);
+    r.seen = readFile(s.file("seen"));
+    return r;
+}
+
 }  // namespace testkit

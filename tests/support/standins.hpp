@@ -102,6 +102,14 @@ std::vector<std::string> argvOf(std::string const &commandLine, std::string cons
 // The same on stand-ins set up by the caller (others beside the program):
 // the first call this command line made.
 std::vector<std::string> argvOf(StandIns const &standIns, std::string const &commandLine, std::string const &program);
+// The arguments `program` received, and what it saw besides them: `looks`
+// is a shell command run inside the stand-in ("cat" for its standard input,
+// "echo \"$VAR\"" for a variable), whose output is kept.
+struct CallReceived {
+    std::vector<std::string> argv;
+    std::string seen;
+};
+CallReceived receivedBy(std::string const &commandLine, std::string const &program, std::string const &looks);
 
 using files::readFile;
 using files::writeFile;

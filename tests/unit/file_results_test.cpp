@@ -54,11 +54,39 @@ bool releasedSince(void const *p, std::size_t held, std::size_t size) {
 #endif
 }
 
+// One dialog's answer to what zenity printed: the dialog is s(ave),
+// o(pen), m(ultiple open) or f(older).
+struct AnswerCase {
+    char dialog;
+    std::string printed, expected;
+};
+
 // zenity answering from a file, in a graphic session.
 struct Zenity {
     StandIns s;
     std::string answer = s.file("answer");
     Zenity() { s.add("zenity", {Reply{"3.44.0\n", 0, "", "--version", ""}, answerFrom(answer)}); }
+
+    // Each case's dialog in one fresh process, its answer against the expected one.
+    void expectAnswers(std::vector<AnswerCase> const &cases) {
+        auto out = testkit::runScenario(filetest::graphic(s), [&] {
+            std::string r;
+            for (AnswerCase const &c : cases) {
+                writeFile(answer, c.printed);
+                switch (c.dialog) {
+                case 's': r += res(gulvex_saveFileDialog("T", nullptr, 0, nullptr, nullptr)); break;
+                case 'o': r += res(gulvex_openFileDialog("T", nullptr, 0, nullptr, nullptr, 0)); break;
+                case 'm': r += res(gulvex_openFileDialog("T", nullptr, 0, nullptr, nullptr, 1)); break;
+                case 'f': r += res(gulvex_selectFolderDialog("T", nullptr)); break;
+                }
+                r += "\n";
+            }
+            return r;
+        });
+        std::string expected;
+        for (AnswerCase const &c : cases) expected += c.expected + "\n";
+        EXPECT_EQ(out.value, expected);
+    }
 };
 
 }  // namespace
@@ -66,10 +94,7 @@ struct Zenity {
 TEST(FileResults, AnswerTables) {
     filetest::Tree tree;
     Zenity z;
-    struct Case {
-        char dialog;  // s(ave), o(pen), m(ultiple open), f(older)
-        std::string printed, expected;
-    } const cases[] = {
+    z.expectAnswers({
         {'s', tree.at("new.txt") + "\n", tree.at("new.txt")},
         {'s', tree.at("no/such/a.txt") + "\n", "(null)"},
         {'s', tree.at("a:b") + "\n", "(null)"},
@@ -87,24 +112,7 @@ TEST(FileResults, AnswerTables) {
         {'f', tree.at("a.txt") + "\n", "(null)"},        // a file where a folder was asked
         {'f', tree.at("gone") + "\n", "(null)"},
         {'f', "\n", "(null)"},
-    };
-    auto out = testkit::runScenario(filetest::graphic(z.s), [&] {
-        std::string r;
-        for (Case const &c : cases) {
-            writeFile(z.answer, c.printed);
-            switch (c.dialog) {
-            case 's': r += res(gulvex_saveFileDialog("T", nullptr, 0, nullptr, nullptr)); break;
-            case 'o': r += res(gulvex_openFileDialog("T", nullptr, 0, nullptr, nullptr, 0)); break;
-            case 'm': r += res(gulvex_openFileDialog("T", nullptr, 0, nullptr, nullptr, 1)); break;
-            case 'f': r += res(gulvex_selectFolderDialog("T", nullptr)); break;
-            }
-            r += "\n";
-        }
-        return r;
     });
-    std::string expected;
-    for (Case const &c : cases) expected += c.expected + "\n";
-    EXPECT_EQ(out.value, expected);
 }
 
 // A name holding a line break, planted in a folder the user browses: the
@@ -126,10 +134,7 @@ TEST(FileResults, NamesHoldingALineBreakNeverAnswerAnotherPath) {
     std::string const twice = tree.at("two\n") + tree.root + "/x\n", blank = tree.at("blank\n\n");
     for (std::string const &head : {twice, blank})
         ASSERT_EQ(std::system(("mkdir -p '" + head + tree.root + "' && touch '" + head + tree.at("a.txt") + "'").c_str()), 0);
-    struct Case {
-        char dialog;  // s(ave), m(ultiple open), f(older)
-        std::string printed, expected;
-    } const cases[] = {
+    z.expectAnswers({
         {'f', planted + tree.at("dir") + "\n", "(null)"},
         {'f', planted + tree.at("dir/") + "\n", "(null)"},
         {'f', "Gtk-Message: noise\n" + tree.at("dir") + "\n", tree.at("dir")},
@@ -140,23 +145,7 @@ TEST(FileResults, NamesHoldingALineBreakNeverAnswerAnotherPath) {
         {'m', twice + tree.at("a.txt") + "\n", "(null)"},
         {'m', tree.at("b.txt") + "\n" + blank + tree.at("a.txt") + "\n", "(null)"},
         {'m', tree.at("a.txt") + "\n" + tree.at("b.txt") + "\n", tree.at("a.txt") + "|" + tree.at("b.txt")},
-    };
-    auto out = testkit::runScenario(filetest::graphic(z.s), [&] {
-        std::string r;
-        for (Case const &c : cases) {
-            writeFile(z.answer, c.printed);
-            switch (c.dialog) {
-            case 's': r += res(gulvex_saveFileDialog("T", nullptr, 0, nullptr, nullptr)); break;
-            case 'm': r += res(gulvex_openFileDialog("T", nullptr, 0, nullptr, nullptr, 1)); break;
-            case 'f': r += res(gulvex_selectFolderDialog("T", nullptr)); break;
-            }
-            r += "\n";
-        }
-        return r;
     });
-    std::string expected;
-    for (Case const &c : cases) expected += c.expected + "\n";
-    EXPECT_EQ(out.value, expected);
 }
 
 // An answer longer than what the dialog reads at once, or than its block,

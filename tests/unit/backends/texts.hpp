@@ -17,8 +17,8 @@ inline gvx::Box box(char const *type, char const *title, char const *message, ch
 
 // A file dialog's texts: its default path, filter patterns, their
 // description and the title.
-inline gvx::FileTexts fileTexts(std::string path, std::vector<std::string> patterns, std::string description,
-                                std::string title) {
+inline gvx::FileTexts texts(std::string path, std::vector<std::string> patterns = {}, std::string description = "",
+                            std::string title = "T") {
     gvx::FileTexts t;
     t.title = std::move(title);
     t.defaultPath = std::move(path);

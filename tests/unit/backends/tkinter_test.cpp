@@ -12,6 +12,7 @@
 #include <optional>
 
 using namespace gvx;
+using testkit::CallReceived;
 using testkit::StandIns;
 using Args = std::vector<std::string>;
 
@@ -30,23 +31,13 @@ Box box(char const *type, int defaultButton, char const *title, char const *mess
 
 FileTexts texts(std::string path, std::vector<std::string> patterns = {}, std::string description = "",
                 std::string title = "") {
-    return backendtest::fileTexts(std::move(path), std::move(patterns), std::move(description), std::move(title));
+    return backendtest::texts(std::move(path), std::move(patterns), std::move(description), std::move(title));
 }
 
 // What the interpreter received: its arguments, and its encoding variables
-// as "PYTHONUTF8|PYTHONIOENCODING".
-struct Received {
-    Args argv;
-    std::string encoding;
-};
-
-Received receivedBy(std::string const &command, std::string const &interpreter) {
-    StandIns s;
-    s.add(interpreter, {{"", 0, "", "", "echo \"$PYTHONUTF8|$PYTHONIOENCODING\" > '" + s.file("env") + "'"}});
-    Received r;
-    r.argv = testkit::argvOf(s, command, interpreter);
-    r.encoding = testkit::readFile(s.file("env"));
-    return r;
+// as "PYTHONUTF8|PYTHONIOENCODING" (in `seen`).
+CallReceived receivedBy(std::string const &command, std::string const &interpreter) {
+    return testkit::receivedBy(command, interpreter, "echo \"$PYTHONUTF8|$PYTHONIOENCODING\"");
 }
 
 Args python3(std::string const &script) { return {"-S", "-c", script}; }
@@ -67,13 +58,13 @@ TEST(TkinterBuilders, GoldenLineOfTheMessageBox) {
 // Python 2 runs interactively on macOS outside a terminal and brings its
 // window to the front there.
 TEST(TkinterBuilders, MessageBoxArgv) {
-    Received const three = receivedBy(python3Box(box("yesnocancel", 0, "T", "one\ntwo"), "python3"), "python3");
+    CallReceived const three = receivedBy(python3Box(box("yesnocancel", 0, "T", "one\ntwo"), "python3"), "python3");
     EXPECT_EQ(three.argv, python3(kGuard +
                                   "import tkinter;from tkinter import messagebox;root=tkinter.Tk();root.withdraw();"
                                   "res=messagebox.askyesnocancel(default=messagebox.CANCEL,icon='question',title='T',"
                                   "message='one\\ntwo');\nif res is None :\n\tprint(0)\nelif res is False :\n"
                                   "\tprint(2)\nelse :\n\tprint (1)\n"));
-    EXPECT_EQ(three.encoding, "1|\n");
+    EXPECT_EQ(three.seen, "1|\n");
     std::string const box2 = kGuard + "import Tkinter,tkMessageBox;root=Tkinter.Tk();root.withdraw();";
     std::string const okCancel2 = "res=tkMessageBox.askokcancel(default=tkMessageBox.OK,icon='question',);\n"
                                   "if res is False :\n\tprint 0\nelse :\n\tprint 1\n";
@@ -86,9 +77,9 @@ TEST(TkinterBuilders, MessageBoxArgv) {
         {{"python2", false, false}, {"-S", "-c", box2 + okCancel2}},
     };
     for (Case const &c : cases) {
-        Received const two = receivedBy(python2Box(box("okcancel", 1, "", ""), c.facts), "python2");
+        CallReceived const two = receivedBy(python2Box(box("okcancel", 1, "", ""), c.facts), "python2");
         EXPECT_EQ(two.argv, c.argv) << c.facts.darwin << c.facts.terminal;
-        EXPECT_EQ(two.encoding, "|utf-8\n");
+        EXPECT_EQ(two.seen, "|utf-8\n");
     }
 }
 
@@ -179,9 +170,9 @@ TEST(TkinterBuilders, FolderArgv) {
     EXPECT_EQ(receivedBy(python3Folder(texts("/srv/a.txt", {}, "", "T"), "python3"), "python3").argv,
               python3(kFiles3 + "res=filedialog.askdirectory(title='T',initialdir='/srv/a.txt');\n"
                                 "if not isinstance(res, tuple):\n\tprint(res)\n"));
-    Received const two = receivedBy(python2Folder(texts("dir"), {"python2", false, false}), "python2");
+    CallReceived const two = receivedBy(python2Folder(texts("dir"), {"python2", false, false}), "python2");
     EXPECT_EQ(two.argv, python3(kFiles2 + "print tkFileDialog.askdirectory(initialdir='dir')"));
-    EXPECT_EQ(two.encoding, "|utf-8\n");
+    EXPECT_EQ(two.seen, "|utf-8\n");
 }
 
 // The scripts for long texts, run by python 3 with the fake tkinter

@@ -9,6 +9,7 @@
 using namespace gvx;
 using testkit::argvOf;
 using testkit::Reply;
+using testkit::CallReceived;
 using testkit::StandIns;
 using Args = std::vector<std::string>;
 
@@ -18,19 +19,9 @@ Box box(char const *type, int defaultButton, char const *title, char const *mess
     return Box::from(title, message, type, "info", defaultButton);
 }
 
-// The arguments and the standard input `program` received.
-struct Received {
-    Args argv;
-    std::string input;
-};
-
-Received receivedBy(std::string const &command, std::string const &program) {
-    StandIns s;
-    s.add(program, {{"", 0, "", "", "cat > '" + s.file("stdin") + "'"}});
-    Received r;
-    r.argv = argvOf(s, command, program);
-    r.input = testkit::readFile(s.file("stdin"));
-    return r;
+// The arguments and the standard input (in `seen`) `program` received.
+CallReceived receivedBy(std::string const &command, std::string const &program) {
+    return testkit::receivedBy(command, program, "cat");
 }
 
 }  // namespace
@@ -62,9 +53,9 @@ TEST(XmessageBuilders, MessageBoxArgv) {
          {"-buttons", "Ok:101", "-default", "Ok", "-center", "-file", "-", "-title", "T"}, "-5 degrees"},
     };
     for (Case const &c : cases) {
-        Received const r = receivedBy(xmessageBox(c.b, c.program), c.program);
+        CallReceived const r = receivedBy(xmessageBox(c.b, c.program), c.program);
         EXPECT_EQ(r.argv, c.argv) << c.b.message;
-        EXPECT_EQ(r.input, c.input) << c.b.message;
+        EXPECT_EQ(r.seen, c.input) << c.b.message;
     }
 }
 
@@ -97,9 +88,9 @@ TEST(XmessageBuilders, InputArgvAndAnswer) {
          {"-buttons", "Ok:2,Cancel:0", "-center", "-file", "-", "-title", "T", "-entrytext", ""}, "-iconic"},
     };
     for (Case const &c : cases) {
-        Received const r = receivedBy(xmessageInput(c.t, "gxmessage"), "gxmessage");
+        CallReceived const r = receivedBy(xmessageInput(c.t, "gxmessage"), "gxmessage");
         EXPECT_EQ(r.argv, c.argv) << c.t.message;
-        EXPECT_EQ(r.input, c.input) << c.t.message;
+        EXPECT_EQ(r.seen, c.input) << c.t.message;
     }
     struct Ending {
         Reply reply;
@@ -132,13 +123,13 @@ TEST(XmessageBuilders, LongLines) {
         {"xmessage", lines, {}},
     };
     for (Case const &c : cases) {
-        Received const r = receivedBy(xmessageBox(box("ok", 1, "T", c.message.c_str()), c.program), c.program);
+        CallReceived const r = receivedBy(xmessageBox(box("ok", 1, "T", c.message.c_str()), c.program), c.program);
         Args const head(r.argv.begin(), r.argv.begin() + c.wrap.size());
         EXPECT_EQ(head, c.wrap) << c.program << " " << c.message.substr(0, 30);
         EXPECT_EQ(r.argv.at(c.wrap.size()), "-buttons");
         EXPECT_EQ(r.argv.at(c.wrap.size() + 5), c.message);
     }
-    Received const r = receivedBy(xmessageBox(box("ok", 1, "T", line.c_str()), "xmessage"), "xmessage");
+    CallReceived const r = receivedBy(xmessageBox(box("ok", 1, "T", line.c_str()), "xmessage"), "xmessage");
     std::string const shown = r.argv.at(5);
     std::string rejoined = shown;
     for (char &ch : rejoined)
@@ -150,6 +141,6 @@ TEST(XmessageBuilders, LongLines) {
         EXPECT_LE(width, 100u);
     }
     // The prompt of gxmessage's input box wraps as well.
-    Received const input = receivedBy(xmessageInput({"T", line.c_str(), "D"}, "gxmessage"), "gxmessage");
+    CallReceived const input = receivedBy(xmessageInput({"T", line.c_str(), "D"}, "gxmessage"), "gxmessage");
     EXPECT_EQ(Args(input.argv.begin(), input.argv.begin() + 3), (Args{"-wrap", "-geometry", "900x282"}));
 }

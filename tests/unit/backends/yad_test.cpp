@@ -15,10 +15,7 @@ namespace {
 
 using backendtest::box;
 
-FileTexts texts(std::string path, std::vector<std::string> patterns = {}, std::string description = "",
-                std::string title = "T") {
-    return backendtest::fileTexts(std::move(path), std::move(patterns), std::move(description), std::move(title));
-}
+using backendtest::texts;
 
 }  // namespace
 

@@ -36,10 +36,7 @@ ZenityFacts zenity(ZenityProgram program = ZenityProgram::Zenity, bool attach = 
 
 using backendtest::box;
 
-FileTexts texts(std::string path, std::vector<std::string> patterns = {}, std::string description = "",
-                std::string title = "T") {
-    return backendtest::fileTexts(std::move(path), std::move(patterns), std::move(description), std::move(title));
-}
+using backendtest::texts;
 
 // The arguments `program` received, with xprop naming an active window.
 Args argvWithAWindow(std::string const &command, std::string const &program) {

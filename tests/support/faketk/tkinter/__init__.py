@@ -46,7 +46,7 @@ class Tk:
     def winfo_reqheight(self):
         return 400
 
-    def geometry(self, spec):
+    def geometry(self, size):
         pass
 
     def deiconify(self):
