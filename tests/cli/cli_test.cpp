@@ -304,12 +304,15 @@ TEST(Cli, SignalsEndTheDialogAndItsShell) {
 // An end signal that comes before the dialog program starts (here while
 // the tool's query probes zenity's version) ends the tool all the same: the
 // dialog the library call starts next is ended too, and the tool does not
-// wait for an answer nobody wants any more.
+// wait for an answer nobody wants any more.  The version probe outlives
+// the signal's first, gentle round long enough to answer, so the library
+// call goes on to start its dialog after the signal.
 TEST(Cli, SignalBeforeTheDialogStartsEndsItToo) {
     for (int const signal : {SIGTERM, SIGINT}) {
         StandIns s;
         std::string const probing = s.file("probing");
-        Reply slowVersion{"3.44.0\n", 0, "", "--version", "echo $$ >> '" + probing + "'; sleep 1"};
+        Reply slowVersion{"", 0, "", "--version",
+                          "trap '' TERM INT; echo $$ >> '" + probing + "'; sleep 0.2; echo 3.44.0; sleep 5"};
         Reply sleepy{"", 0, "", "--entry", "sleep 300"};
         s.add("zenity", {slowVersion, sleepy});
         int const pid = clitest::start({"input", "T", "M"}, desktop(s), s.file("out"), s.file("err"));

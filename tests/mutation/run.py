@@ -31,7 +31,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 # The programs the named tests run: the fast suite, the hostile-text matrix
 # and the real-program suite with its calling program.
-TARGETS = ["vartok_gulvex", "unit_tests", "hostile_matrix_tests", "e2e_call", "e2e_tests"]
+# The tool and its own tests too: the tool's mutants are told apart by them.
+TARGETS = ["vartok_gulvex", "unit_tests", "hostile_matrix_tests", "e2e_call", "e2e_tests", "morlank", "cli_tests"]
 FIELDS = ("file", "find", "replace", "tests", "then", "accept", "why")
 
 
