@@ -12,7 +12,8 @@
 # build/tests/e2e/artifacts-debian13.
 #   --root-only     make (or check) the cached root and stop
 #   --e2e REGEX     build only the real-program suite and run the tests
-#                   whose names match (for working on one test)
+#                   whose names match (for working on one test); with
+#                   REPEAT=N, up to N times until one fails
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$(pwd)
@@ -113,7 +114,7 @@ mount_root() {
 in_root() {
   chroot "$1" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=xterm-256color \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    ${CI:+CI=$CI} JOBS="$jobs" FILTER="$filter" bash -c "$2"
+    ${CI:+CI=$CI} JOBS="$jobs" FILTER="$filter" REPEAT="${REPEAT:-1}" bash -c "$2"
 }
 
 if [ ! -e "$root/.complete" ]; then
@@ -167,7 +168,7 @@ in_root "$root" '
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/tmp/build.log 2>&1 || { tail -n 40 /tmp/build.log; exit 1; }
   if [ -n "$FILTER" ]; then
     cmake --build build -j"$JOBS" --target e2e_tests e2e_call >>/tmp/build.log 2>&1 || { tail -n 60 /tmp/build.log; exit 1; }
-    ctest --test-dir build --output-on-failure -j"$JOBS" -L e2e -R "$FILTER"
+    ctest --test-dir build --output-on-failure -j"$JOBS" -L e2e -R "$FILTER" --repeat until-fail:"$REPEAT"
     exit
   fi
   cmake --build build -j"$JOBS" >>/tmp/build.log 2>&1 || { tail -n 60 /tmp/build.log; exit 1; }

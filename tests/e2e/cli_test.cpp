@@ -134,10 +134,12 @@ TEST_P(CliOnDisplay, CapturedAnswerHoldsOnlyTheAnswer) {
     std::optional<std::string> window = x.waitWindow("CLI E2E", Millis(30000), [&] { return !script.running(); });
     ASSERT_TRUE(window) << testkit::readFile(session->file("stderr"));
     x.focus(*window);
-    // zenity's file chooser lets an immediate Return go to its completion.
+    // zenity's file chooser lets an immediate Return go to its completion,
+    // and on a loaded machine GTK 4 may not have chosen the file yet: the
+    // key goes again while the window stays.
     std::this_thread::sleep_for(Millis(700));
     for (std::string const &t : c.typed) x.type(t);
-    x.keys(c.keys);
+    x.pressUntilGone("CLI E2E", c.keys);
     std::optional<Captured> const got = collect(answerFile, statusFile, Millis(20000));
     ASSERT_TRUE(got) << session->screenshot("-stuck");
     EXPECT_EQ(got->answer, withDir(c.answer, dir));
@@ -152,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
         WindowCase{"yes", {"message", "--type", "yesno", "--title", "CLI E2E", "--text", "Go on?"}, {}, {"Return"}, "1", "0"},
         WindowCase{"no", {"message", "--type", "yesno", "--title", "CLI E2E", "--text", "Go on?"}, {}, {"Escape"}, "0", "1"},
         WindowCase{"save", {"save", "--title", "CLI E2E", "--path", "@DIR@/new.csv"}, {}, {"Return"}, "@DIR@/new.csv", "0"},
-        WindowCase{"open", {"open", "--title", "CLI E2E", "--path", "@DIR@/a.txt"}, {}, {"Return"}, "@DIR@/a.txt", "0"},
+        WindowCase{"open", {"open", "--title", "CLI E2E", "--path", "@DIR@/a.txt"}, {}, {"alt+o"}, "@DIR@/a.txt", "0"},
         WindowCase{"cancelled_open", {"open", "--title", "CLI E2E", "--path", "@DIR@/a.txt"}, {}, {"Escape"}, "", "1"},
         WindowCase{"color", {"color", "--title", "CLI E2E", "--default", "#12ab9f"}, {}, {"alt+s"}, "#12ab9f 18 171 159",
                    "0"}),

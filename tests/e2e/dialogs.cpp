@@ -34,7 +34,9 @@ ShownDialog showAndAnswer(Session &session, XDriver &x, CallArgs const &args, Ca
         out.screenshot = session.screenshot();
         answer(*id);
         out.report = call.finish(Millis(20000));
-        if (!out.report.exitCode) ADD_FAILURE() << "the call did not end after the answer\n" << out.report.describe();
+        if (!out.report.exitCode)
+            ADD_FAILURE() << "the call did not end after the answer\n"
+                          << out.report.describe() << session.screenshot("-stuck");
         else if (*out.report.exitCode != 0) ADD_FAILURE() << "the call failed\n" << out.report.describe();
         return out;
     }

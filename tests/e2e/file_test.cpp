@@ -390,20 +390,24 @@ std::vector<FolderDefaultCase> folderDefaultCases() {
     // adding the rest behind the letters typed meanwhile, so the name is
     // typed at once.  yad's keyboard starts in the side panel, where ctrl+L
     // does nothing in some versions: a click into the list (below its rows)
-    // goes first.
+    // goes first.  A loaded machine may get the name in before GTK 4 has
+    // shown the folder, which then empties the entry: the name is typed
+    // again while the dialog stays.
     auto gtk = [](std::string const &saveKey, bool clickList) {
         return [saveKey, clickList](XDriver &x, std::string const &w, Kind kind, std::string const &name) {
-            std::this_thread::sleep_for(Millis(700));
-            if (clickList) {
-                Rect const r = x.geometry(w);
-                x.click(r.x + kYadRowX, r.y + 250);
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                std::this_thread::sleep_for(Millis(700));
+                if (clickList) {
+                    Rect const r = x.geometry(w);
+                    x.click(r.x + kYadRowX, r.y + 250);
+                }
+                x.keys({"ctrl+l"});
+                std::this_thread::sleep_for(Millis(300));
+                x.keys({"ctrl+a"});
+                x.type(name, 0);
+                std::this_thread::sleep_for(Millis(700));
+                if (x.pressUntilGone(kStartTitle, {kind == Kind::Save ? saveKey : "alt+o"}, 2)) return;
             }
-            x.keys({"ctrl+l"});
-            std::this_thread::sleep_for(Millis(300));
-            x.keys({"ctrl+a"});
-            x.type(name, 0);
-            std::this_thread::sleep_for(Millis(700));
-            x.pressUntilGone(kStartTitle, {kind == Kind::Save ? saveKey : "alt+o"});
         };
     };
     // KDE's dialogs have the keyboard in their name entry; the folder
