@@ -31,6 +31,17 @@ std::string yadButtons(Box const &box) {
     }
 }
 
+// The entry's label wraps at every break opportunity, into a column as
+// narrow as its longest word (a path breaks at each slash), and yad sizes
+// its window for that column: a long prompt, taller than the screen so,
+// is folded into lines here and kept in a span where Pango breaks none of
+// them.  A short prompt is left to the label.
+std::string promptMarkup(std::string const &prompt) {
+    std::string const folded = foldedPrompt(prompt);
+    if (folded == prompt) return markupText(prompt);
+    return shellDq(doubleBackslashes("<span allow_breaks=\"false\">" + pangoEscape(folded.c_str()) + "</span>"));
+}
+
 }  // namespace
 
 // yad exits with the number of the pressed button.  The buttons get numbers
@@ -64,7 +75,7 @@ std::string yadBox(Box const &box, bool silent) {
 std::string yadInput(input::Texts const &t, bool silent) {
     std::string c = "szAnswer=$(yad --entry";
     if (!isEmpty(t.title)) c += " --title=" + shellQuoted(t.title);
-    if (!isEmpty(t.message)) c += " --text=\"" + markupText(foldedPrompt(str(t.message))) + "\"";
+    if (!isEmpty(t.message)) c += " --text=\"" + promptMarkup(str(t.message)) + "\"";
     if (t.password()) c += " --hide-text";
     else c += " --entry-text=" + shellQuoted(t.defaultInput);
     c += silencing(silent);

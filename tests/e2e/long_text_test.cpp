@@ -73,9 +73,7 @@ std::vector<Program> const &programs() {
         {{"kdialog", "kdialog", {"kdialog", "zenity", "xprop"}, {{"XDG_SESSION_DESKTOP", "KDE"}}}, {"Return"}, {"Return"},
          true, true},
         {{"zenity", "zenity", {"zenity", "xprop"}, {}}, {"Return"}, {"Return"}, true, true},
-        // yad's entry wraps its prompt into a column taller than the screen
-        // whatever its lines: its long prompt is not mended yet.
-        {{"yad", "yad", {"yad"}, {}}, {"Tab", "space"}, {"Return"}, false},
+        {{"yad", "yad", {"yad"}, {}}, {"Tab", "space"}, {"Return"}, true, true},
         {{"tkinter", "python3-tkinter", {"python3"}, {}}, {"Return"}, {"Return"}},
         // The default button is Yes; the keyboard starts in the text.
         {{"gxmessage", "gxmessage", {"gxmessage"}, {}}, {"Return"}, {"Tab", "Return"}},

@@ -1,6 +1,8 @@
 // yad's builders, checked through the arguments yad receives from /bin/sh
 // (a stand-in records them).
 #include "backends/yad.hpp"
+#include "backends/long_text.hpp"
+#include "core/text.hpp"
 #include "texts.hpp"
 #include "support/standins.hpp"
 
@@ -74,6 +76,19 @@ TEST(YadBuilders, InputArgvAndAnswer) {
     StandIns s;
     s.add("yad", {{"Ann\n", 0}});
     EXPECT_EQ(s.runShell(yadInput({"T", "M", "D"}, true)).out, "1Ann\n");
+}
+
+// A long prompt reaches yad folded, in a span whose lines Pango keeps
+// whole; its own markup-like text stays text.  A short one is as it was.
+TEST(YadBuilders, LongPromptIsFoldedIntoLinesKeptWhole) {
+    std::string prompt = "<b>&amp;</b> ";
+    for (int i = 0; i < 40; ++i) prompt += "lorem ipsum ";
+    Args const argv = argvOf(yadInput({"T", prompt.c_str(), "D"}, true), "yad");
+    ASSERT_EQ(argv.size(), 4u);
+    std::string const folded = foldedPrompt(prompt);
+    ASSERT_NE(folded, prompt);
+    EXPECT_EQ(argv[2], "--text=<span allow_breaks=\"false\">" + pangoEscape(folded.c_str()) + "</span>");
+    EXPECT_EQ(argvOf(yadInput({"T", "lorem ipsum", "D"}, true), "yad")[2], "--text=lorem ipsum");
 }
 
 TEST(YadBuilders, SilenceDropsTheErrorOutput) {
