@@ -155,9 +155,12 @@ std::string zenityNotify(NotifyTexts const &t, ZenityFacts const &facts) {
     return s;
 }
 
+// GTK's chooser takes only an absolute start path: a relative one would open
+// its "Recent" list instead, so the shell puts the working directory in
+// front of it (as kdialog's start path gets it).
 std::string zenityDefaultPath(FileTexts const &t) {
     if (t.defaultPath.empty()) return "";
-    return " --filename=\"" + shellDq(t.defaultPath) + "\"";
+    return std::string(" --filename=\"") + (t.defaultPath[0] == '/' ? "" : "$PWD/") + shellDq(t.defaultPath) + "\"";
 }
 
 std::string zenityFilter(FileTexts const &t) {

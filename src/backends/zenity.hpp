@@ -76,7 +76,8 @@ std::string zenityOpen(FileTexts const &t, ZenityFacts const &facts);
 // zenity --file-selection --directory --title="T" --filename="/srv" 2>/dev/null
 std::string zenityFolder(FileTexts const &t, ZenityFacts const &facts);
 
-// The file options, which yad shares: " --filename="..."" or nothing, and
+// The file options, which yad shares: " --filename="..."" or nothing (a
+// relative path as "$PWD/docs"), and
 // " --file-filter='Images | *.png *.jpg' --file-filter='All files | *'" or nothing.
 std::string zenityDefaultPath(FileTexts const &t);
 std::string zenityFilter(FileTexts const &t);

@@ -18,6 +18,10 @@ std::vector<std::string> callCommand(CallArgs const &args, CallOptions const &op
         argv.push_back("--input-first");
         argv.push_back(options.inputFirst);
     }
+    if (!options.workingDirectory.empty()) {
+        argv.push_back("--cd");
+        argv.push_back(options.workingDirectory);
+    }
     argv.insert(argv.end(), args.begin(), args.end());
     return argv;
 }

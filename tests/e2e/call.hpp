@@ -24,6 +24,7 @@ struct CallOptions {
     std::map<std::string, int> settings;          // gulvex_setGlobalInt before the call
     bool query = true;                            // report the backend word first
     std::string inputFirst;                       // title of an input box asked before the call ("" = none)
+    std::string workingDirectory;                 // of the call's process ("" = the test's)
 };
 
 // The e2e_call command line (for a terminal multiplexer to run).

@@ -2,7 +2,7 @@
 // returned, so that a test can drive the real dialog meanwhile, from a
 // pseudo-terminal of tmux as well as under X.
 //
-//   e2e_call [--result FILE] [--set SETTING=VALUE]... [--query] [--input-first TITLE] CALL ARGS...
+//   e2e_call [--result FILE] [--set SETTING=VALUE]... [--query] [--input-first TITLE] [--cd DIR] CALL ARGS...
 //
 // CALL is "probes" (prints name=value for the probes the tests rely on) or
 // "messageBox TITLE MESSAGE TYPE ICON DEFAULT", "colorChooser TITLE HEX"
@@ -15,7 +15,8 @@
 // --input-first (file dialogs and colour chooser) asks an input box titled
 // TITLE after the query and before the call, reports its answer as
 // first=TEXT, and after the call reports what the input box's answer buffer
-// holds then as inputBuffer=TEXT.
+// holds then as inputBuffer=TEXT.  --cd makes DIR the working directory
+// of the call (after the report file is named).
 #include "gulvex.h"
 #include "probe/probes.hpp"
 
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -33,7 +35,7 @@ std::string orNull(char const *text) { return text ? text : "(null)"; }
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: e2e_call [--result FILE] [--set SETTING=VALUE]... [--query] [--input-first TITLE] probes\n"
+                 "usage: e2e_call [--result FILE] [--set SETTING=VALUE]... [--query] [--input-first TITLE] [--cd DIR] probes\n"
                  "       e2e_call [options] messageBox TITLE MESSAGE TYPE ICON DEFAULT\n"
                  "       e2e_call [options] colorChooser TITLE HEX | notifyPopup TITLE MESSAGE ICON | beep\n"
                  "       e2e_call [options] inputBox TITLE MESSAGE DEFAULT\n");
@@ -63,12 +65,14 @@ int main(int argc, char **argv) {
     std::string resultFile;
     bool query = false;
     char const *inputFirst = nullptr;
+    char const *workingDirectory = nullptr;
     int i = 1;
     for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
         std::string const option = argv[i];
         if (option == "--query") query = true;
         else if (option == "--result" && i + 1 < argc) resultFile = argv[++i];
         else if (option == "--input-first" && i + 1 < argc) inputFirst = argv[++i];
+        else if (option == "--cd" && i + 1 < argc) workingDirectory = argv[++i];
         else if (option == "--set" && i + 1 < argc) {
             std::string const setting = argv[++i];
             std::size_t const eq = setting.find('=');
@@ -77,6 +81,7 @@ int main(int argc, char **argv) {
         } else return usage();
     }
     if (i >= argc) return usage();
+    if (workingDirectory && ::chdir(workingDirectory) != 0) return usage();
     std::vector<char const *> const args(argv + i + 1, argv + argc);
     std::string const call = argv[i];
 

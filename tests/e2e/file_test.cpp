@@ -354,7 +354,9 @@ TEST_F(E2eTest, YadFilterHidesOtherFiles) {
 // relative to the folder it shows.  Started on ROOT/sub, ROOT/sub/ or a file
 // in ROOT/sub, every dialog must show ROOT/sub: the programs that split the
 // path into folder and name would show ROOT, with "sub" as the name.
-enum class DefaultForm { Folder, FolderSlash, FileInFolder };
+// A folder without and with its final slash, a file in it, and the folder
+// named relative to the caller's working directory.
+enum class DefaultForm { Folder, FolderSlash, FileInFolder, Relative };
 
 constexpr char const *kStartTitle = "E2E Start";
 
@@ -375,7 +377,10 @@ struct FolderDefaultCase {
 char const *kindName(Kind kind) { return kind == Kind::Save ? "save" : kind == Kind::Open ? "open" : "folder"; }
 
 char const *formName(DefaultForm form) {
-    return form == DefaultForm::Folder ? "folder" : form == DefaultForm::FolderSlash ? "folder_slash" : "file";
+    return form == DefaultForm::Folder        ? "folder"
+           : form == DefaultForm::FolderSlash ? "folder_slash"
+           : form == DefaultForm::Relative    ? "relative"
+                                              : "file";
 }
 
 void PrintTo(FolderDefaultCase const &c, std::ostream *out) {
@@ -446,7 +451,8 @@ std::vector<FolderDefaultCase> folderDefaultCases() {
     std::vector<FolderDefaultCase> cases;
     for (Backend const &b : backends)
         for (Kind kind : {Kind::Save, Kind::Open, Kind::Folder})
-            for (DefaultForm form : {DefaultForm::Folder, DefaultForm::FolderSlash, DefaultForm::FileInFolder}) {
+            for (DefaultForm form :
+                 {DefaultForm::Folder, DefaultForm::FolderSlash, DefaultForm::FileInFolder, DefaultForm::Relative}) {
                 // A folder dialog is started on a folder.
                 if (kind == Kind::Folder && form == DefaultForm::FileInFolder) continue;
                 cases.push_back({b.name, b.word, b.programs, b.env, kind, form, b.answer, b.typesFolder});
@@ -463,7 +469,7 @@ TEST_P(FolderDefault, OpensTheFolderItself) {
         ::mkdir(dir.c_str(), 0755);
     for (std::string const &file : {root + "/a.txt", root + "/sub/a.txt"}) testkit::writeFile(file, "x");
     std::string const folder = root + "/sub";
-    std::string start = c.form == DefaultForm::Folder ? folder : folder + "/";
+    std::string start = c.form == DefaultForm::Relative ? "tree/sub" : c.form == DefaultForm::Folder ? folder : folder + "/";
     // The save dialog's file need not exist; the open dialog's does.
     if (c.form == DefaultForm::FileInFolder) start += c.kind == Kind::Save ? "old.txt" : "a.txt";
     std::string const typed = c.kind == Kind::Save ? "new.txt" : c.kind == Kind::Open ? "a.txt" : c.typesFolder ? "inner" : "";
@@ -474,6 +480,7 @@ TEST_P(FolderDefault, OpensTheFolderItself) {
     for (std::string const &p : c.programs) programs.add(p);
     CallOptions options{c.env, {}, true};
     options.env["PATH"] = programs.path();
+    options.workingDirectory = session->home();
     ShownDialog const shown = showAndAnswer(*session, x, args, options, kStartTitle,
                                             [&](std::string const &w) { c.answer(x, w, c.kind, typed); });
     ASSERT_TRUE(shown.shown);

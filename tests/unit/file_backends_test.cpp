@@ -79,7 +79,7 @@ TEST(FileBackends, ZenityFamily) {
         EXPECT_EQ(calls[1].args, (Args{"--file-selection", "--multiple", "--separator=\n", "--title=", "--filename=" + tree.root + "/",
                                        "--file-filter= *.txt", "--file-filter=All files | *"}))
             << program;
-        EXPECT_EQ(calls[2].args, (Args{"--file-selection", "--directory", "--title=T", "--filename=dir/"})) << program;
+        EXPECT_EQ(calls[2].args, (Args{"--file-selection", "--directory", "--title=T", "--filename=" + tree.at("dir/")})) << program;
     }
 }
 
@@ -100,7 +100,7 @@ TEST(FileBackends, Yad) {
                                    "--file-filter=All files | *"}));
     EXPECT_EQ(calls[1].args, (Args{"--file", "--multiple", "--separator=\n", "--filename=" + tree.root + "/", "--file-filter= *.txt",
                                    "--file-filter=All files | *"}));
-    EXPECT_EQ(calls[2].args, (Args{"--file", "--directory", "--title=T", "--filename=dir/"}));
+    EXPECT_EQ(calls[2].args, (Args{"--file", "--directory", "--title=T", "--filename=" + tree.at("dir/")}));
 }
 
 TEST(FileBackends, Python3) {

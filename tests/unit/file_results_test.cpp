@@ -232,17 +232,20 @@ TEST(FileResults, QuoteGuardReplacesTextsAndDropsFilters) {
     });
     auto calls = dialogCalls(z.s, "zenity");
     ASSERT_EQ(calls.size(), 4u);
+    // The guard's text is a relative path: the working directory goes before it.
+    char cwd[4096];
+    std::string const guarded = std::string("--filename=") + (::getcwd(cwd, sizeof cwd) ? cwd : "") +
+                                "/INVALID DEFAULT_PATH WITH QUOTES: use the GRAVE ACCENT \\x60 instead.";
     std::string const patternTitle = "--title=INVALID FILTER_PATTERN WITH QUOTES: use the GRAVE ACCENT \\x60 instead.";
     EXPECT_EQ(calls[0].args, (Args{"--file-selection", "--save", "--confirm-overwrite", patternTitle,
                                    "--filename=/srv/a.txt"}));
     EXPECT_EQ(calls[1].args, (Args{"--file-selection", "--multiple", "--separator=\n", patternTitle, "--filename=/srv/"}));
     EXPECT_EQ(calls[2].args,
               (Args{"--file-selection", "--save", "--confirm-overwrite", "--title=INVALID TITLE WITH QUOTES",
-                    "--filename=INVALID DEFAULT_PATH WITH QUOTES: use the GRAVE ACCENT \\x60 instead.",
+                    guarded,
                     "--file-filter=INVALID FILTER_DESCRIPTION WITH QUOTES: use the GRAVE ACCENT \\x60 instead. | *.txt",
                     "--file-filter=All files | *"}));
-    EXPECT_EQ(calls[3].args, (Args{"--file-selection", "--directory", "--title=INVALID TITLE WITH QUOTES",
-                                   "--filename=INVALID DEFAULT_PATH WITH QUOTES: use the GRAVE ACCENT \\x60 instead."}));
+    EXPECT_EQ(calls[3].args, (Args{"--file-selection", "--directory", "--title=INVALID TITLE WITH QUOTES", guarded}));
 }
 
 // With no program of their own the dialogs ask through the input box (here
