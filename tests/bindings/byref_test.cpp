@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using testkit::Reply;
@@ -199,7 +200,8 @@ TEST(ByReferenceFiles, DefaultPathsAndCountsPassThrough) {
             return onBuffer("NULL", [&](char **t) { return gvx_saveFileDialog("Save", t, &count, nullptr, nullptr); });
         });
         EXPECT_EQ(out.value, "buffer|" + s.file("report.txt"));
-        EXPECT_TRUE(has(dialogArgs(s), "--filename=NULL"));
+        char cwd[4096];
+        EXPECT_TRUE(has(dialogArgs(s), std::string("--filename=") + (::getcwd(cwd, sizeof cwd) ? cwd : "") + "/NULL"));
     }
     {
         StandIns s;

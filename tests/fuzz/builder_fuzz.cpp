@@ -276,7 +276,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
         t.title = a, t.defaultPath = b, t.patterns = {c}, t.description = "D";
         Args const r = run(gvx::zenitySave(t, gvx::ZenityFacts{}));
         expect(name, "title", a, prefixed(r, "--title="));
-        expect(name, "path", b, prefixed(r, "--filename="));
+        // A relative path gets the working directory (the scratch one the
+        // command runs in) in front.
+        expect(name, "path", b.empty() || b[0] == '/' ? b : scratch() + "/cwd/" + b, prefixed(r, "--filename="));
         expect(name, "filter", "D | " + c, prefixed(r, "--file-filter="));
         break;
     }

@@ -91,6 +91,17 @@ inline bool brokenIntoLines(std::string const &shown, std::string const &text) {
     return i == shown.size() && j == text.size();
 }
 
+// yad's entry gets a long prompt in a span whose lines Pango keeps whole:
+// the shown text without that span.  The caller's own "<" reaches yad
+// escaped, so only the builder writes one at the start.
+inline std::string withoutUnbrokenSpan(std::string const &shown) {
+    std::string const open = "<span allow_breaks=\"false\">", close = "</span>";
+    if (shown.rfind(open, 0) != 0 || shown.size() < open.size() + close.size() ||
+        shown.compare(shown.size() - close.size(), close.size(), close) != 0)
+        return shown;
+    return shown.substr(open.size(), shown.size() - open.size() - close.size());
+}
+
 // `text` with every "@C@" replaced by `canary`.
 inline std::string withCanary(std::string text, std::string const &canary) {
     for (std::size_t at; (at = text.find("@C@")) != std::string::npos;) text.replace(at, 3, canary);

@@ -688,7 +688,13 @@ std::vector<Target> inputTargets() {
     out.push_back({"matedialog", Dialog::Input, standIn("matedialog"), zenitySeen("matedialog"),
                    [](Texts const &t) { return inputWant(t, zenityEntry); }});
     out.push_back({"qarma", Dialog::Input, standIn("qarma"), zenitySeen("qarma"), [](Texts const &t) { return inputWant(t, asIs); }});
-    out.push_back({"yad", Dialog::Input, standIn("yad"), zenitySeen("yad"), [](Texts const &t) { return inputWant(t, gtk); }});
+    out.push_back({"yad", Dialog::Input, standIn("yad"),
+                   [zenitySeen](Trace const &t) {
+                       Seen s = zenitySeen("yad")(t);
+                       if (s.count("message")) s["message"] = testkit::withoutUnbrokenSpan(s["message"]);
+                       return s;
+                   },
+                   [](Texts const &t) { return inputWant(t, gtk); }});
     for (std::string program : {"gxmessage", "gmessage"}) {
         out.push_back({program, Dialog::Input,
                        [program](StandIns &s, testkit::Scenario &sc) { s.add(program, {stdinToLog(s, 2)}), display(sc); },
@@ -828,8 +834,11 @@ std::vector<Target> fileTargets(Dialog d) {
                            if (!folder) s["filter"] = none(prefixed(*a, "--file-filter="));
                            return s;
                        },
+                       // A relative path gets the working directory in front.
                        [folder](Texts const &t) {
-                           Seen s{{"title", t.title}, {"path", t.path && !t.path->empty() ? *t.path : "(none)"}};
+                           std::string const path = t.path.value_or("");
+                           Seen s{{"title", t.title},
+                                  {"path", path.empty() ? "(none)" : path[0] == '/' ? path : t.cwd + "/" + path}};
                            if (!folder) s["filter"] = zenityFilterWant(t);
                            return s;
                        }});

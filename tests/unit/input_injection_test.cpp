@@ -96,14 +96,10 @@ std::vector<Backend> backends() {
          }},
         {"zenity", [x](StandIns &s, Env &e) { s.add("zenity", {Reply{"3.44.0\n", 0, "", "--version"}, Reply{"x\n"}}), x(e); },
          "zenity", zenityFields, [](std::string const &m, bool) { return testkit::zenityEntryForm(m); }},
-        // A long prompt comes in a span that keeps its lines whole; the
-        // caller's own "<" is escaped, so only the builder writes one.
         {"yad", [x](StandIns &s, Env &e) { s.add("yad", {Reply{"x\n"}}), x(e); }, "yad",
          [zenityFields](Args const &a, StandIns const &s, bool password) {
              Fields f = zenityFields(a, s, password);
-             std::string const open = "<span allow_breaks=\"false\">", close = "</span>";
-             if (f.message.rfind(open, 0) == 0 && f.message.size() >= open.size() + close.size())
-                 f.message = f.message.substr(open.size(), f.message.size() - open.size() - close.size());
+             f.message = testkit::withoutUnbrokenSpan(f.message);
              return f;
          },
          [](std::string const &m, bool) { return testkit::gtkForm(m); }},
