@@ -33,9 +33,9 @@ std::string yadButtons(Box const &box) {
 
 // The entry's label wraps at every break opportunity, into a column as
 // narrow as its longest word (a path breaks at each slash), and yad sizes
-// its window for that column: a long prompt, taller than the screen so,
-// is folded into lines here and kept in a span where Pango breaks none of
-// them.  A short prompt is left to the label.
+// its window for that column, so a long prompt made a window taller than
+// the screen.  It is folded into lines here instead and kept in a span
+// where Pango breaks none of them.  A short prompt is left to the label.
 std::string promptMarkup(std::string const &prompt) {
     std::string const folded = foldedPrompt(prompt);
     if (folded == prompt) return markupText(prompt);
@@ -50,9 +50,8 @@ std::string promptMarkup(std::string const &prompt) {
 // timeout.  A long message (longText) goes to yad's scrolling text view,
 // of bounded size, with the same buttons: the label of the box wraps, but
 // its window grows to the height of the unwrapped text whatever size is
-// asked.  The view reads the
-// text from standard input as it is, no markup; a box of another type
-// keeps the view's own OK and Cancel.
+// asked.  The view reads the text from standard input as it is, no markup;
+// a box of another type keeps the view's own OK and Cancel.
 std::string yadBox(Box const &box, bool silent) {
     std::string c;
     if (longText(box.message)) {
