@@ -174,5 +174,54 @@ INSTANTIATE_TEST_SUITE_P(Real, LongText, ::testing::ValuesIn(longCases()), [](au
     return c.program + "_" + c.dialog + "_" + c.shape + (c.windowManager ? "_managed" : "");
 });
 
+// The long yes/no/cancel box is the program's text view with three
+// buttons; each answers as in the short box: Yes 1, No 2, Cancel or a
+// closed window 0.  The keyboard starts in the view, and Tab goes on from
+// it through the buttons in their order on the screen.
+struct ButtonCase {
+    std::string program;
+    std::string button;
+    std::vector<std::string> keys;
+    int expected;
+};
+
+void PrintTo(ButtonCase const &c, std::ostream *out) { *out << c.program << " " << c.button; }
+
+class LongBox : public E2eTest, public ::testing::WithParamInterface<ButtonCase> {};
+
+TEST_P(LongBox, EachButtonAnswersAsInTheShortBox) {
+    ButtonCase const &c = GetParam();
+    Program const &p = program(c.program);
+    Programs const path(p.programs);
+    CallOptions const options = optionsFor(p, path);
+    CallArgs const args{"messageBox", kTitle, shapeText("line"), "yesnocancel", "question", "1"};
+    ShownDialog const shown = showAndAnswer(*session, x, args, options, kTitle, [&](std::string const &id) {
+        // GTK 4 maps its window before it has drawn it and put the keyboard
+        // in the view: a Tab before that would start elsewhere.
+        std::this_thread::sleep_for(Millis(800));
+        Rect const window = x.geometry(id);
+        EXPECT_TRUE(waitUntil([&] { return drawn(window); }, Millis(10000), Millis(200)));
+        std::this_thread::sleep_for(Millis(300));
+        x.keys(c.keys);
+    });
+    ASSERT_TRUE(shown.shown);
+    EXPECT_EQ(shown.report.value("backend"), p.word) << shown.report.describe();
+    EXPECT_EQ(shown.report.value("result"), std::to_string(c.expected)) << shown.report.describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Real, LongBox,
+                         ::testing::Values(
+                             // zenity's buttons: Cancel, Yes, No.
+                             ButtonCase{"zenity", "yes", {"Tab", "Tab", "space"}, 1},
+                             ButtonCase{"zenity", "no", {"Tab", "Tab", "Tab", "space"}, 2},
+                             ButtonCase{"zenity", "cancel", {"Tab", "space"}, 0},
+                             ButtonCase{"zenity", "close", {"Escape"}, 0},
+                             // yad's: Yes, No, Cancel.
+                             ButtonCase{"yad", "yes", {"Tab", "space"}, 1},
+                             ButtonCase{"yad", "no", {"Tab", "Tab", "space"}, 2},
+                             ButtonCase{"yad", "cancel", {"Tab", "Tab", "Tab", "space"}, 0},
+                             ButtonCase{"yad", "close", {"Escape"}, 0}),
+                         [](auto const &info) { return info.param.program + "_" + info.param.button; });
+
 }  // namespace
 }  // namespace e2e
