@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <functional>
 #include <cstring>
@@ -262,29 +263,49 @@ TEST(PrivateDirectory, TwoProcessesKeepTheirOwnAnswers) {
     // The programs take a moment, so that the two processes overlap.
     one.add("gdialog", {Reply{"", 0, "one", "", "sleep 0.01"}});
     two.add("gdialog", {Reply{"", 0, "two", "", "sleep 0.01"}});
-    auto body = [](std::string const &mine) {
-        return [mine] {
-            std::string report = dirOf(gvx::answerFile()) + "|";
-            for (int i = 0; i < 60; ++i) {
-                std::string const answer = testkit::orNull(gulvex_inputBox("T", "M", "D"));
-                if (answer != mine) report += "read [" + answer + "] ";
-            }
-            return report;
-        };
+    auto calls = [](std::string const &mine) {
+        std::string report = dirOf(gvx::answerFile()) + "|";
+        for (int i = 0; i < 60; ++i) {
+            std::string const answer = testkit::orNull(gulvex_inputBox("T", "M", "D"));
+            if (answer != mine) report += "read [" + answer + "] ";
+        }
+        return report;
     };
-    testkit::Outcome a, b;
-    // Both share one TMPDIR.
-    testkit::Scenario sa = graphic(one), sb = graphic(two);
-    sb.env["TMPDIR"] = one.file("tmp");
-    sa.besideOtherThreads = sb.besideOtherThreads = true;
-    std::thread first([&] { a = testkit::runScenario(sa, body("one")); });
-    std::thread second([&] { b = testkit::runScenario(sb, body("two")); });
-    first.join();
-    second.join();
-    std::string const dirA = a.value.substr(0, a.value.find('|')), dirB = b.value.substr(0, b.value.find('|'));
+    // The second process is forked by the first before either calls the
+    // library (each has its own probes and directory), from its only
+    // thread: a child forked beside other threads may find a lock held
+    // for ever.  Both share one TMPDIR, the first's.
+    std::string const twoPath = two.path();
+    auto const out = testkit::runScenario(graphic(one), [&] {
+        int fds[2];
+        if (::pipe(fds) != 0) return std::string("pipe");
+        pid_t const other = ::fork();
+        if (other == 0) {
+            ::close(fds[0]);
+            ::setenv("PATH", twoPath.c_str(), 1);
+            std::string const report = calls("two");
+            for (std::size_t done = 0; done < report.size();) {
+                ssize_t const n = ::write(fds[1], report.data() + done, report.size() - done);
+                if (n <= 0) break;
+                done += std::size_t(n);
+            }
+            ::close(fds[1]);
+            std::exit(0);  // runs the library's exit handlers
+        }
+        ::close(fds[1]);
+        std::string const mine = calls("one");
+        std::string theirs;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) theirs.append(buffer, std::size_t(n));
+        ::close(fds[0]);
+        int const status = reap(other);
+        return mine + "\n" + theirs + "\n" + std::to_string(status);
+    });
+    std::string const dirA = out.value.substr(0, out.value.find('|'));
+    std::size_t const second = out.value.find('\n') + 1;
+    std::string const dirB = out.value.substr(second, out.value.find('|', second) - second);
     EXPECT_NE(dirA, dirB);
-    EXPECT_EQ(a.value, dirA + "|");
-    EXPECT_EQ(b.value, dirB + "|");
+    EXPECT_EQ(out.value, dirA + "|\n" + dirB + "|\n0");
 }
 
 // Where the directory goes: XDG_RUNTIME_DIR when it is the user's own 0700
