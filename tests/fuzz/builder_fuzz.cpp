@@ -208,7 +208,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
         gvx::input::Texts t{a.c_str(), b.c_str(), c.c_str()};
         Args const r = run(gvx::xmessageInput(t, "gxmessage"));
         expect(name, "title", a, after(r, "-title"));
-        if (b[0] != '-') expect(name, "message", b, after(r, "-center"));
+        // A message spelt like an option ("-x", "+x") goes on standard input.
+        if (b[0] != '-' && b[0] != '+') expect(name, "message", b, after(r, "-center"));
         expect(name, "default", c, after(r, "-entrytext"));
         break;
     }
@@ -217,9 +218,12 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
         gvx::input::Texts t{a.c_str(), b.c_str(), c.c_str()};
         Args const r = run(gvx::python3Input(t, "python3"));
         std::string const script = r.size() > 3 ? r[3] : "";
-        expect(name, "title", a, pythonLiteralFrom(script, "title='"));
-        expect(name, "prompt", b, pythonLiteralFrom(script, "prompt='"));
-        expect(name, "initialvalue", c, pythonLiteralFrom(script, "initialvalue='"));
+        // Each literal is looked for after the one before, so that a title
+        // ending in "initialvalue=" is not taken for the default's start.
+        std::size_t end = 0;
+        expect(name, "title", a, pythonLiteralFrom(script, "title='", 0, &end));
+        expect(name, "prompt", b, pythonLiteralFrom(script, "prompt='", end, &end));
+        expect(name, "initialvalue", c, pythonLiteralFrom(script, "initialvalue='", end));
         break;
     }
     case 4: {
@@ -288,9 +292,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
         t.title = a, t.patterns = {c + "x"}, t.description = b;
         Args const r = run(gvx::python3Open(t, "python3"));
         std::string const script = r.size() > 3 ? r[3] : "";
-        expect(name, "title", a, pythonLiteralFrom(script, "title='"));
         std::size_t end = 0;
-        expect(name, "description", b, pythonLiteralFrom(script, "filetypes=(('", 0, &end));
+        expect(name, "title", a, pythonLiteralFrom(script, "title='", 0, &end));
+        expect(name, "description", b, pythonLiteralFrom(script, "filetypes=(('", end, &end));
         if (script.compare(end, 3, ",('") != 0) fail(name, "filetypes", ",('", script.substr(end, 3));
         expect(name, "pattern", c + "x", pythonLiteralFrom(script, ",('", end - 0));
         break;
