@@ -12,6 +12,7 @@
 #include "backends/applescript.hpp"
 #include "backends/curses.hpp"
 #include "backends/kdialog.hpp"
+#include "backends/long_text.hpp"
 #include "backends/notifiers.hpp"
 #include "backends/tkinter.hpp"
 #include "backends/xmessage.hpp"
@@ -199,7 +200,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
         qarma.program = gvx::ZenityProgram::Qarma;
         Args const r = run(gvx::zenityEntry(t, qarma));
         expect(name, "title", a, prefixed(r, "--title="));
-        expect(name, "message", b, prefixed(r, "--text="));
+        // A prompt with a line too long for the label comes folded.
+        expect(name, "message", gvx::foldedPrompt(b), prefixed(r, "--text="));
         expect(name, "default", c, prefixed(r, "--entry-text="));
         break;
     }
