@@ -193,10 +193,21 @@ void install(void (*handler)(int)) {
     for (int s : kEndSignals) ::sigaction(s, &action, nullptr);
 }
 
+// The end signals held back while a process has no handler for them yet:
+// one that comes between the fork and the handlers waits for them instead
+// of ending the process at once.
+void holdEndSignals(int how) {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : kEndSignals) sigaddset(&set, s);
+    ::sigprocmask(how, &set, nullptr);
+}
+
 // The process above the worker: passes the signals on and ends with the
 // worker's status.
 [[noreturn]] void supervise() {
     install(forward);
+    holdEndSignals(SIG_UNBLOCK);
     int status = 0;
     while (::waitpid(worker, &status, 0) < 0) {
         if (errno != EINTR) std::_Exit(1);
@@ -210,6 +221,7 @@ void install(void (*handler)(int)) {
 void handleSignals() {
     pid_t const top = ::getpid();
     std::fflush(nullptr);
+    holdEndSignals(SIG_BLOCK);
     worker = ::fork();
     if (worker > 0) supervise();
     if (worker == 0) {
@@ -227,6 +239,7 @@ void handleSignals() {
         else ::close(tty);
     }
     install(onEndSignal);
+    holdEndSignals(SIG_UNBLOCK);
 }
 
 bool interrupted() { return received != 0; }
