@@ -200,8 +200,7 @@ TEST(ByReferenceFiles, DefaultPathsAndCountsPassThrough) {
             return onBuffer("NULL", [&](char **t) { return gvx_saveFileDialog("Save", t, &count, nullptr, nullptr); });
         });
         EXPECT_EQ(out.value, "buffer|" + s.file("report.txt"));
-        char cwd[4096];
-        EXPECT_TRUE(has(dialogArgs(s), std::string("--filename=") + (::getcwd(cwd, sizeof cwd) ? cwd : "") + "/NULL"));
+        EXPECT_TRUE(has(dialogArgs(s), "--filename=" + testkit::workingDirectory() + "/NULL"));
     }
     {
         StandIns s;

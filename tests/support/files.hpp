@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace files {
 
@@ -20,6 +21,12 @@ inline std::string readFile(std::string const &path) {
 inline void writeFile(std::string const &path, std::string const &content, int mode = 0644) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
     ::chmod(path.c_str(), static_cast<mode_t>(mode));
+}
+
+// The working directory, which the shell puts before a relative path.
+inline std::string workingDirectory() {
+    char buffer[4096];
+    return ::getcwd(buffer, sizeof buffer) ? buffer : "";
 }
 
 }  // namespace files

@@ -233,8 +233,7 @@ TEST(FileResults, QuoteGuardReplacesTextsAndDropsFilters) {
     auto calls = dialogCalls(z.s, "zenity");
     ASSERT_EQ(calls.size(), 4u);
     // The guard's text is a relative path: the working directory goes before it.
-    char cwd[4096];
-    std::string const guarded = std::string("--filename=") + (::getcwd(cwd, sizeof cwd) ? cwd : "") +
+    std::string const guarded = "--filename=" + testkit::workingDirectory() +
                                 "/INVALID DEFAULT_PATH WITH QUOTES: use the GRAVE ACCENT \\x60 instead.";
     std::string const patternTitle = "--title=INVALID FILTER_PATTERN WITH QUOTES: use the GRAVE ACCENT \\x60 instead.";
     EXPECT_EQ(calls[0].args, (Args{"--file-selection", "--save", "--confirm-overwrite", patternTitle,

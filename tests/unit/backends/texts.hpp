@@ -5,7 +5,6 @@
 #include "message/messagebox.hpp"
 
 #include <string>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -26,12 +25,6 @@ inline gvx::FileTexts texts(std::string path, std::vector<std::string> patterns 
     t.patterns = std::move(patterns);
     t.description = std::move(description);
     return t;
-}
-
-// The working directory, which the shell puts before a relative path.
-inline std::string workingDirectory() {
-    char buffer[4096];
-    return ::getcwd(buffer, sizeof buffer) ? buffer : "";
 }
 
 }  // namespace backendtest

@@ -131,7 +131,7 @@ TEST(YadBuilders, FileDialogsArgv) {
          {"--file", "--multiple", "--separator=\n", "--filename=/home/u/", "--file-filter= *.txt",
           "--file-filter=All files | *"}},
         {"open", yadOpen(texts(""), true), {"--file", "--title=T"}},
-        {"folder", yadFolder(texts("dir", {"*.txt"}), true), {"--file", "--directory", "--title=T", "--filename=" + backendtest::workingDirectory() + "/dir"}},
+        {"folder", yadFolder(texts("dir", {"*.txt"}), true), {"--file", "--directory", "--title=T", "--filename=" + testkit::workingDirectory() + "/dir"}},
     };
     for (Case const &c : cases) EXPECT_EQ(argvOf(c.command, "yad"), c.argv) << c.name;
 }

@@ -192,7 +192,7 @@ TEST(ZenityBuilders, FileDialogsArgv) {
          {"--file-selection", "--multiple", "--separator=\n", "--title=T", "--filename=/home/u/",
           "--file-filter= *.png", "--file-filter=All files | *"}},
         {"folder", zenityFolder(texts("dir", {"*.png"}), zenity()),
-         {"--file-selection", "--directory", "--title=T", "--filename=" + backendtest::workingDirectory() + "/dir"}},
+         {"--file-selection", "--directory", "--title=T", "--filename=" + testkit::workingDirectory() + "/dir"}},
     };
     for (Case const &c : cases) EXPECT_EQ(argvOf(c.command, "zenity"), c.argv) << c.name;
     EXPECT_EQ(argvOf(zenityFolder(texts(""), zenity(ZenityProgram::Qarma)), "qarma"),
