@@ -149,13 +149,9 @@ ProgramAnswer runProgram(std::vector<std::string> const &argv, ErrorOutput error
         if (got == 0) unreaped[unreapedCount++] = pid;
         return answer;
     }
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            status = -1;
-            break;
-        }
-    }
-    answer.status = status;
+    pid_t got;
+    while ((got = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {}
+    if (got == pid) answer.status = status;
     return answer;
 }
 
@@ -165,8 +161,8 @@ std::optional<std::string> firstLineOfProgram(std::vector<std::string> const &ar
 
 bool programPrintsNothingAndSucceeds(std::vector<std::string> const &argv, ErrorOutput error) {
     ProgramAnswer const answer = runProgram(argv, error);
-    return answer.started && !answer.firstLine && answer.status != -1 && WIFEXITED(answer.status) &&
-           WEXITSTATUS(answer.status) == 0;
+    if (!answer.started || answer.firstLine) return false;
+    return !answer.status || (WIFEXITED(*answer.status) && WEXITSTATUS(*answer.status) == 0);
 }
 
 }  // namespace gvx

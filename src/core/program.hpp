@@ -33,7 +33,11 @@ enum class Status { Needed, NotNeeded };
 struct ProgramAnswer {
     bool started = false;                  // the program could be found and started
     std::optional<std::string> firstLine;  // at most 1023 bytes, its line feed kept
-    int status = -1;                       // wait status; -1 when never started or not waited for
+    // The wait status; nothing when the program never started, was not
+    // waited for, or was reaped by someone else: a caller that ignores
+    // SIGCHLD has its children reaped by the kernel, and a caller's own
+    // SIGCHLD handler may reap any child with waitpid(-1, ...).
+    std::optional<int> status;
 };
 
 // Starts argv[0] (found as commandPath finds it; a script without a "#!"
@@ -52,7 +56,8 @@ void reapEndedPrograms();
 std::optional<std::string> firstLineOfProgram(std::vector<std::string> const &argv, ErrorOutput error);
 
 // A probe program that answers "usable" by printing nothing: true when it
-// started, printed nothing and exited with status 0.
+// started, printed nothing and exited with status 0.  When its status was
+// taken by someone else, printing nothing is the answer.
 bool programPrintsNothingAndSucceeds(std::vector<std::string> const &argv, ErrorOutput error);
 
 }  // namespace gvx

@@ -5,7 +5,6 @@
 #include "gulvex.h"
 
 #include <cstdio>
-#include <sys/wait.h>
 #include <vector>
 
 namespace gvx {
@@ -96,16 +95,6 @@ std::optional<std::string> firstLineOf(std::string const &command) {
     std::string line;
     if (!pipe.readLine(line, 1024)) return std::nullopt;
     return line;
-}
-
-bool printsNothingAndSucceeds(std::string const &command) {
-    std::fflush(nullptr);
-    Pipe pipe(command);
-    if (!pipe.started()) return false;
-    std::string line;
-    bool const printed = pipe.readLine(line, 1024);
-    int const status = pipe.close();
-    return !printed && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace gvx

@@ -65,9 +65,4 @@ bool runWithoutReading(std::string const &command);
 // (at most 1023 bytes, final line feed kept), or nothing.
 std::optional<std::string> firstLineOf(std::string const &command);
 
-// A probe script that answers "usable" by printing nothing: true when it
-// printed nothing and also exited with status 0.  (A launcher that cannot
-// start its interpreter prints nothing either, but fails.)
-bool printsNothingAndSucceeds(std::string const &command);
-
 }  // namespace gvx

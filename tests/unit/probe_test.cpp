@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
@@ -555,17 +556,21 @@ TEST(DesktopTools, PythonAndTkinter) {
         Env env;
         int expected;
         int status = 0;  // the interpreter's exit status
+        bool childrenIgnored = false;  // the caller has SIGCHLD ignored: no status to wait for
     } const cases[] = {
         {"tkinter imports", "", {{"DISPLAY", ":2"}}, 1},
         {"a launcher that cannot start python", "", {{"DISPLAY", ":2"}}, 0, 127},
         {"tkinter missing", "0\n", {{"DISPLAY", ":2"}}, 0},
         {"no display", "", {}, 0},
         {"macOS over ssh", "", {{"DISPLAY", ":2"}, {"SSH_TTY", "x"}, {"GVX_TEST_SYSNAME", "Darwin"}}, 0},
+        {"tkinter imports, SIGCHLD ignored", "", {{"DISPLAY", ":2"}}, 1, 0, true},
+        {"tkinter missing, SIGCHLD ignored", "0\n", {{"DISPLAY", ":2"}}, 0, 0, true},
     };
     for (Case const &c : cases) {
         StandIns kit;
         kit.add("python3", {Reply{c.reply, c.status}});
-        auto out = runScenario(on(kit, c.env), [] {
+        auto out = runScenario(on(kit, c.env), [&c] {
+            if (c.childrenIgnored) std::signal(SIGCHLD, SIG_IGN);
             gulvex_verbose = 1;
             return n(gvx::tkinter3Present()) + gvx::gPython3Name;
         });
