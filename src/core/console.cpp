@@ -1,6 +1,6 @@
 #include "core/console.hpp"
 
-
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -35,6 +35,15 @@ Console const &console() {
         return c;
     }();
     return chosen;
+}
+
+int readByte(std::FILE *in) {
+    for (;;) {
+        errno = 0;
+        int const c = std::getc(in);
+        if (c != EOF || !std::ferror(in) || errno != EINTR) return c;
+        std::clearerr(in);
+    }
 }
 
 bool consoleAtHand() { return static_cast<bool>(console()); }

@@ -15,6 +15,11 @@ struct Console {
     explicit operator bool() const { return in != nullptr && out != nullptr; }
 };
 
+// The next byte typed, or EOF at the end of the input.  A read that a
+// signal handler of the caller interrupts (one installed without
+// SA_RESTART) is repeated: such a signal is not the user's answer.
+int readByte(std::FILE *in);
+
 // Decided on first use and kept for the process; an empty Console when there
 // is no terminal at all (the prompts then answer their failure value at once).
 Console const &console();

@@ -4,8 +4,11 @@
 #include "core/program.hpp"
 #include "gulvex.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <vector>
+#include <cstring>
+#include <unistd.h>
 
 namespace gvx {
 
@@ -13,12 +16,38 @@ Pipe::Pipe(std::string const &command) : file_(::popen((searchPathStatements() +
 
 Pipe::~Pipe() { close(); }
 
+bool Pipe::fill() {
+    if (!file_) return false;
+    char chunk[4096];
+    ssize_t n;
+    while ((n = ::read(::fileno(file_), chunk, sizeof chunk)) < 0 && errno == EINTR) {}
+    if (n <= 0) return false;
+    pending_.append(chunk, static_cast<std::size_t>(n));
+    return true;
+}
+
 bool Pipe::readLine(std::string &line, std::size_t size) {
     if (!file_ || size < 2) return false;
-    std::vector<char> buffer(size);
-    if (!std::fgets(buffer.data(), static_cast<int>(size), file_)) return false;
-    line.assign(buffer.data());
+    std::size_t const most = size - 1;
+    std::size_t feed;
+    while ((feed = pending_.find('\n')) == std::string::npos && pending_.size() < most && fill()) {}
+    if (pending_.empty()) return false;
+    std::size_t const length = std::min(feed == std::string::npos ? pending_.size() : feed + 1, most);
+    line.assign(pending_.c_str(), ::strnlen(pending_.c_str(), length));
+    pending_.erase(0, length);
     return true;
+}
+
+std::size_t Pipe::read(char *into, std::size_t n) {
+    std::size_t length = pending_.copy(into, n);
+    pending_.erase(0, length);
+    while (file_ && length < n) {
+        ssize_t got;
+        while ((got = ::read(::fileno(file_), into + length, n - length)) < 0 && errno == EINTR) {}
+        if (got <= 0) break;
+        length += static_cast<std::size_t>(got);
+    }
+    return length;
 }
 
 int Pipe::close() {
@@ -71,12 +100,9 @@ WholeOutput runForWholeOutput(std::string const &command, char *block, std::size
     Pipe pipe(command);
     if (!pipe.started()) return result;
     result.started = true;
-    std::size_t n;
-    while (result.length < size - 1 &&
-           (n = std::fread(block + result.length, 1, size - 1 - result.length, pipe.file())) > 0)
-        result.length += n;
+    result.length = pipe.read(block, size - 1);
     char extra;
-    result.overflow = result.length == size - 1 && std::fread(&extra, 1, 1, pipe.file()) == 1;
+    result.overflow = result.length == size - 1 && pipe.read(&extra, 1) == 1;
     pipe.close();
     block[result.length] = '\0';
     return result;

@@ -9,7 +9,11 @@
 namespace gvx {
 
 // A shell command whose standard output is piped back (popen mode "r").
-// Closing waits for the command to end; the destructor closes.
+// Closing waits for the command to end; the destructor closes.  The pipe is
+// read with read(2), not stdio: a read that a signal handler of the caller
+// interrupts (installed without SA_RESTART, a timer for instance) is
+// repeated, where stdio would report the end of the output and lose the
+// answer still to come.
 class Pipe {
 public:
     explicit Pipe(std::string const &command);
@@ -18,14 +22,21 @@ public:
     Pipe &operator=(Pipe const &) = delete;
 
     bool started() const { return file_ != nullptr; }
-    std::FILE *file() const { return file_; }
-    // Reads one line of at most size-1 bytes, as fgets does.
+    // Reads one line of at most size-1 bytes, as fgets does: through its
+    // line feed, or size-1 bytes, or what came before the end; the text
+    // stops at a NUL byte.  False when nothing came.
     bool readLine(std::string &line, std::size_t size);
+    // Reads up to n bytes, as fread does; fewer only at the end.
+    std::size_t read(char *into, std::size_t n);
     // Waits for the command; returns its wait status, -1 if never started.
     int close();
 
 private:
+    // Appends what the next read brings to pending_; false at the end.
+    bool fill();
+
     std::FILE *file_;
+    std::string pending_;  // read from the pipe, not yet handed out
 };
 
 // Prints "lDialogString: <command>" when gulvex_verbose is set.

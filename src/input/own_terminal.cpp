@@ -18,16 +18,19 @@ enum class Read { Line, Ended, TooLong };
 // One line of at most kResultSize-1 bytes, line break included, into the
 // result buffer.  A longer line is read to its end and refused.
 Read readLine(std::FILE *in) {
-    if (!std::fgets(resultBuffer, kResultSize, in)) {
-        resultBuffer[0] = '\0';
-        return Read::Ended;
+    std::size_t length = 0;
+    int c = EOF;
+    while (length < kResultSize - 1 && (c = readByte(in)) != EOF) {
+        resultBuffer[length++] = static_cast<char>(c);
+        if (c == '\n') break;
     }
-    std::size_t const length = std::strlen(resultBuffer);
-    if (length == kResultSize - 1 && resultBuffer[length - 1] != '\n') {
+    resultBuffer[length] = '\0';
+    if (length == 0) return Read::Ended;
+    if (length == kResultSize - 1 && c != '\n') {
         // Full buffer: the line fits only when its break comes next.
-        int const next = std::getc(in);
+        int const next = readByte(in);
         if (next != '\n' && next != EOF) {
-            for (int c = next; c != '\n' && c != EOF; c = std::getc(in)) {}
+            for (int rest = next; rest != '\n' && rest != EOF; rest = readByte(in)) {}
             resultBuffer[0] = '\0';
             return Read::TooLong;
         }

@@ -20,7 +20,7 @@ namespace {
 // input off the terminal no longer turns its end-of-file key into an end of
 // input, so that key counts as one here.
 int readKey(Console const &console, int eofKey) {
-    int const c = std::getc(console.in);
+    int const c = readByte(console.in);
     if (c == EOF || (eofKey != 0 && c == eofKey)) return EOF;
     std::fprintf(console.out, "\n\n");
     return std::tolower(c);

@@ -1,6 +1,7 @@
 // What the library must not take from the environment it runs in: code from
-// the caller's working directory, and a reading of its escaping that the
-// locale's character set changes.
+// the caller's working directory, a reading of its escaping that the
+// locale's character set changes, and a lost answer from the caller's own
+// signal handlers.
 #include "core/call.hpp"
 #include "core/interpreters.hpp"
 #include "core/quoting.hpp"
@@ -16,10 +17,13 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <thread>
 #include <unistd.h>
 
+using testkit::Reply;
 using testkit::StandIns;
 
 namespace {
@@ -295,4 +299,58 @@ TEST(OptionTexts, DialogShowsItsOwnWordsAsText) {
         EXPECT_TRUE(shown);
         EXPECT_EQ(o.value, c.expected);
     }
+}
+
+namespace {
+
+// A timer signal every 2 ms with a handler installed without SA_RESTART, as
+// a caller's own timer may be: each one interrupts the read the library is
+// waiting in.
+void interruptEvery2ms() {
+    struct sigaction action {};
+    action.sa_handler = [](int) {};
+    ::sigaction(SIGALRM, &action, nullptr);
+    itimerval const every{{0, 2000}, {0, 2000}};
+    ::setitimer(ITIMER_REAL, &every, nullptr);
+}
+
+}  // namespace
+
+// Answers that come while the caller's timer keeps interrupting the reads:
+// a dialog program's line, a whole multiple selection, and what is typed
+// at the console prompts.
+TEST(CallerSignals, AnInterruptedReadLosesNoAnswer) {
+    StandIns s;
+    testkit::writeFile(s.file("one"), "");
+    testkit::writeFile(s.file("two"), "");
+    std::string const late = "sleep 0.3";  // each answer comes after many timer signals
+    s.add("zenity", {Reply{"3.44.0\n", 0, "", "--version"}, Reply{"typed\n", 0, "", "--entry", late},
+                     Reply{"", 0, "", "--question", late},
+                     Reply{s.file("one") + "\n" + s.file("two") + "\n", 0, "", "--file-selection", late}});
+    auto const shown = testkit::runScenario({{{"PATH", s.path()}, {"DISPLAY", ":1"}}}, [] {
+        interruptEvery2ms();
+        std::string r = testkit::orNull(gulvex_inputBox("T", "M", "D"));
+        r += "|" + std::to_string(gulvex_messageBox("T", "M", "yesno", "question", 1));
+        return r + "|" + testkit::orNull(gulvex_openFileDialog("T", "", 0, nullptr, nullptr, 1));
+    });
+    EXPECT_EQ(shown.value, "typed|1|" + s.file("one") + "|" + s.file("two")) << shown.describe();
+
+    StandIns bare;
+    auto const typed = testkit::runOnTerminal(
+        {{{"PATH", bare.path()}, {"DISPLAY", std::nullopt}}},
+        [] {
+            gvx::consoleWarningShown = 1;
+            interruptEvery2ms();
+            std::string r = testkit::orNull(gulvex_inputBox("T", "M", "D"));
+            return r + "|" + std::to_string(gulvex_messageBox("T", "M", "okcancel", "info", 1));
+        },
+        [](testkit::Terminal &t) {
+            ASSERT_TRUE(t.waitFor("(esc+enter to cancel): "));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            t.type("word\n");
+            ASSERT_TRUE(t.waitFor("[O]kay/[C]ancel: "));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            t.type("o");
+        });
+    EXPECT_EQ(typed.value, "word|1") << typed.describe();
 }
