@@ -75,9 +75,12 @@ StandIns::~StandIns() {
 
 StandIns &StandIns::add(std::string const &program, std::vector<Reply> replies) {
     std::ostringstream script;
+    // One printf for the whole record, so that it usually lands in one write:
+    // in a shell without a built-in printf, a printf per piece would be a
+    // write each, and a stand-in running beside it (one started in the
+    // background) could land between them.
     script << "#!/bin/sh\n"
-           << "{ printf 'CALL\\0%s\\0' '" << program << "'; for a in \"$@\"; do printf '%s\\0' \"$a\"; done;"
-           << " printf 'END\\0'; } >> '" << root_ << "/calls.log'\n";
+           << "printf '%s\\0' CALL '" << program << "' \"$@\" END >> '" << root_ << "/calls.log'\n";
     for (Reply const &reply : replies) {
         std::string const base = root_ + "/reply" + std::to_string(++counter_);
         writeFile(base + ".out", reply.out);
