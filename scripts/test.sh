@@ -19,6 +19,14 @@ ctest --test-dir build --output-on-failure -j"$jobs" -LE valgrind
 # The fault cases under valgrind memcheck (a few minutes at most).
 ctest --test-dir build --output-on-failure -L valgrind
 
+# The fast suite once more for each other shell that may be /bin/sh on
+# other systems (a private mount namespace makes it so; that needs root).
+if [ "$(id -u)" -eq 0 ]; then
+  JOBS=$jobs bash scripts/other-shells.sh build
+else
+  echo "not root: the fast suite under other shells is left out" >&2
+fi
+
 # The benchmark, a few rounds: it fails when the measurement itself goes
 # wrong (a wrong answer, an unexpected process, other probes than the
 # backend order prescribes), never for a figure above its target, which the
