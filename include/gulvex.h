@@ -6,7 +6,9 @@
  * prompt in a terminal window, or the process's own terminal), runs one shell
  * command line for it and returns what the user chose.  Calls block until the
  * outside program has ended and must not overlap: the library keeps
- * process-wide state and takes no lock.
+ * process-wide state and takes no lock.  Signals stay the caller's: the
+ * library installs no handler, repeats a read that the caller's handler
+ * interrupts, and works with SIGCHLD ignored.
  *
  * Texts are zero-terminated byte strings, never converted.  A null text and
  * the empty text mean "none" for titles, messages and paths.  A text holding a
