@@ -104,9 +104,25 @@ std::string const *pick(CLI::App const &command, EitherWay const &value) {
     bool const positionalGiven = command.count(value.word) > 0;
     if (optionGiven && positionalGiven)
         throw UsageError{std::string("the ") + value.name + " is given twice (--" + value.name + " and a word)"};
-    if (optionGiven) return &value.option;
-    if (positionalGiven) return &value.positional;
-    return nullptr;
+    std::string const *given = optionGiven ? &value.option : positionalGiven ? &value.positional : nullptr;
+    if (!given || value.text == Text::Answered) return given;
+    value.shown = typographicQuotes(*given);
+    return &value.shown;
+}
+
+std::string typographicQuotes(std::string const &text) {
+    std::string out;
+    out.reserve(text.size());
+    char previous = ' ';
+    for (char const c : text) {
+        bool const opening = previous == ' ' || previous == '\t' || previous == '\n' || previous == '(' ||
+                             previous == '[' || previous == '{';
+        if (c == '\'' || c == '`') out += opening ? "\u2018" : "\u2019";
+        else if (c == '"') out += opening ? "\u201c" : "\u201d";
+        else out += c;
+        previous = c;
+    }
+    return out;
 }
 
 }  // namespace morlank

@@ -10,7 +10,7 @@ namespace morlank {
 namespace {
 
 struct InputOptions {
-    EitherWay title{"title", "TITLE"}, text{"text", "MESSAGE"}, defaultText{"default", "DEFAULT"};
+    EitherWay title{"title", "TITLE"}, text{"text", "MESSAGE"}, defaultText{"default", "DEFAULT", Text::Answered};
 };
 
 int run(char const *name, CLI::App const &command, InputOptions const &o, bool password) {
@@ -20,6 +20,10 @@ int run(char const *name, CLI::App const &command, InputOptions const &o, bool p
     char const *d = "";
     if (password) d = nullptr;
     else if (std::string const *given = pick(command, o.defaultText)) d = given->c_str();
+    // The library would put a fixed text in its place, which Enter would
+    // then give back as the answer.
+    if (d && gvx_quoteDetected(d))
+        throw UsageError{"the default text cannot hold a quote, a grave accent, $( ${ $name or a final backslash"};
 
     // A query names its backend, whether it answers the marker or null.
     if (std::optional<int> const status = settledByQuery(name, title, [&] { gulvex_inputBox("gulvex_query", m, d); }))

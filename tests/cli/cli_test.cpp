@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -67,6 +68,8 @@ TEST(Cli, BadUsageGivesTheUsageStatusAndOneLine) {
         {{"input", "T", "M", "D", "extra"}, "extra"},
         {{"input", "--text", "A", "T", "M"}, "text"},
         {{"password", "T", "M", "D"}, "D"},
+        {{"input", "T", "M", "it's"}, "default"},
+        {{"input", "--default", "$(id)"}, "default"},
         {{"color", "--default", "#zzz"}, "#zzz"},
         {{"color", "--default", "ff8000"}, "ff8000"},
         {{"color", "--default", "#ff80001"}, "#ff80001"},
@@ -173,6 +176,36 @@ TEST(Cli, AnswersAloneOnStandardOutput) {
             EXPECT_EQ(shownDialogs, 1u) << shown;
             EXPECT_EQ(traced, verbose ? shownDialogs : 0u) << shown << r.err;
         }
+    }
+}
+
+// Titles and messages are only shown: their ASCII quotes become
+// typographic ones, which the library hands on (it would show a fixed
+// "INVALID ... WITH QUOTES" text in place of a text holding one).
+TEST(Cli, QuotesInShownTextsBecomeTypographic) {
+    struct Case {
+        Args args;
+        char const *mode;
+        Args expected;  // the arguments that carry the texts
+    } const cases[] = {
+        {{"message", "Bob's \"notes\"", "Can't open 'a' (\"b\") `c`"}, "--info",
+         {"--title=Bob\u2019s \u201cnotes\u201d", "--text=Can\u2019t open \u2018a\u2019 (\u201cb\u201d) \u2018c\u2019"}},
+        {{"input", "--title", "\"Quoted\"", "--text", "It's [\"x\"]", "--default", "plain"}, "--entry",
+         {"--title=\u201cQuoted\u201d", "--text=It\u2019s [\u201cx\u201d]", "--entry-text=plain"}},
+        {{"notify", "'Done'", "It's\n\"over\""}, "--notification",
+         {"\u2018Done\u2019\nIt\u2019s\n\u201cover\u201d "}},  // zenity's notification text ends in a blank
+    };
+    for (Case const &c : cases) {
+        StandIns z;
+        z.add("zenity", {{"3.44.0\n", 0, "", "--version", ""}, zenityAnswer(c.mode, "")});
+        clitest::Result const r = run(c.args, desktop(z));
+        std::string const shown = ::testing::PrintToString(c.args);
+        EXPECT_LT(r.status, 2) << shown << r.err;
+        std::vector<testkit::Call> const calls = z.callsOf("zenity");
+        ASSERT_EQ(calls.size(), 2u) << shown;
+        for (std::string const &arg : c.expected)
+            EXPECT_NE(std::find(calls[1].args.begin(), calls[1].args.end(), arg), calls[1].args.end())
+                << shown << " lacks " << arg << " in " << ::testing::PrintToString(calls[1].args);
     }
 }
 
