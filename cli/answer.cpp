@@ -33,10 +33,34 @@ bool isQueryTitle(std::string const *title) { return title && *title == "gulvex_
 
 void keepStandardOutputForAnswers() {
     std::fflush(stdout);
+    // A closed standard output becomes /dev/null: a terminal the tool or
+    // the library opens later would otherwise take descriptor 1, and the
+    // answer (a password) would show on it.
+    if (::fcntl(1, F_GETFD) < 0) {
+        int const null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0 && null != 1) {
+            ::dup2(null, 1);
+            ::close(null);
+        }
+    }
     int const saved = ::fcntl(1, F_DUPFD_CLOEXEC, 3);
     if (saved < 0) return;  // no standard output at all: nothing to keep
     answerFd = saved;
-    ::dup2(2, 1);
+    // The library decides from descriptor 1 whether it runs in a terminal
+    // (its console prompts, --console, curses programs in this terminal).
+    // Standard error takes its place, so that the trace stays off the
+    // answers, unless that would hide a terminal: with standard output on a
+    // terminal and standard error elsewhere, descriptor 1 stays as it is.
+    if (!::isatty(1) || ::isatty(2)) ::dup2(2, 1);
+    // The console prompts read the terminal, never what a pipe or a file on
+    // standard input holds (the list a "while read" loop reads from).
+    if (!::isatty(0)) {
+        int const tty = ::open("/dev/tty", O_RDWR | O_NOCTTY);
+        if (tty > 0) {
+            ::dup2(tty, 0);
+            ::close(tty);
+        }
+    }
 }
 
 void answer(std::string const &text) {

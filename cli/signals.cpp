@@ -2,8 +2,11 @@
 // dialog program through a shell of its own, so a signal to the tool alone
 // would leave both running: the handler ends every process below the tool
 // (the tool is their subreaper, so that orphans stay below it), puts the
-// terminal settings back and lets the library call return; the tool then
-// exits with 128 + the signal.  A second process stands above the worker
+// terminal settings back and lets the library call return; the worker then
+// exits with 128 + the signal, and the process above it ends by that signal
+// itself, so that a calling shell sees a command killed by SIGINT and stops
+// its script as it would for any program (its $? is 128 + the signal all
+// the same).  A second process stands above the worker
 // so that even a tool killed outright (SIGKILL) leaves nothing behind: the
 // worker is told by the kernel when that process dies.
 #include "tool.hpp"
@@ -180,7 +183,9 @@ void onEndSignal(int signal) {
 }
 
 pid_t worker = -1;
+volatile sig_atomic_t forwarded = 0;  // the first end signal the process above the worker passed on
 void forward(int signal) {
+    if (!forwarded) forwarded = signal;
     if (worker > 0) ::kill(worker, signal);
 }
 
@@ -211,6 +216,16 @@ void holdEndSignals(int how) {
     int status = 0;
     while (::waitpid(worker, &status, 0) < 0) {
         if (errno != EINTR) std::_Exit(1);
+    }
+    if (int const signal = forwarded) {
+        // Ended by the signal, as the caller meant it: the default action,
+        // no longer held back, once the worker has cleaned up.
+        ::signal(signal, SIG_DFL);
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, signal);
+        ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+        ::raise(signal);
     }
     if (WIFSIGNALED(status)) std::_Exit(128 + WTERMSIG(status));
     std::_Exit(WEXITSTATUS(status));

@@ -77,7 +77,9 @@ inline char const *orNull(std::string const *value) { return value ? value->c_st
 
 // --- the answer channel ---
 // Keeps the tool's standard output for answers: from here on, whatever the
-// library prints on standard output (its trace) goes to standard error.
+// library prints on standard output (its trace) goes to standard error,
+// except while standard output is a terminal and standard error is not.
+// Standard input becomes the terminal when it is not one.
 void keepStandardOutputForAnswers();
 // Writes the text and a line break on the tool's standard output.
 void answer(std::string const &text);

@@ -284,7 +284,7 @@ TEST(Cli, DoctorNamesTheProgramOfEachDialog) {
 }
 
 // SIGINT, SIGTERM, SIGHUP and SIGKILL to the tool end the dialog program
-// and its shell; the tool exits with 128 + the signal and prints no answer.
+// and its shell; the tool ends by the signal and prints no answer.
 TEST(Cli, SignalsEndTheDialogAndItsShell) {
     struct Case {
         int signal;
@@ -359,8 +359,8 @@ TEST(Cli, SignalBeforeTheDialogStartsEndsItToo) {
     }
 }
 
-// An end signal while a console prompt waits ends the tool at once with
-// 128 + the signal and the terminal echoing again, also when it comes
+// An end signal while a console prompt waits ends the tool at once by that
+// signal, with the terminal echoing again, also when it comes
 // during the console warning before the password prompt (the library
 // call then goes on to that prompt, which must not wait), with the answer
 // read by the shell or printed on the terminal.
@@ -381,7 +381,7 @@ TEST(Cli, SignalsEndAConsolePromptAtOnce) {
         std::string const out = s.file("out");
         testkit::Scenario sc;
         sc.env = {{"PATH", s.path()}, {"DISPLAY", std::nullopt}, {"SSH_TTY", std::nullopt}, {"TERM", "xterm"}};
-        sc.expectedExit = 128 + c.signal;
+        sc.expectedSignal = c.signal;
         sc.timeoutSeconds = 15;
         bool echoes = false;
         testkit::runOnTerminal(
@@ -413,5 +413,112 @@ TEST(Cli, SignalsEndAConsolePromptAtOnce) {
             });
         EXPECT_TRUE(echoes);
         EXPECT_EQ(testkit::readFile(out), "");
+    }
+}
+
+// Ctrl-C at a dialog stops the script that called the tool, as it does for
+// any program: the tool ends by SIGINT itself, where an exit with 130 made
+// bash take it for an answer (the "No" branch of an if) and go on.
+TEST(Cli, InterruptStopsTheCallingScript) {
+    StandIns s;
+    std::string const waiting = s.file("waiting");
+    s.add("zenity", {{"3.44.0\n", 0, "", "--version", ""}, {"", 0, "", "--question", "touch '" + waiting + "'; sleep 300"}});
+    std::string const script =
+        "if '" + clitest::program() + "' message --type yesno T M >/dev/null; then echo YES; else echo NO; fi; echo GOES ON";
+    pid_t const pid = ::fork();
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        for (auto const &[name, value] : desktop(s).env) {
+            if (value) ::setenv(name.c_str(), value->c_str(), 1);
+            else ::unsetenv(name.c_str());
+        }
+        int const out = ::open(s.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int const none = ::open("/dev/null", O_RDWR);
+        ::dup2(none, 0);
+        ::dup2(out, 1);
+        ::dup2(none, 2);
+        ::execl("/bin/bash", "bash", "-c", script.c_str(), static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    ::setpgid(pid, pid);
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (::access(waiting.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(::access(waiting.c_str(), F_OK), 0);
+    ::kill(-pid, SIGINT);  // the terminal's Ctrl-C: the whole foreground group
+    EXPECT_EQ(clitest::wait(pid, 20), 128 + SIGINT);
+    EXPECT_EQ(testkit::readFile(s.file("out")), "");
+}
+
+// The console prompts of the tool on a terminal read that terminal and
+// nothing else, whatever the script did with the tool's descriptors: a
+// "while read" loop's list on standard input is not taken for answers, a
+// closed standard output does not put the answer (a password) on the
+// screen, and standard error sent away does not hide the terminal from
+// --console.
+TEST(Cli, ConsolePromptsReadTheTerminal) {
+    struct Case {
+        char const *what;
+        Args args;
+        char const *in;   // standard input: "tty", or a file holding this text
+        char const *out;  // standard output: "tty", "file" or "closed"
+        bool errorAway;   // standard error to /dev/null
+        bool display;     // a display with zenity
+        char const *prompt, *typed;
+        char const *answer;  // in the file, or on the screen after typing
+    } const cases[] = {
+        {"a loop's list on standard input", {"message", "--type", "yesno", "T", "M"}, "b.txt\nc.txt\n", "file", false,
+         false, "y/n: ", "y", "1\n"},
+        {"standard output closed", {"password", "T", "Pw"}, "tty", "closed", false, false, "(esc+enter to cancel): ",
+         "hunter2\n", nullptr},
+        {"standard error away, --console", {"--console", "input", "T", "M"}, "tty", "tty", true, true,
+         "(esc+enter to cancel): ", "word\n", "word"},
+    };
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.what);
+        StandIns s;
+        s.add("zenity", {{"3.44.0\n", 0, "", "--version", ""}, {"from zenity\n"}});
+        std::string const out = s.file("out"), in = s.file("in");
+        testkit::writeFile(in, c.in);
+        testkit::Scenario sc;
+        sc.env = {{"PATH", s.path()}, {"SSH_TTY", std::nullopt}, {"TERM", "xterm"}, {"HOME", s.root()}};
+        sc.env["DISPLAY"] = c.display ? std::optional<std::string>(":99") : std::nullopt;
+        sc.timeoutSeconds = 20;
+        std::string afterTyping;
+        testkit::runOnTerminal(
+            sc,
+            [&] {
+                if (std::string(c.in) != "tty") ::dup2(::open(in.c_str(), O_RDONLY), 0);
+                if (std::string(c.out) == "file") ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+                if (std::string(c.out) == "closed") ::close(1);
+                if (c.errorAway) ::dup2(::open("/dev/null", O_WRONLY), 2);
+                std::vector<char *> argv{const_cast<char *>("morlank")};
+                for (std::string const &a : c.args) argv.push_back(const_cast<char *>(a.c_str()));
+                argv.push_back(nullptr);
+                std::string const tool = clitest::program();
+                ::execv(tool.c_str(), argv.data());
+                return std::string("no exec");
+            },
+            [&](testkit::Terminal &t) {
+                if (c.args[0] == "password") {  // the notice of the missing programs comes first
+                    ASSERT_TRUE(t.waitFor("press enter to continue")) << t.screen();
+                    t.type("\n");
+                }
+                ASSERT_TRUE(t.waitFor(c.prompt)) << t.screen();
+                std::size_t const before = t.screen().size();
+                t.type(c.typed);
+                t.waitFor("\r\n\r\n", 3000);
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                t.waitFor("never shown", 200);
+                afterTyping = t.screen().substr(before);
+            });
+        if (std::string(c.out) == "file") {
+            EXPECT_EQ(testkit::readFile(out), c.answer);
+        } else if (c.answer) {
+            EXPECT_NE(afterTyping.find(c.answer), std::string::npos) << afterTyping;
+        } else {
+            EXPECT_EQ(afterTyping.find("hunter2"), std::string::npos) << afterTyping;
+        }
+        for (testkit::Call const &call : s.callsOf("zenity")) EXPECT_EQ(call.args.at(0), "--version");
     }
 }

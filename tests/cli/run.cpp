@@ -109,7 +109,7 @@ int wait(int pid, int timeoutSeconds) {
     int status = 0;
     for (;;) {
         pid_t const done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid) return statusOf(status);
+        if (done == pid) return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : statusOf(status);
         if (Clock::now() > deadline) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &status, 0);

@@ -32,7 +32,8 @@ Result run(std::vector<std::string> const &args, Options const &options = {});
 // standard error go to the files given.
 int start(std::vector<std::string> const &args, Options const &options, std::string const &out,
           std::string const &err);
-// Waits for a started tool; its exit status (-1 when it did not exit in time).
+// Waits for a started tool; its status as a shell's $? shows it: the exit
+// status, or 128 + the signal that ended it; -1 when it did not end in time.
 int wait(int pid, int timeoutSeconds);
 
 // The lines of a text, without their breaks.
