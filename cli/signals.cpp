@@ -218,13 +218,9 @@ void holdEndSignals(int how) {
         if (errno != EINTR) std::_Exit(1);
     }
     if (int const signal = forwarded) {
-        // Ended by the signal, as the caller meant it: the default action,
-        // no longer held back, once the worker has cleaned up.
+        // Ended by the signal, as the caller meant it, once the worker has
+        // cleaned up.
         ::signal(signal, SIG_DFL);
-        sigset_t set;
-        sigemptyset(&set);
-        sigaddset(&set, signal);
-        ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
         ::raise(signal);
     }
     if (WIFSIGNALED(status)) std::_Exit(128 + WTERMSIG(status));

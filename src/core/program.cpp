@@ -63,8 +63,7 @@ std::optional<std::string> readFirstLine(int fd) {
     char line[1024];
     std::size_t length = 0;
     while (length < sizeof line - 1) {
-        ssize_t const n = ::read(fd, line + length, sizeof line - 1 - length);
-        if (n < 0 && errno == EINTR) continue;
+        long const n = readRetrying(fd, line + length, sizeof line - 1 - length);
         if (n <= 0) break;
         char const *const feed = static_cast<char const *>(std::memchr(line + length, '\n', std::size_t(n)));
         length = feed ? std::size_t(feed - line) + 1 : length + std::size_t(n);
@@ -76,6 +75,12 @@ std::optional<std::string> readFirstLine(int fd) {
 }
 
 }  // namespace
+
+long readRetrying(int fd, void *into, std::size_t size) {
+    ssize_t n;
+    while ((n = ::read(fd, into, size)) < 0 && errno == EINTR) {}
+    return n;
+}
 
 std::optional<std::string> commandPath(char const *name) {
     if (!name || !*name) return std::nullopt;

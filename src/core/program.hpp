@@ -18,6 +18,11 @@ namespace gvx {
 //  - without PATH the shell's own default list is searched.
 std::optional<std::string> commandPath(char const *name);
 
+// read(2), repeated while a signal handler of the caller interrupts it
+// (one installed without SA_RESTART): the number of bytes, 0 at the end,
+// -1 on another error.
+long readRetrying(int fd, void *into, std::size_t size);
+
 // Where a directly started program's standard error goes.
 enum class ErrorOutput {
     Inherited,  // this process's standard error

@@ -5,7 +5,6 @@
 #include "gulvex.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -19,8 +18,7 @@ Pipe::~Pipe() { close(); }
 bool Pipe::fill() {
     if (!file_) return false;
     char chunk[4096];
-    ssize_t n;
-    while ((n = ::read(::fileno(file_), chunk, sizeof chunk)) < 0 && errno == EINTR) {}
+    long const n = readRetrying(::fileno(file_), chunk, sizeof chunk);
     if (n <= 0) return false;
     pending_.append(chunk, static_cast<std::size_t>(n));
     return true;
@@ -42,8 +40,7 @@ std::size_t Pipe::read(char *into, std::size_t n) {
     std::size_t length = pending_.copy(into, n);
     pending_.erase(0, length);
     while (file_ && length < n) {
-        ssize_t got;
-        while ((got = ::read(::fileno(file_), into + length, n - length)) < 0 && errno == EINTR) {}
+        long const got = readRetrying(::fileno(file_), into + length, n - length);
         if (got <= 0) break;
         length += static_cast<std::size_t>(got);
     }

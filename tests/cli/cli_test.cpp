@@ -484,8 +484,7 @@ TEST(Cli, ConsolePromptsReadTheTerminal) {
         sc.env = {{"PATH", s.path()}, {"SSH_TTY", std::nullopt}, {"TERM", "xterm"}, {"HOME", s.root()}};
         sc.env["DISPLAY"] = c.display ? std::optional<std::string>(":99") : std::nullopt;
         sc.timeoutSeconds = 20;
-        std::string afterTyping;
-        testkit::runOnTerminal(
+        testkit::Outcome const o = testkit::runOnTerminal(
             sc,
             [&] {
                 if (std::string(c.in) != "tty") ::dup2(::open(in.c_str(), O_RDONLY), 0);
@@ -505,13 +504,11 @@ TEST(Cli, ConsolePromptsReadTheTerminal) {
                     t.type("\n");
                 }
                 ASSERT_TRUE(t.waitFor(c.prompt)) << t.screen();
-                std::size_t const before = t.screen().size();
                 t.type(c.typed);
-                t.waitFor("\r\n\r\n", 3000);
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                t.waitFor("never shown", 200);
-                afterTyping = t.screen().substr(before);
             });
+        // What the terminal showed from the prompt to the tool's end.
+        std::size_t const prompt = o.output.rfind(c.prompt);
+        std::string const afterTyping = prompt == std::string::npos ? "" : o.output.substr(prompt);
         if (std::string(c.out) == "file") {
             EXPECT_EQ(testkit::readFile(out), c.answer);
         } else if (c.answer) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <fstream>
+#include <cerrno>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -21,6 +22,17 @@ inline std::string readFile(std::string const &path) {
 inline void writeFile(std::string const &path, std::string const &content, int mode = 0644) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
     ::chmod(path.c_str(), static_cast<mode_t>(mode));
+}
+
+// Writes all of `data` to `fd` (until an error).
+inline void writeAll(int fd, std::string const &data) {
+    std::size_t done = 0;
+    while (done < data.size()) {
+        ssize_t const n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += static_cast<std::size_t>(n);
+    }
 }
 
 // The working directory, which the shell puts before a relative path.

@@ -1,5 +1,7 @@
 #include "support/scenario.hpp"
 
+#include "support/files.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -21,6 +23,8 @@ extern char **environ;
 namespace testkit {
 namespace {
 
+using files::writeAll;
+
 using Clock = std::chrono::steady_clock;
 
 void applyEnvironment(Scenario const &scenario) {
@@ -28,16 +32,6 @@ void applyEnvironment(Scenario const &scenario) {
     for (auto const &[name, value] : scenario.env) {
         if (value) setenv(name.c_str(), value->c_str(), 1);
         else unsetenv(name.c_str());
-    }
-}
-
-void writeAll(int fd, std::string const &data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        ssize_t const n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        done += static_cast<std::size_t>(n);
     }
 }
 

@@ -114,6 +114,7 @@ CallReceived receivedBy(std::string const &commandLine, std::string const &progr
 using files::readFile;
 using files::writeFile;
 using files::workingDirectory;
+using files::writeAll;
 bool fileExists(std::string const &path);
 // The names in a directory, "." and ".." left out (a canary check: a
 // command that ran where it must not leaves something behind).

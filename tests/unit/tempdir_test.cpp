@@ -283,12 +283,7 @@ TEST(PrivateDirectory, TwoProcessesKeepTheirOwnAnswers) {
         if (other == 0) {
             ::close(fds[0]);
             ::setenv("PATH", twoPath.c_str(), 1);
-            std::string const report = calls("two");
-            for (std::size_t done = 0; done < report.size();) {
-                ssize_t const n = ::write(fds[1], report.data() + done, report.size() - done);
-                if (n <= 0) break;
-                done += std::size_t(n);
-            }
+            testkit::writeAll(fds[1], calls("two"));
             ::close(fds[1]);
             std::exit(0);  // runs the library's exit handlers
         }
