@@ -402,6 +402,9 @@ std::vector<FolderDefaultCase> folderDefaultCases() {
         return [saveKey, clickList](XDriver &x, std::string const &w, Kind kind, std::string const &name) {
             for (int attempt = 0; attempt < 3; ++attempt) {
                 std::this_thread::sleep_for(Millis(700));
+                // Under load GTK 4 maps its window black and puts its view
+                // in place later, emptying a location typed before that.
+                if (attempt == 0) waitUntil([&] { return drawn(x.geometry(w)); }, Millis(10000), Millis(200));
                 if (clickList) {
                     Rect const r = x.geometry(w);
                     x.click(r.x + kYadRowX, r.y + 250);
