@@ -13,6 +13,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <vector>
 #include <sys/stat.h>
 
 namespace gvx {
@@ -67,7 +69,9 @@ char *keep(std::string const &answer) {
 // its way) holding line breaks, whose later parts would read as paths of
 // their own.  A line that starts a path of its own reads on as the break
 // alone (a name ending in a break, then "/"); a blank line adds its break
-// to what the next line reads on from.
+// to what the next line reads on from.  Such a path exists only where the
+// folder of the line holds a name with a break; the folders listed for the
+// paths' own checks tell that without a look-up per line.
 std::optional<std::string> openAnswer(std::string output, bool multiple, bool linesAreEntries) {
     chompOne(output);
     if (output.empty()) return std::nullopt;
@@ -76,22 +80,46 @@ std::optional<std::string> openAnswer(std::string output, bool multiple, bool li
         return output;
     }
     char const separator = linesAreEntries ? '\n' : '|';
-    std::string kept;
-    std::string previous;
-    std::size_t start = 0;
-    while (start <= output.size()) {
-        std::size_t end = output.find(separator, start);
-        if (end == std::string::npos) end = output.size();
-        std::string const entry = output.substr(start, end - start);
-        start = end + 1;
-        if (linesAreEntries && !previous.empty()) {
-            bool const ownPath = entry.empty() || entry[0] == '/';
-            if (pathExists(previous + "\n" + (ownPath ? std::string() : entry))) return std::nullopt;
+    std::string_view const all(output);
+    std::vector<std::string_view> entries, paths;
+    for (std::size_t start = 0;;) {
+        std::size_t end = all.find(separator, start);
+        if (end == std::string_view::npos) end = all.size();
+        std::string_view const entry = all.substr(start, end - start);
+        entries.push_back(entry);
+        if (!entry.empty()) {
+            if (entry[0] != '/' || entry.find('|') != std::string_view::npos) return std::nullopt;
+            paths.push_back(entry);
         }
-        previous = entry.empty() && !previous.empty() ? previous + "\n" : entry;
-        if (entry.empty()) continue;
-        if (entry[0] != '/' || entry.find('|') != std::string::npos) return std::nullopt;
-        if (isReadableFile(entry)) kept += (kept.empty() ? "" : "|") + entry;
+        if (end == all.size()) break;
+        start = end + 1;
+    }
+    ChosenPaths const chosen(paths);
+    std::string kept;
+    kept.reserve(all.size());
+    // What a line reads on from: the last path, then the break of each
+    // blank line since.
+    std::string_view last;
+    std::size_t blanks = 0;
+    std::size_t index = 0;
+    for (std::string_view const entry : entries) {
+        if (linesAreEntries && !last.empty() && chosen.folderMayHoldBrokenNames(last)) {
+            bool const ownPath = entry.empty() || entry[0] == '/';
+            std::string readOn(last);
+            readOn.append(blanks + 1, '\n');
+            if (!ownPath) readOn += entry;
+            if (pathExists(readOn)) return std::nullopt;
+        }
+        if (entry.empty()) {
+            blanks += !last.empty();
+            continue;
+        }
+        last = entry;
+        blanks = 0;
+        if (chosen.readableFile(index++)) {
+            if (!kept.empty()) kept += '|';
+            kept += entry;
+        }
     }
     if (kept.empty()) return std::nullopt;
     return kept;

@@ -1,6 +1,8 @@
 #include "file/paths.hpp"
 
 #include <dirent.h>
+#include <memory>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,14 +28,101 @@ std::string lastNameOfPath(std::string const &path) {
     return at == std::string::npos ? path : path.substr(at + 1);
 }
 
+// A regular file or a fifo opens for reading exactly when its permissions
+// let this process read it (a fifo opened without waiting for a writer):
+// the permission check alone answers, with the ids that open would use.
+// Whether a device or a socket opens is up to its driver, so those are
+// opened.
 bool isReadableFile(std::string const &path) {
     if (path.empty()) return false;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
+    if (S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode))
+        return ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0;
     int const fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
-    struct stat info {};
     bool const readable = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
     ::close(fd);
     return readable;
+}
+
+namespace {
+
+// The folder part of an absolute path and its last name; "" stands for
+// the root.
+std::string_view folderOf(std::string_view path) { return path.substr(0, path.rfind('/')); }
+std::string_view nameOf(std::string_view path) { return path.substr(path.rfind('/') + 1); }
+
+// The listing of a folder much larger than the paths chosen in it would
+// cost more than asking about each path: past this many names per chosen
+// path (and a few more) it is given up.
+constexpr std::size_t kNamesPerPath = 8;
+constexpr std::size_t kNamesBeyond = 64;
+
+// d_type values are small; this one means "not in the listing".
+constexpr unsigned char kNotListed = 0xff;
+
+struct DirCloser {
+    void operator()(DIR *dir) const { ::closedir(dir); }
+};
+
+// The chosen names of one folder with their types as its listing gives
+// them, and whether it holds a name with a line break; nothing when it
+// cannot be listed or is too large to.
+struct Listing {
+    std::unique_ptr<DIR, DirCloser> dir;
+    std::unordered_map<std::string_view, unsigned char> types;
+    bool brokenNames = false;
+};
+
+std::optional<Listing> listFolder(std::string_view folder, std::vector<std::string_view> const &paths,
+                                  std::vector<std::size_t> const &chosen) {
+    Listing l;
+    l.dir.reset(::opendir(folder.empty() ? "/" : std::string(folder).c_str()));
+    if (!l.dir) return std::nullopt;
+    l.types.reserve(chosen.size());
+    for (std::size_t i : chosen) l.types.emplace(nameOf(paths[i]), kNotListed);
+    std::size_t const most = chosen.size() * kNamesPerPath + kNamesBeyond;
+    std::size_t names = 0;
+    while (dirent const *e = ::readdir(l.dir.get())) {
+        if (++names > most) return std::nullopt;
+        std::string_view const name(e->d_name);
+        if (name.find('\n') != std::string_view::npos) l.brokenNames = true;
+        auto const found = l.types.find(name);
+        if (found != l.types.end()) found->second = e->d_type;
+    }
+    return l;
+}
+
+}  // namespace
+
+ChosenPaths::ChosenPaths(std::vector<std::string_view> const &paths) : readable_(paths.size(), 0) {
+    std::unordered_map<std::string_view, std::vector<std::size_t>> byFolder;
+    for (std::size_t i = 0; i < paths.size(); ++i) byFolder[folderOf(paths[i])].push_back(i);
+    std::string name;
+    for (auto const &[folder, chosen] : byFolder) {
+        std::optional<Listing> const l =
+            chosen.size() >= kListedFrom ? listFolder(folder, paths, chosen) : std::nullopt;
+        if (l) brokenNames_.emplace(folder, l->brokenNames);
+        for (std::size_t i : chosen) {
+            unsigned char const type = l ? l->types.at(nameOf(paths[i])) : kNotListed;
+            if (type == DT_DIR) continue;
+            if (type == DT_REG || type == DT_FIFO) {
+                name.assign(nameOf(paths[i]));
+                readable_[i] = ::faccessat(::dirfd(l->dir.get()), name.c_str(), R_OK, AT_EACCESS) == 0;
+            } else {
+                // A link, a device, a name the listing does not hold (a
+                // folder that matches names without regard to case, a name
+                // ending in "/"), or no listing.
+                readable_[i] = isReadableFile(std::string(paths[i]));
+            }
+        }
+    }
+}
+
+bool ChosenPaths::folderMayHoldBrokenNames(std::string_view path) const {
+    auto const folder = brokenNames_.find(folderOf(path));
+    return folder == brokenNames_.end() || folder->second;
 }
 
 bool isExistingDirectory(std::string const &path) {
