@@ -90,12 +90,14 @@ std::string yadColor(ColorCall const &c) {
 }
 
 // A yad notification is a tray icon that stays until it is clicked (on a
-// desktop without a tray, for ever): it runs in the background, its output
-// away from the pipe, and ends by itself after 5 seconds.
+// desktop without a tray, for ever): it runs in the background and ends by
+// itself after 5 seconds, its output and error output away from the
+// caller's (a script reading the caller's error output through a pipe would
+// wait for it).
 std::string yadNotify(NotifyTexts const &t) {
     std::string s = "yad --notification";
     if (!t.icon.empty()) s += " --image=\"" + shellDq(t.icon) + "\"";
-    return s + " --text=\"" + notificationText(t) + "\" --timeout=5 >/dev/null &";
+    return s + " --text=\"" + notificationText(t) + "\" --timeout=5 >/dev/null 2>&1 &";
 }
 
 std::string yadSave(FileTexts const &t, bool silent) {

@@ -4,9 +4,10 @@
 
 namespace gvx {
 
-LastLine runCommand(std::string const &command, bool answerFiles, std::size_t readSize) {
+LastLine runCommand(std::string const &command, bool answerFiles, std::size_t readSize,
+                    std::optional<std::string_view> input) {
     if (answerFiles) wipeAnswerFiles();
-    LastLine line = runForLastLine(command, readSize);
+    LastLine line = runForLastLine(command, readSize, input);
     if (answerFiles) wipeAnswerFiles();
     return line;
 }

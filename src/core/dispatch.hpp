@@ -15,7 +15,9 @@
 #include "core/runner.hpp"
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace gvx {
 
@@ -35,10 +37,14 @@ template <class Call, class Detail = NoDetail>
 struct Backend {
     using Usable = bool (*)(Call const &);
     using Build = std::string (*)(Call const &);
+    // The command's standard input, when its builder left a text out of the
+    // command line for the program to read there; nothing otherwise.
+    using Input = std::optional<std::string> (*)(Call const &);
 
     char const *word = "";    // left in gulvex_response by a query
     Usable usable = nullptr;  // asks the probes that select the backend
     Build build = nullptr;    // asks the probes only its command needs, then calls its builder
+    Input input = nullptr;    // null: the command reads the caller's standard input
     Runs runs = Runs::Command;
     bool answerFiles = false;  // the command passes its answer through the answer files
     bool showsWindow = true;   // a query answers "a window" (1, the marker); else 0 or null
@@ -67,6 +73,11 @@ struct Backend {
     constexpr Backend viaAnswerFiles() const {
         Backend row = *this;
         row.answerFiles = true;
+        return row;
+    }
+    constexpr Backend withInput(Input feed) const {
+        Backend row = *this;
+        row.input = feed;
         return row;
     }
     constexpr Backend inTerminal() const {
@@ -103,12 +114,17 @@ bool answerQuery(Row const &row) {
 // readSize-1 bytes.  With `answerFiles`, whatever stands at the answer paths
 // (a link included) is removed first, so that the command creates its own
 // files, and once the answer has been read nothing of it stays behind.
-LastLine runCommand(std::string const &command, bool answerFiles, std::size_t readSize);
+// `input`, when given, is the command's standard input.
+LastLine runCommand(std::string const &command, bool answerFiles, std::size_t readSize,
+                    std::optional<std::string_view> input = std::nullopt);
 
 // Builds and runs the command of a chosen row.
 template <class Row, class Call>
 LastLine runRow(Row const &row, Call const &call, std::size_t readSize) {
-    return runCommand(row.build(call), row.answerFiles, readSize);
+    std::optional<std::string> const input = row.input ? row.input(call) : std::nullopt;
+    std::optional<std::string_view> view;
+    if (input) view = *input;
+    return runCommand(row.build(call), row.answerFiles, readSize, view);
 }
 
 }  // namespace gvx

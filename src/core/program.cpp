@@ -7,20 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace gvx {
 namespace {
-
-// Started programs not yet reaped (a fixed table: nothing on the heap).
-constexpr std::size_t kUnreapedCapacity = 16;
-pid_t unreaped[kUnreapedCapacity];
-std::size_t unreapedCount = 0;
 
 // The list the shell searches when PATH is not set at all.
 constexpr char kShellDefaultPath[] = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";
@@ -29,30 +20,6 @@ bool isExecutableFile(std::string const &path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
     return ::faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
-}
-
-// Starts `path` with `argv`; 0 or the error number posix_spawn reports.
-int spawn(pid_t &pid, char const *path, std::vector<char *> const &argv, int outputFd, ErrorOutput error) {
-    posix_spawn_file_actions_t actions;
-    if (int const failed = ::posix_spawn_file_actions_init(&actions)) return failed;
-    // The pipe's ends are close-on-exec; the duplicate on 1 is not (also
-    // when the pipe already is descriptor 1, with standard output closed).
-    int failed = ::posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
-    if (!failed && error == ErrorOutput::Discarded)
-        failed = ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (!failed && error == ErrorOutput::WithOutput) failed = ::posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    // The module search variables of the interpreters keep their absolute
-    // entries only (core/interpreters.hpp).
-    std::optional<std::vector<std::string>> const guarded = searchPathEnvironment();
-    std::vector<char *> environment;
-    if (guarded) {
-        for (std::string const &entry : *guarded) environment.push_back(const_cast<char *>(entry.c_str()));
-        environment.push_back(nullptr);
-    }
-    if (!failed)
-        failed = ::posix_spawn(&pid, path, &actions, nullptr, argv.data(), guarded ? environment.data() : environ);
-    ::posix_spawn_file_actions_destroy(&actions);
-    return failed;
 }
 
 // The first line of what arrives on `fd`, read as fgets would read it into
@@ -103,17 +70,6 @@ std::optional<std::string> commandPath(char const *name) {
     return std::nullopt;
 }
 
-void reapEndedPrograms() {
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < unreapedCount; ++i) {
-        int status = 0;
-        pid_t got;
-        while ((got = ::waitpid(unreaped[i], &status, WNOHANG)) < 0 && errno == EINTR) {}
-        if (got == 0) unreaped[kept++] = unreaped[i];  // still running; one reaped elsewhere is dropped
-    }
-    unreapedCount = kept;
-}
-
 ProgramAnswer runProgram(std::vector<std::string> const &argv, ErrorOutput error, Status wanted) {
     reapEndedPrograms();
     ProgramAnswer answer;
@@ -122,41 +78,30 @@ ProgramAnswer runProgram(std::vector<std::string> const &argv, ErrorOutput error
         argv[0].find('/') != std::string::npos ? std::optional<std::string>(argv[0]) : commandPath(argv[0].c_str());
     if (!path) return answer;
 
-    std::vector<char *> args;
-    for (std::string const &arg : argv) args.push_back(const_cast<char *>(arg.c_str()));
-    args.push_back(nullptr);
-
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return answer;
-    std::fflush(nullptr);
-    pid_t pid = -1;
-    int failed = spawn(pid, path->c_str(), args, fds[1], error);
-    if (failed == ENOEXEC) {
-        // A script without a "#!" line: the shell would run it itself.
-        std::vector<char *> shellArgs = {const_cast<char *>("sh"), const_cast<char *>(path->c_str())};
-        shellArgs.insert(shellArgs.end(), args.begin() + 1, args.end());
-        failed = spawn(pid, "/bin/sh", shellArgs, fds[1], error);
+    // The module search variables of the interpreters keep their absolute
+    // entries only (core/interpreters.hpp).
+    std::optional<std::vector<std::string>> const guarded = searchPathEnvironment();
+    std::vector<char *> environment;
+    if (guarded) {
+        for (std::string const &entry : *guarded) environment.push_back(const_cast<char *>(entry.c_str()));
+        environment.push_back(nullptr);
     }
-    ::close(fds[1]);
-    if (failed) {
-        ::close(fds[0]);
+    ChildOptions options;
+    options.error = error;
+    if (guarded) options.environment = environment.data();
+    std::fflush(nullptr);
+    Child child = Child::start(*path, argv, options);
+    if (!child.started()) {
+        answer.startError = child.startError();
         return answer;
     }
     answer.started = true;
-    answer.firstLine = readFirstLine(fds[0]);
-    ::close(fds[0]);
-    int status = 0;
-    if (wanted == Status::NotNeeded && unreapedCount < kUnreapedCapacity) {
-        // It usually ends as its line arrives; its teardown need not be
-        // waited for.
-        pid_t got;
-        while ((got = ::waitpid(pid, &status, WNOHANG)) < 0 && errno == EINTR) {}
-        if (got == 0) unreaped[unreapedCount++] = pid;
-        return answer;
-    }
-    pid_t got;
-    while ((got = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {}
-    if (got == pid) answer.status = status;
+    answer.firstLine = readFirstLine(child.output());
+    child.closeOutput();
+    // A probe that needs only the first line does not wait for the
+    // program's teardown: it usually ends as its line arrives.
+    if (wanted == Status::NotNeeded) child.release();
+    else answer.status = child.wait();
     return answer;
 }
 

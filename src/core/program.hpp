@@ -3,6 +3,8 @@
 // these; dialog command lines still go through the shell (core/runner).
 #pragma once
 
+#include "core/process.hpp"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,13 +25,6 @@ std::optional<std::string> commandPath(char const *name);
 // -1 on another error.
 long readRetrying(int fd, void *into, std::size_t size);
 
-// Where a directly started program's standard error goes.
-enum class ErrorOutput {
-    Inherited,  // this process's standard error
-    Discarded,  // /dev/null ("2>/dev/null")
-    WithOutput  // into the pipe, with standard output ("2>&1")
-};
-
 // Whether the caller needs the program's exit status.  A probe that needs
 // only the first line does not wait for the program to end: it is reaped
 // later, without blocking, by reapEndedPrograms.
@@ -37,6 +32,7 @@ enum class Status { Needed, NotNeeded };
 
 struct ProgramAnswer {
     bool started = false;                  // the program could be found and started
+    int startError = 0;                    // why it could not be started, when it was found
     std::optional<std::string> firstLine;  // at most 1023 bytes, its line feed kept
     // The wait status; nothing when the program never started, was not
     // waited for, or was reaped by someone else: a caller that ignores
@@ -50,11 +46,6 @@ struct ProgramAnswer {
 // and this process's environment, reads the first line it prints and closes
 // the pipe; then waits for the program when its status is needed.
 ProgramAnswer runProgram(std::vector<std::string> const &argv, ErrorOutput error, Status status = Status::Needed);
-
-// Reaps, without waiting, the programs started without waiting that have
-// ended since.  Called before each program started here and after each
-// command line's shell has ended.
-void reapEndedPrograms();
 
 // The first line a program prints, as firstLineOf reads a command's (the
 // program is not waited for).

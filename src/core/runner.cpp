@@ -5,27 +5,96 @@
 #include "gulvex.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace gvx {
 
-Pipe::Pipe(std::string const &command) : file_(::popen((searchPathStatements() + command).c_str(), "r")) {}
+namespace {
+
+// write(2) that never raises SIGPIPE in the caller when the command has
+// stopped reading: the signal is held for this thread during the write, and
+// one that the write itself made pending is taken back.
+long writeWithoutSigpipe(int fd, char const *from, std::size_t size) {
+    sigset_t pipeOnly, before, pending;
+    ::sigemptyset(&pipeOnly);
+    ::sigaddset(&pipeOnly, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipeOnly, &before);
+    ::sigpending(&pending);
+    bool const alreadyPending = ::sigismember(&pending, SIGPIPE) == 1;
+    ssize_t n;
+    while ((n = ::write(fd, from, size)) < 0 && errno == EINTR) {}
+    int const saved = errno;
+    if (n < 0 && saved == EPIPE && !alreadyPending) {
+        timespec const now{};
+        while (::sigtimedwait(&pipeOnly, nullptr, &now) < 0 && errno == EINTR) {}
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    errno = saved;
+    return n;
+}
+
+ChildOptions shellOptions(bool withInput) {
+    ChildOptions options;
+    if (withInput) options.input = InputFrom::Pipe;
+    return options;
+}
+
+}  // namespace
+
+Pipe::Pipe(std::string const &command, std::optional<std::string_view> input)
+    : child_(Child::shell(searchPathStatements() + command, shellOptions(input.has_value()))) {
+    if (input && child_.input() >= 0) {
+        input_ = *input;
+        ::fcntl(child_.input(), F_SETFL, ::fcntl(child_.input(), F_GETFL) | O_NONBLOCK);
+        if (input_.empty()) child_.closeInput();
+    }
+}
 
 Pipe::~Pipe() { close(); }
 
+void Pipe::feed() {
+    constexpr std::size_t kChunk = 65536;
+    long const n = writeWithoutSigpipe(child_.input(), input_.data(), std::min(input_.size(), kChunk));
+    if (n > 0) input_.remove_prefix(static_cast<std::size_t>(n));
+    // Written whole, or the command will take no more: its end of input.
+    if (input_.empty() || (n < 0 && errno != EAGAIN)) {
+        input_ = {};
+        child_.closeInput();
+    }
+}
+
+std::size_t Pipe::readSome(char *into, std::size_t size) {
+    while (child_.input() >= 0) {
+        pollfd ends[2] = {{child_.output(), POLLIN, 0}, {child_.input(), POLLOUT, 0}};
+        if (::poll(ends, 2, -1) < 0) {
+            if (errno != EINTR) child_.closeInput();
+            continue;
+        }
+        if (ends[1].revents) feed();
+        if (ends[0].revents) break;
+    }
+    long const n = readRetrying(child_.output(), into, size);
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
 bool Pipe::fill() {
-    if (!file_) return false;
+    if (!child_.started()) return false;
     char chunk[4096];
-    long const n = readRetrying(::fileno(file_), chunk, sizeof chunk);
-    if (n <= 0) return false;
-    pending_.append(chunk, static_cast<std::size_t>(n));
+    std::size_t const n = readSome(chunk, sizeof chunk);
+    if (n == 0) return false;
+    pending_.append(chunk, n);
     return true;
 }
 
 bool Pipe::readLine(std::string &line, std::size_t size) {
-    if (!file_ || size < 2) return false;
+    if (!child_.started() || size < 2) return false;
     std::size_t const most = size - 1;
     std::size_t feed;
     while ((feed = pending_.find('\n')) == std::string::npos && pending_.size() < most && fill()) {}
@@ -39,20 +108,17 @@ bool Pipe::readLine(std::string &line, std::size_t size) {
 std::size_t Pipe::read(char *into, std::size_t n) {
     std::size_t length = pending_.copy(into, n);
     pending_.erase(0, length);
-    while (file_ && length < n) {
-        long const got = readRetrying(::fileno(file_), into + length, n - length);
-        if (got <= 0) break;
-        length += static_cast<std::size_t>(got);
+    while (child_.started() && length < n) {
+        std::size_t const got = readSome(into + length, n - length);
+        if (got == 0) break;
+        length += got;
     }
     return length;
 }
 
 int Pipe::close() {
-    if (!file_) return -1;
-    int const status = ::pclose(file_);
-    file_ = nullptr;
-    reapEndedPrograms();
-    return status;
+    std::optional<int> const status = child_.wait();
+    return status ? *status : -1;
 }
 
 void traceCommand(std::string const &command) {
@@ -62,12 +128,15 @@ void traceCommand(std::string const &command) {
     }
 }
 
-LastLine runForLastLine(std::string const &command, std::size_t readSize) {
+LastLine runForLastLine(std::string const &command, std::size_t readSize, std::optional<std::string_view> input) {
     LastLine result;
     traceCommand(command);
     std::fflush(nullptr);
-    Pipe pipe(command);
-    if (!pipe.started()) return result;
+    Pipe pipe(command, input);
+    if (!pipe.started()) {
+        result.startError = pipe.startError();
+        return result;
+    }
     result.started = true;
     bool lineOpen = false;  // the previous read ended inside a line
     bool anyRead = false;

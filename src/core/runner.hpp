@@ -1,27 +1,38 @@
 // Running one command line through the shell and reading what it prints.
 #pragma once
 
+#include "core/process.hpp"
+
 #include <cstddef>
-#include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace gvx {
 
-// A shell command whose standard output is piped back (popen mode "r").
+// A shell command ("/bin/sh -c") whose standard output is piped back, as
+// popen's mode "r" would, but started as core/process starts every program
+// (it gets the standard descriptors and nothing else of the caller's).
 // Closing waits for the command to end; the destructor closes.  The pipe is
 // read with read(2), not stdio: a read that a signal handler of the caller
 // interrupts (installed without SA_RESTART, a timer for instance) is
 // repeated, where stdio would report the end of the output and lose the
 // answer still to come.
+//
+// With `input`, the command's standard input is a pipe that the library
+// fills with those bytes while it reads the output, then closes; the bytes
+// must stay valid for the life of the Pipe.  Without, the command reads the
+// caller's standard input.
 class Pipe {
 public:
-    explicit Pipe(std::string const &command);
+    explicit Pipe(std::string const &command, std::optional<std::string_view> input = std::nullopt);
     ~Pipe();
     Pipe(Pipe const &) = delete;
     Pipe &operator=(Pipe const &) = delete;
 
-    bool started() const { return file_ != nullptr; }
+    bool started() const { return child_.started(); }
+    // Why the command could not be started (see Child::startError).
+    int startError() const { return child_.startError(); }
     // Reads one line of at most size-1 bytes, as fgets does: through its
     // line feed, or size-1 bytes, or what came before the end; the text
     // stops at a NUL byte.  False when nothing came.
@@ -34,9 +45,15 @@ public:
 private:
     // Appends what the next read brings to pending_; false at the end.
     bool fill();
+    // Reads what comes next into `into`, feeding the standard input
+    // meanwhile; the number of bytes, 0 at the end.
+    std::size_t readSome(char *into, std::size_t size);
+    // Writes what the command's standard input can take now.
+    void feed();
 
-    std::FILE *file_;
-    std::string pending_;  // read from the pipe, not yet handed out
+    Child child_;
+    std::string_view input_;  // not yet written to the command
+    std::string pending_;     // read from the pipe, not yet handed out
 };
 
 // Prints "lDialogString: <command>" when gulvex_verbose is set.
@@ -44,6 +61,7 @@ void traceCommand(std::string const &command);
 
 struct LastLine {
     bool started = false;  // the shell could be started
+    int startError = 0;    // why not (see Child::startError)
     std::string text;      // the last line printed, its final line feed removed
     bool cut = false;      // that line was longer than one read and is only its tail
     bool afterLines = false;  // whole lines came before it
@@ -55,8 +73,10 @@ struct LastLine {
 };
 
 // Traces, runs, reads the output in reads of at most readSize-1 bytes (each
-// replacing the one before) until the end, closes.
-LastLine runForLastLine(std::string const &command, std::size_t readSize);
+// replacing the one before) until the end, closes.  `input`, when given, is
+// the command's standard input (see Pipe).
+LastLine runForLastLine(std::string const &command, std::size_t readSize,
+                        std::optional<std::string_view> input = std::nullopt);
 
 struct WholeOutput {
     bool started = false;   // the shell could be started

@@ -19,6 +19,7 @@ struct PrivateDir {
     std::string file;
     std::string file0;
     pid_t owner = 0;
+    int watchdog = -1;  // the write end of the watchdog's pipe
 };
 
 PrivateDir *state = nullptr;
@@ -125,7 +126,7 @@ void closeAllBut(int keep) {
 // gone.  A terminal window left open by a killed caller can still write
 // its answer; that answer is wiped as soon as the window closes, and the
 // directory's name is never free for another user in between.
-void startWatchdog(PrivateDir const &d) {
+void startWatchdog(PrivateDir &d) {
     int ends[2];
     if (::pipe(ends) != 0) return;
     ::fcntl(ends[0], F_SETFD, FD_CLOEXEC);
@@ -167,6 +168,7 @@ void startWatchdog(PrivateDir const &d) {
     }
     while (::waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {}
     // ends[1] stays open for the life of the process.
+    d.watchdog = ends[1];
 }
 
 void removeAtExit() {
@@ -202,6 +204,7 @@ PrivateDir &privateDir() {
 }  // namespace
 
 std::string const &answerFile() { return privateDir().file; }
+int watchdogDescriptor() { return state ? state->watchdog : -1; }
 std::string const &answerFile0() { return privateDir().file0; }
 
 void wipeAndRemove(std::string const &path) {

@@ -22,4 +22,9 @@ void wipeAndRemove(std::string const &path);
 // Wipes and removes both answer files (gulvex.txt first).
 void wipeAnswerFiles();
 
+// The write end of the live watchdog's pipe (a descriptor above 2), which
+// every program the library starts receives as its descriptor 3; -1 when no
+// private directory has been made in this process.  Never makes one.
+int watchdogDescriptor();
+
 }  // namespace gvx

@@ -36,7 +36,9 @@ bool dbusWorksWith(char const *interpreter) {
 }  // namespace
 
 int pythonDbusPresent() {
-    if (pythonDbusCache < 0) {
+    int level = pythonDbusCache;
+    if (level < 0) {
+        ShortageWatch const watch;
         pythonDbusCache = 0;
         if (python2Present() && dbusWorksWith(gPython2Name)) pythonDbusCache = 1;
         if (!pythonDbusCache && python3Present() && dbusWorksWith(gPython3Name)) pythonDbusCache = 1;
@@ -44,14 +46,17 @@ int pythonDbusPresent() {
             std::printf("lPythonDbusPresent %d\n", pythonDbusCache);
             std::printf("gPythonName %s\n", gPythonName);
         }
+        level = watch.answer(pythonDbusCache);
     }
-    if (!pythonDbusCache || !graphicMode()) return 0;
+    if (!level || !graphicMode()) return 0;
     if (gvx_isDarwin() && remoteLogin()) return 0;
     return 1;
 }
 
 int perlDbusPresent() {
-    if (perlDbusCache < 0) {
+    int level = perlDbusCache;
+    if (level < 0) {
+        ShortageWatch const watch;
         perlDbusCache = detectPresence("perl");
         if (perlDbusCache) {
             // Net::DBus loads and reaches the notification service when perl
@@ -64,33 +69,40 @@ int perlDbusPresent() {
             if (answer.started && !answer.firstLine) perlDbusCache = 2;
             if (gulvex_verbose) std::printf("perl-dbus %d\n", perlDbusCache);
         }
+        level = watch.answer(perlDbusCache);
     }
-    return graphicMode() ? perlDbusCache : 0;
+    return graphicMode() ? level : 0;
 }
 
 int notifysendPresent() { return notifySendTool.onDisplay(); }
 
 int dunstifyPresent() {
-    if (dunstifyCache < 0) {
+    int level = dunstifyCache;
+    if (level < 0) {
+        ShortageWatch const watch;
         dunstifyCache = detectPresence("dunstify");
         if (dunstifyCache) {
             std::optional<std::string> line = firstLineOf("dunstify -s");
             dunstifyCache = line && line->find("name:dunst\n") != std::string::npos;
             if (gulvex_verbose) std::printf("lDunstifyPresent %d\n", dunstifyCache);
         }
+        level = watch.answer(dunstifyCache);
     }
-    return dunstifyCache ? graphicMode() : 0;
+    return level ? graphicMode() : 0;
 }
 
 int dunstPresent() {
-    if (dunstCache < 0) {
+    int level = dunstCache;
+    if (level < 0) {
+        ShortageWatch const watch;
         dunstCache = detectPresence("dunst");
         if (dunstCache) {
             dunstCache = firstLineOf("ps -e | grep dunst | grep -v grep") ? 1 : 0;
             if (gulvex_verbose) std::printf("lDunstPresent %d\n", dunstCache);
         }
+        level = watch.answer(dunstCache);
     }
-    return dunstCache ? graphicMode() : 0;
+    return level ? graphicMode() : 0;
 }
 
 }  // namespace gvx

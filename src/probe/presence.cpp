@@ -88,7 +88,9 @@ int osascriptPresent() {
 }
 
 int isOsxVersionBetter109() {
-    if (osx109Cache < 0) {
+    int level = osx109Cache;
+    if (level < 0) {
+        ShortageWatch const watch;
         osx109Cache = 0;
         std::optional<std::string> line =
             firstLineOfProgram({"osascript", "-e", "set osver to system version of (system info)"}, ErrorOutput::Inherited);
@@ -98,8 +100,9 @@ int isOsxVersionBetter109() {
             if (value >= 1009) osx109Cache = 1;
         }
         if (gulvex_verbose) std::printf("Osx10 = %d, %d = %s\n", osx109Cache, value, line ? line->c_str() : "");
+        level = watch.answer(osx109Cache);
     }
-    return osx109Cache;
+    return level;
 }
 
 }  // namespace gvx

@@ -4,10 +4,32 @@
 // graphicMode() afresh on every call.
 #pragma once
 
+#include "core/process.hpp"
+
 #include <optional>
 #include <string>
 
 namespace gvx {
+
+// A probe that starts a program says nothing about the machine when the
+// program could not be started for a passing shortage (too many open files
+// or processes, no memory): such an answer is used for the call at hand
+// but not kept, so the next call asks again.
+class ShortageWatch {
+public:
+    ShortageWatch() : before_(passingShortages()) {}
+    // The answer `cache` holds now; the cache itself goes back to "not yet
+    // probed" when a start failed for a shortage since the watch began.
+    int answer(int &cache) const {
+        int const held = cache;
+        if (passingShortages() != before_) cache = -1;
+        return held;
+    }
+    bool sawShortage() const { return passingShortages() != before_; }
+
+private:
+    unsigned long before_;
+};
 
 // --- presence and display context ---
 int detectPresence(char const *name);  // "command -v", resolved path must hold the name

@@ -121,9 +121,14 @@ char const *installedTerminalCommand() {
         }
     }
     if (detectPresence("gnome-terminal")) {
+        ShortageWatch const watch;
         std::optional<std::string> line = firstLineOfProgram({"gnome-terminal", "--version"}, ErrorOutput::Inherited);
         if (gnomeTerminalVersionUsable(line.value_or("")))
             terminalPrefix = std::string("gnome-terminal --disable-factory -x ") + shell;
+        if (watch.sawShortage()) {
+            terminalPrefix = "*";  // asked again by the next call
+            return nullptr;
+        }
     }
     return noneOr(terminalPrefix);
 }
@@ -144,9 +149,12 @@ extern "C" int isDialogVersionBetter09b(void) {
     static int cache = -1;
     char const *name = gvx::dialogCommand();
     if (!name) return 0;
-    if (cache < 0) {
+    int level = cache;
+    if (level < 0) {
+        gvx::ShortageWatch const watch;
         std::optional<std::string> line = gvx::firstLineOfProgram({name, "--version"}, gvx::ErrorOutput::Inherited);
         cache = line && gvx::dialogVersionBetter09b(*line) ? 1 : 0;
+        level = watch.answer(cache);
     }
-    return cache;
+    return level;
 }

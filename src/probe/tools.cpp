@@ -70,7 +70,9 @@ int tkinterGate(int cache) {
 // The probe script prints 0 when the module does not import, nothing when
 // it does; an interpreter that fails to start at all is not usable either.
 int tkinterPresent(TkinterProbe &probe) {
-    if (probe.cache < 0) {
+    int level = probe.cache;
+    if (level < 0) {
+        ShortageWatch const watch;
         probe.cache = 0;
         if (probe.pythonPresent())
             probe.cache = programPrintsNothingAndSucceeds(
@@ -80,8 +82,9 @@ int tkinterPresent(TkinterProbe &probe) {
             std::printf("l%sPresent %d graphicMode %d \n", probe.traceName, probe.cache, graphicMode());
         else if (gulvex_verbose)
             std::printf("l%sPresent %d\n", probe.traceName, probe.cache);
+        level = watch.answer(probe.cache);
     }
-    return tkinterGate(probe.cache);
+    return tkinterGate(level);
 }
 
 }  // namespace
@@ -124,7 +127,9 @@ int gvx_yadPresent(void) { return gvx::yad.onDisplay(); }
 
 int gvx_zenity3Present(void) {
     using namespace gvx;
-    if (zenityClassCache < 0) {
+    int level = zenityClassCache;
+    if (level < 0) {
+        ShortageWatch const watch;
         zenityClassCache = 0;
         if (gvx_zenityPresent()) {
             if (std::optional<std::string> line = firstLineOfProgram({"zenity", "--version"}, ErrorOutput::Inherited)) {
@@ -133,13 +138,16 @@ int gvx_zenity3Present(void) {
                 if (gulvex_verbose) std::printf("zenity type %d\n", zenityClassCache);
             }
         }
+        level = watch.answer(zenityClassCache);
     }
-    return graphicMode() ? zenityClassCache : 0;
+    return graphicMode() ? level : 0;
 }
 
 int gvx_kdialogPresent(void) {
     using namespace gvx;
-    if (kdialogCache < 0) {
+    int level = kdialogCache;
+    if (level < 0) {
+        ShortageWatch const watch;
         if (gvx_zenityPresent()) {
             char const *desktop = std::getenv("XDG_SESSION_DESKTOP");
             if (!desktop || (std::strcmp(desktop, "KDE") != 0 && std::strcmp(desktop, "lxqt") != 0)) {
@@ -161,8 +169,9 @@ int gvx_kdialogPresent(void) {
                 }
             }
         }
+        level = watch.answer(kdialogCache);
     }
-    return graphicMode() ? kdialogCache : 0;
+    return graphicMode() ? level : 0;
 }
 
 }  // extern "C"

@@ -1,0 +1,221 @@
+#include "core/process.hpp"
+
+#include "core/tempfiles.hpp"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace gvx {
+namespace {
+
+// Released programs not yet reaped (a fixed table: nothing on the heap).
+constexpr std::size_t kUnreapedCapacity = 16;
+pid_t unreaped[kUnreapedCapacity];
+std::size_t unreapedCount = 0;
+
+std::atomic<unsigned long> shortages{0};
+
+bool isOpen(int fd) { return ::fcntl(fd, F_GETFD) >= 0 || errno != EBADF; }
+
+void closeQuietly(int &fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+// A pipe whose two ends are close-on-exec and above the standard
+// descriptors, whichever of those the caller has closed: a pipe end that
+// took the place of a closed standard descriptor would be handed on as
+// that descriptor.  False with errno set.
+bool pipeAboveStandard(int ends[2]) {
+    if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+    for (int i = 0; i < 2; ++i) {
+        if (ends[i] > 2) continue;
+        int const moved = ::fcntl(ends[i], F_DUPFD_CLOEXEC, 3);
+        int const saved = errno;
+        ::close(ends[i]);
+        ends[i] = moved;
+        if (moved < 0) {
+            closeQuietly(ends[1 - i]);
+            errno = saved;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Every descriptor from `first` on is closed in the program.
+int closeFrom(posix_spawn_file_actions_t *actions, int first) {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    return ::posix_spawn_file_actions_addclosefrom_np(actions, first);
+#else
+    // Without close-from: each descriptor open now, as the kernel lists them.
+    DIR *const listing = ::opendir("/proc/self/fd");
+    if (!listing) return errno;
+    int const own = ::dirfd(listing);
+    int failed = 0;
+    while (dirent const *entry = ::readdir(listing)) {
+        int const fd = std::atoi(entry->d_name);
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9' || fd < first || fd == own) continue;
+        if ((failed = ::posix_spawn_file_actions_addclose(actions, fd)) != 0) break;
+    }
+    ::closedir(listing);
+    return failed;
+#endif
+}
+
+// The file actions that give the program its descriptors (see the header).
+int describeDescriptors(posix_spawn_file_actions_t *actions, int input, int output, ErrorOutput error,
+                        bool inputClosed, bool errorClosed) {
+    int failed = 0;
+    if (input >= 0) failed = ::posix_spawn_file_actions_adddup2(actions, input, 0);
+    else if (inputClosed) failed = ::posix_spawn_file_actions_addopen(actions, 0, "/dev/null", O_RDONLY, 0);
+    if (!failed) failed = ::posix_spawn_file_actions_adddup2(actions, output, 1);
+    if (!failed) {
+        if (error == ErrorOutput::WithOutput) failed = ::posix_spawn_file_actions_adddup2(actions, 1, 2);
+        else if (error == ErrorOutput::Discarded || errorClosed)
+            failed = ::posix_spawn_file_actions_addopen(actions, 2, "/dev/null", O_WRONLY, 0);
+    }
+    int const watchdog = watchdogDescriptor();
+    if (!failed && watchdog > 2) failed = ::posix_spawn_file_actions_adddup2(actions, watchdog, 3);
+    if (!failed) failed = closeFrom(actions, watchdog > 2 ? 4 : 3);
+    return failed;
+}
+
+std::vector<char *> pointers(std::vector<std::string> const &texts) {
+    std::vector<char *> out;
+    for (std::string const &text : texts) out.push_back(const_cast<char *>(text.c_str()));
+    out.push_back(nullptr);
+    return out;
+}
+
+}  // namespace
+
+bool passingShortage(int errorNumber) {
+    return errorNumber == EMFILE || errorNumber == ENFILE || errorNumber == EAGAIN || errorNumber == ENOMEM;
+}
+
+unsigned long passingShortages() { return shortages.load(); }
+
+Child::~Child() { wait(); }
+
+Child::Child(Child &&other) noexcept
+    : pid_(other.pid_), error_(other.error_), output_(other.output_), input_(other.input_) {
+    other.pid_ = -1;
+    other.output_ = other.input_ = -1;
+}
+
+Child &Child::operator=(Child &&other) noexcept {
+    if (this != &other) {
+        wait();
+        pid_ = other.pid_;
+        error_ = other.error_;
+        output_ = other.output_;
+        input_ = other.input_;
+        other.pid_ = -1;
+        other.output_ = other.input_ = -1;
+    }
+    return *this;
+}
+
+Child Child::start(std::string const &path, std::vector<std::string> const &argv, ChildOptions const &options) {
+    Child child;
+    // Looked at before any pipe is made, which could take their place.
+    bool const inputClosed = options.input == InputFrom::Inherited && !isOpen(0);
+    bool const errorClosed = options.error == ErrorOutput::Inherited && !isOpen(2);
+    int out[2] = {-1, -1};
+    int in[2] = {-1, -1};
+    if (!pipeAboveStandard(out) || (options.input == InputFrom::Pipe && !pipeAboveStandard(in))) {
+        child.error_ = errno;
+        closeQuietly(out[0]);
+        closeQuietly(out[1]);
+        if (passingShortage(child.error_)) ++shortages;
+        return child;
+    }
+    posix_spawn_file_actions_t actions;
+    int failed = ::posix_spawn_file_actions_init(&actions);
+    if (!failed) {
+        failed = describeDescriptors(&actions, in[0], out[1], options.error, inputClosed, errorClosed);
+        char *const *const environment = options.environment ? options.environment : environ;
+        std::vector<char *> args = pointers(argv);
+        pid_t pid = -1;
+        if (!failed) failed = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, args.data(), environment);
+        if (failed == ENOEXEC) {
+            // A script without a "#!" line: the shell would run it itself.
+            std::vector<std::string> viaShell = {"sh", path};
+            viaShell.insert(viaShell.end(), argv.begin() + (argv.empty() ? 0 : 1), argv.end());
+            std::vector<char *> shellArgs = pointers(viaShell);
+            failed = ::posix_spawn(&pid, "/bin/sh", &actions, nullptr, shellArgs.data(), environment);
+        }
+        ::posix_spawn_file_actions_destroy(&actions);
+        if (!failed) child.pid_ = pid;
+    }
+    closeQuietly(out[1]);
+    closeQuietly(in[0]);
+    child.output_ = out[0];
+    child.input_ = in[1];
+    if (failed) {
+        child.error_ = failed;
+        if (passingShortage(failed)) ++shortages;
+        child.closeOutput();
+        child.closeInput();
+    }
+    return child;
+}
+
+Child Child::shell(std::string const &line, ChildOptions const &options) {
+    return start("/bin/sh", {"sh", "-c", line}, options);
+}
+
+void Child::closeOutput() { closeQuietly(output_); }
+void Child::closeInput() { closeQuietly(input_); }
+
+std::optional<int> Child::wait() {
+    closeOutput();
+    closeInput();
+    if (pid_ <= 0) return std::nullopt;
+    int status = 0;
+    pid_t got;
+    while ((got = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {}
+    pid_t const was = pid_;
+    pid_ = -1;
+    reapEndedPrograms();
+    if (got != was) return std::nullopt;
+    return status;
+}
+
+void Child::release() {
+    closeOutput();
+    closeInput();
+    if (pid_ <= 0) return;
+    int status = 0;
+    pid_t got;
+    while ((got = ::waitpid(pid_, &status, WNOHANG)) < 0 && errno == EINTR) {}
+    if (got == 0 && unreapedCount < kUnreapedCapacity) {
+        unreaped[unreapedCount++] = pid_;
+        pid_ = -1;
+        return;
+    }
+    if (got == 0) wait();  // no room to remember it: its teardown is waited for
+    pid_ = -1;
+}
+
+void reapEndedPrograms() {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < unreapedCount; ++i) {
+        int status = 0;
+        pid_t got;
+        while ((got = ::waitpid(unreaped[i], &status, WNOHANG)) < 0 && errno == EINTR) {}
+        if (got == 0) unreaped[kept++] = unreaped[i];  // still running; one reaped elsewhere is dropped
+    }
+    unreapedCount = kept;
+}
+
+}  // namespace gvx

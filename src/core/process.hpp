@@ -1,0 +1,99 @@
+// The one way the library starts a program: the probes' direct starts and
+// the dialogs' shell lines both come through here, so what a program gets
+// from the caller's process is decided in one place.
+//
+// A started program gets exactly these descriptors:
+//   0  the caller's standard input, or a pipe the library writes, or
+//      /dev/null when the caller has closed its own;
+//   1  a pipe the library reads;
+//   2  the caller's standard error (/dev/null when closed), /dev/null, or
+//      the output pipe;
+//   3  the write end of the answer folder's watchdog, when there is one
+//      (the watchdog waits until every program that may still write an
+//      answer has ended).
+// Nothing else of the caller's is handed on: a secret file, a listening
+// socket or a pipe the caller left without close-on-exec stays in the
+// caller, and a program left running in the background holds none of them.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace gvx {
+
+// Where a started program's standard error goes.
+enum class ErrorOutput {
+    Inherited,  // this process's standard error
+    Discarded,  // /dev/null ("2>/dev/null")
+    WithOutput  // into the pipe, with standard output ("2>&1")
+};
+
+// Where a started program's standard input comes from.
+enum class InputFrom {
+    Inherited,  // this process's standard input
+    Pipe        // a pipe whose write end the library holds (Child::input)
+};
+
+struct ChildOptions {
+    ErrorOutput error = ErrorOutput::Inherited;
+    InputFrom input = InputFrom::Inherited;
+    // "NAME=value" texts; null for this process's environment.
+    char *const *environment = nullptr;
+};
+
+// True for a start that failed for want of a passing resource (descriptors,
+// processes, memory): trying again later may work, so such a failure is no
+// answer about the program.
+bool passingShortage(int errorNumber);
+
+// A started program and the library's ends of its pipes.  Destroying it
+// closes the pipes and waits for the program.
+class Child {
+public:
+    Child() = default;
+    ~Child();
+    Child(Child &&other) noexcept;
+    Child &operator=(Child &&other) noexcept;
+    Child(Child const &) = delete;
+    Child &operator=(Child const &) = delete;
+
+    // Starts the program at `path` (no PATH search) with `argv`.  A script
+    // without a "#!" line runs in /bin/sh, as the shell would run it.
+    static Child start(std::string const &path, std::vector<std::string> const &argv, ChildOptions const &options);
+    // Starts "/bin/sh -c LINE".
+    static Child shell(std::string const &line, ChildOptions const &options);
+
+    bool started() const { return pid_ > 0; }
+    // The error number of a start that failed (EMFILE, EAGAIN, E2BIG, ...).
+    int startError() const { return error_; }
+    pid_t pid() const { return pid_; }
+    int output() const { return output_; }  // read end of its standard output
+    int input() const { return input_; }    // write end of its standard input, or -1
+
+    void closeOutput();
+    void closeInput();
+    // Closes both pipes and waits for the program.  Its wait status; nothing
+    // when it never started or was reaped by someone else (a caller that
+    // ignores SIGCHLD, or reaps every child in its own handler).
+    std::optional<int> wait();
+    // Gives up the program without waiting: it is reaped later by
+    // reapEndedPrograms (the probes that need only a first line).
+    void release();
+
+private:
+    pid_t pid_ = -1;
+    int error_ = 0;
+    int output_ = -1;
+    int input_ = -1;
+};
+
+// Reaps, without waiting, the programs released since that have ended.
+void reapEndedPrograms();
+
+// The number of starts that failed for a passing shortage so far.  A probe
+// whose question saw this number grow keeps no answer.
+unsigned long passingShortages();
+
+}  // namespace gvx

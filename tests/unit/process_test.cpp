@@ -1,0 +1,145 @@
+// What the programs the library starts receive of the caller's process:
+// descriptors, and what a start that failed for a passing shortage leaves
+// behind.
+#include "core/runner.hpp"
+#include "gulvex.h"
+#include "standin_env.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace testkit;
+using standin_env::desktop;
+
+namespace {
+
+// The descriptors the caller below leaves open, away from those of the
+// scenario's own pipes and of the shell reading a stand-in's script.
+constexpr int kHeld[] = {20, 21, 22, 23};
+
+// A stand-in line that lists which of them the program holds, into the file
+// $FDLOG, as "<first argument>:<descriptor> ".
+std::string const kListDescriptors =
+    "for n in 20 21 22 23; do [ -e /proc/$$/fd/$n ] && printf '%s:%s ' \"$1\" $n >>\"$FDLOG\"; done";
+
+// Leaves a descriptor without close-on-exec at `at`: what a caller that
+// opens files the plain way holds.
+void holdAt(int fd, int at) {
+    if (fd < 0 || ::dup2(fd, at) != at) std::abort();
+    if (fd != at) ::close(fd);
+}
+
+}  // namespace
+
+// A secret file, a listening socket and a pipe that the caller left open
+// without close-on-exec reach neither a probe nor a dialog program.
+TEST(ProgramsStart, HoldNothingOfTheCallersDescriptors) {
+    StandIns s;
+    s.add("zenity", {Reply{"3.44.0\n", 0, "", "--version", kListDescriptors},
+                     Reply{"typed\n", 0, "", "", kListDescriptors}});
+    Scenario sc = desktop(s);
+    std::string const log = s.root() + "/fds.log";
+    sc.env["FDLOG"] = log;
+    Outcome const o = runScenario(sc, [] {
+        holdAt(::open("/etc/passwd", O_RDONLY), kHeld[0]);
+        int const listening = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(listening, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+            ::listen(listening, 1) != 0)
+            std::abort();
+        holdAt(listening, kHeld[1]);
+        int ends[2];
+        if (::pipe(ends) != 0) std::abort();
+        holdAt(ends[0], kHeld[2]);
+        holdAt(ends[1], kHeld[3]);
+        return orNull(gulvex_inputBox("T", "Name", ""));
+    });
+    EXPECT_EQ(o.value, "typed");
+    EXPECT_EQ(testkit::readFile(log), "");
+    EXPECT_FALSE(s.callsOf("zenity").empty());
+}
+
+// A program left running in the background (yad's notification, for five
+// seconds) holds none of the caller's descriptors: a script that reads the
+// caller's error output through a pipe, x=$(prog 2>&1), gets its end at once.
+TEST(ProgramsStart, ABackgroundNotificationKeepsNoPipeOpen) {
+    StandIns s;
+    s.add("yad", {Reply{"", 0, "", "--notification", "sleep 6"}, Reply{"", 0, "", "--version", ""}});
+    Outcome const o = runScenario(desktop(s), [] {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0) std::abort();
+        int const savedError = ::dup(2);
+        ::dup2(ends[1], 2);
+        ::dup2(ends[1], 1);
+        ::close(ends[1]);
+        int const shown = gulvex_notifyPopup("T", "M", "info");
+        ::dup2(savedError, 1);
+        ::dup2(savedError, 2);
+        auto const started = std::chrono::steady_clock::now();
+        char byte;
+        while (::read(ends[0], &byte, 1) > 0) {}
+        bool const atOnce = std::chrono::steady_clock::now() - started < std::chrono::seconds(3);
+        return std::to_string(shown) + (atOnce ? " end at once" : " end after the notification");
+    });
+    EXPECT_EQ(o.value, "1 end at once");
+}
+
+// A probe whose program could not be started because the caller had run out
+// of descriptors keeps no answer: once descriptors are free again, the next
+// call asks again and shows its dialog.
+TEST(ProgramsStart, AProbeThatFoundNoDescriptorIsAskedAgain) {
+    StandIns s;
+    s.add("zenity", {Reply{"3.44.0\n", 0, "", "--version", ""}, Reply{"typed\n", 0, "", "", ""}});
+    Outcome const o = runScenario(desktop(s), [] {
+        std::vector<int> taken;
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
+        if (errno != EMFILE) std::abort();
+        std::string const starved = orNull(gulvex_inputBox("T", "Name", ""));
+        for (int fd : taken) ::close(fd);
+        return starved + "|" + orNull(gulvex_inputBox("T", "Name", ""));
+    });
+    EXPECT_EQ(o.value, "(null)|typed");
+    std::size_t versionProbes = 0;
+    for (Call const &c : s.callsOf("zenity"))
+        if (!c.args.empty() && c.args[0] == "--version") ++versionProbes;
+    EXPECT_EQ(versionProbes, 1u);
+}
+
+// A command's standard input filled by the library: every byte arrives, in a
+// text larger than a pipe holds, and a command that stops reading neither
+// blocks the call nor ends the caller by SIGPIPE.
+TEST(ProgramsStart, StandardInputFromTheLibrary) {
+    struct Case {
+        char const *name;
+        char const *command;
+        std::string input;
+        std::string lastLine;
+    } const cases[] = {
+        {"read whole", "wc -c", std::string(300000, 'x'), "300000"},
+        {"an empty input ends at once", "wc -c", "", "0"},
+        {"never read", "echo done", std::string(300000, 'x'), "done"},
+        {"read in part", "head -c 10 >/dev/null; echo part", std::string(300000, 'x'), "part"},
+    };
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario sc;
+        Outcome const o = runScenario(sc, [&c] {
+            gvx::LastLine const line = gvx::runForLastLine(c.command, 1024, c.input);
+            return line.text;
+        });
+        std::string trimmed = o.value;
+        trimmed.erase(0, trimmed.find_first_not_of(' '));
+        EXPECT_EQ(trimmed, c.lastLine);
+    }
+}
