@@ -62,6 +62,11 @@ std::string foldLines(std::string const &text, std::size_t width) {
     return out;
 }
 
+std::optional<std::string> longMessageInput(std::string const &message) {
+    if (!longText(message)) return std::nullopt;
+    return message;
+}
+
 std::string foldedPrompt(std::string const &text) {
     return longText(text, kLongLine, std::string::npos) ? foldLines(text, 130) : text;
 }

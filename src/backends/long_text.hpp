@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace gvx {
@@ -26,6 +27,13 @@ inline bool longText(std::string const &text) { return longText(text, kLongLine,
 // a word longer than the width, after `width` characters.  Line breaks
 // already there stay, and a UTF-8 sequence is never cut.
 std::string foldLines(std::string const &text, std::size_t width);
+
+// The standard input of a box's command whose program shows a long message
+// in its scrolling view, which reads the text there as it is (zenity's and
+// yad's --text-info): the message when it is long, nothing when the label
+// shows it.  Handed over this way, the text is never copied into the
+// command line for the shell to parse and print.
+std::optional<std::string> longMessageInput(std::string const &message);
 
 // A prompt for a label that neither wraps nor scrolls (the entries of
 // zenity and kdialog, yad's, which wraps but sizes its window for the

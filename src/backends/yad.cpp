@@ -50,13 +50,14 @@ std::string promptMarkup(std::string const &prompt) {
 // timeout.  A long message (longText) goes to yad's scrolling text view,
 // of bounded size, with the same buttons: the label of the box wraps, but
 // its window grows to the height of the unwrapped text whatever size is
-// asked.  The view reads the text from standard input as it is, no markup;
-// a box of another type keeps the view's own OK and Cancel.
+// asked.  The view reads the text from standard input as it is, no markup
+// (yadBoxInput, which the library writes there); a box of another type
+// keeps the view's own OK and Cancel.
 std::string yadBox(Box const &box, bool silent) {
     std::string c;
     if (longText(box.message)) {
-        c = "szAnswer=$(printf '%s' \"" + shellDq(box.message) + "\" | yad --text-info --wrap --width=" +
-            std::to_string(kZenityViewWidth) + " --height=" + std::to_string(kZenityViewHeight);
+        c = "szAnswer=$(yad --text-info --wrap --width=" + std::to_string(kZenityViewWidth) +
+            " --height=" + std::to_string(kZenityViewHeight);
         if (box.kind != BoxKind::Other) c += " " + yadButtons(box);
         c += titleOption(box.title);
     } else {
@@ -68,6 +69,8 @@ std::string yadBox(Box const &box, bool silent) {
     c += ");case $? in 101) echo 1;; 102) echo 2;; *) echo 0;; esac";
     return c;
 }
+
+std::optional<std::string> yadBoxInput(Box const &box) { return longMessageInput(box.message); }
 
 // Password mode: --hide-text instead of --entry-text, for a null default
 // input only (an empty one is an empty entry whose typing shows).

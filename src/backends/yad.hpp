@@ -8,6 +8,7 @@
 #include "message/messagebox.hpp"
 #include "message/notification.hpp"
 
+#include <optional>
 #include <string>
 
 namespace gvx {
@@ -15,7 +16,14 @@ namespace gvx {
 // ---- message box ----
 // szAnswer=$(yad --button=Yes:1 --button=No:0 --title="Copy" --text="Go on?" --image=dialog-question
 //   2>/dev/null );echo $?
+// A long message (longText) goes to the scrolling text view, which reads it
+// on the command's standard input (yadBoxInput):
+// szAnswer=$(yad --text-info --wrap --width=760 --height=560 --button=Yes:101 --button=No:100
+//   --title="Copy" --image=dialog-question 2>/dev/null );case $? in 101) echo 1;; ...
 std::string yadBox(Box const &box, bool silent);
+// The standard input of yadBox's command: a long message, nothing for one
+// the box shows as its label.
+std::optional<std::string> yadBoxInput(Box const &box);
 
 // ---- input box ----
 // szAnswer=$(yad --entry --title="T" --text="Name?" --entry-text="Ann" 2>/dev/null );if [ $? = 0 ];then

@@ -60,11 +60,11 @@ namespace {
 // A long message in zenity's scrolling text view: its label would grow
 // with the text (--no-wrap makes one line of it, wrapping a column taller
 // than the screen) and no option bounds it.  The view reads the text from
-// standard input as it is, no markup; its OK and Cancel buttons get the
-// box's labels, and a yesnocancel box's No is an extra button, which
-// prints its label and exits 1.
+// standard input as it is, no markup (the library writes it there); its
+// OK and Cancel buttons get the box's labels, and a yesnocancel box's No
+// is an extra button, which prints its label and exits 1.
 std::string zenityLongBox(Box const &box, ZenityFacts const &facts) {
-    std::string c = "szAnswer=$(printf '%s' \"" + shellDq(box.message) + "\" | " + zenityHead(facts);
+    std::string c = "szAnswer=$(" + zenityHead(facts);
     c += " --text-info --title=\"" + shellDq(box.title) + "\" --width=" + std::to_string(kZenityViewWidth) +
          " --height=" + std::to_string(kZenityViewHeight);
     switch (box.kind) {
@@ -107,6 +107,8 @@ std::string zenityBox(Box const &box, ZenityFacts const &facts) {
         c += ");if [ $? = 0 ];then echo 1;else echo 0;fi";
     return c;
 }
+
+std::optional<std::string> zenityBoxInput(Box const &box) { return longMessageInput(box.message); }
 
 // Password mode: --hide-text instead of --entry-text.  The entry of zenity
 // and matedialog shows --text as a mnemonic label, not as markup: "_" marks

@@ -10,6 +10,7 @@
 #include "message/messagebox.hpp"
 #include "message/notification.hpp"
 
+#include <optional>
 #include <string>
 
 namespace gvx {
@@ -44,10 +45,14 @@ std::string zenityHead(ZenityFacts const &facts);
 // szAnswer=$(zenity $(sleep .01;...attach...) --question --title="Copy" --no-wrap --text="Go on?"
 //   --icon-name=dialog-question 2>/dev/null );if [ $? = 0 ];then echo 1;else echo 0;fi
 // (zenity 4: --icon=dialog-question)
-// A long message (longText) comes in a scrolling view of bounded size:
-// szAnswer=$(printf '%s' "<text>" | zenity --text-info --title="Copy" --width=760 --height=560
+// A long message (longText) comes in a scrolling view of bounded size,
+// which reads it on the command's standard input (zenityBoxInput):
+// szAnswer=$(zenity --text-info --title="Copy" --width=760 --height=560
 //   --ok-label=Yes --cancel-label=No 2>/dev/null );if [ $? = 0 ];then echo 1;else echo 0;fi
 std::string zenityBox(Box const &box, ZenityFacts const &facts);
+// The standard input of zenityBox's command: a long message, nothing for
+// one the box shows as its label.
+std::optional<std::string> zenityBoxInput(Box const &box);
 // The size of that view, and of yad's.
 constexpr int kZenityViewWidth = 760;
 constexpr int kZenityViewHeight = 560;

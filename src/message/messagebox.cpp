@@ -75,12 +75,16 @@ Row const kOrder[] = {
     Row::command("kdialog", Row::when<gvx_kdialogPresent>,
                  [](Box const &b) { return kdialogBox(b, kdialogCanAttach()); }),
     Row::command("zenity", Row::when<gvx_zenityPresent>,
-                 [](Box const &b) { return zenityFamilyBox(b, ZenityProgram::Zenity); }),
+                 [](Box const &b) { return zenityFamilyBox(b, ZenityProgram::Zenity); })
+        .withInput(zenityBoxInput),
     Row::command("matedialog", Row::when<gvx_matedialogPresent>,
-                 [](Box const &b) { return zenityFamilyBox(b, ZenityProgram::Matedialog); }),
+                 [](Box const &b) { return zenityFamilyBox(b, ZenityProgram::Matedialog); })
+        .withInput(zenityBoxInput),
     Row::command("qarma", Row::when<gvx_qarmaPresent>,
-                 [](Box const &b) { return zenityFamilyBox(b, ZenityProgram::Qarma); }),
-    Row::command("yad", Row::when<gvx_yadPresent>, [](Box const &b) { return yadBox(b, gulvex_silent != 0); }),
+                 [](Box const &b) { return zenityFamilyBox(b, ZenityProgram::Qarma); })
+        .withInput(zenityBoxInput),
+    Row::command("yad", Row::when<gvx_yadPresent>, [](Box const &b) { return yadBox(b, gulvex_silent != 0); })
+        .withInput(yadBoxInput),
     Row::command("python3-tkinter", [](Box const &) { return noXmessageRelative() && tkinter3Present(); },
                  [](Box const &b) { return python3Box(b, python3Interpreter()); }),
     Row::command("python2-tkinter", [](Box const &) { return noXmessageRelative() && tkinter2Present(); },

@@ -154,17 +154,18 @@ std::vector<std::vector<Call>> StandIns::callsByCase(std::size_t cases) const {
     return out;
 }
 
-ShellRun StandIns::runShell(std::string const &commandLine) const {
-    std::string const outFile = file("shell.out"), errFile = file("shell.err");
+ShellRun StandIns::runShell(std::string const &commandLine, std::string const &input) const {
+    std::string const outFile = file("shell.out"), errFile = file("shell.err"), inFile = file("shell.in");
+    writeFile(inFile, input);
     Scenario scenario;
     scenario.env = {{"PATH", path()}};
     scenario.timeoutSeconds = 20;
     Outcome const o = runOnTerminal(
         scenario,
         [&] {
-            int const none = ::open("/dev/null", O_RDONLY);
-            ::dup2(none, 0);
-            ::close(none);
+            int const in = ::open(inFile.c_str(), O_RDONLY);
+            ::dup2(in, 0);
+            ::close(in);
             for (auto const &[file, stream] : {std::pair{&outFile, 1}, std::pair{&errFile, 2}}) {
                 int const fd = ::open(file->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
                 ::dup2(fd, stream);

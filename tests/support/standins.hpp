@@ -84,9 +84,9 @@ public:
     // Runs one command line with /bin/sh on this PATH, in a fresh process
     // whose controlling terminal is one of its own (so that the curses
     // commands' redirections to /dev/tty work as they do for a person).  Its
-    // standard input is empty, its standard and error output go to files.
-    // The calls it made are then in calls().
-    ShellRun runShell(std::string const &commandLine) const;
+    // standard input holds `input` (nothing by default), its standard and
+    // error output go to files.  The calls it made are then in calls().
+    ShellRun runShell(std::string const &commandLine, std::string const &input = "") const;
 
 private:
     std::string root_;

@@ -397,3 +397,25 @@ TEST(MessageOrder, PressingEachButtonGivesItsAnswer) {
         EXPECT_NE(testkit::readFile(record), "") << press.type;
     }
 }
+
+// A long message reaches the scrolling view of each program that has one
+// on its standard input, written there by the library: the command line,
+// which the shell would parse and print it from, does not carry it.
+TEST(MessageOrder, LongMessageReachesItsViewOnStandardInput) {
+    std::string message;
+    for (int i = 0; message.size() < 100000; ++i) message += "line " + std::to_string(i) + ": a & <b> \\n 100%\n";
+    for (char const *program : {"zenity", "matedialog", "qarma", "yad"}) {
+        StandIns s;
+        int const ok = std::string(program) == "yad" ? 101 : 0;  // yad's Ok button
+        s.add(program, {{"3.44.0\n", 0, "", "--version"}, {"", ok, "", "", "cat > '" + s.file("stdin") + "'"}});
+        auto const out = runScenario({envOf(s, {})}, [&] {
+            gulvex_verbose = 1;
+            return std::to_string(gulvex_messageBox("T", message.c_str(), "okcancel", "info", 1));
+        });
+        EXPECT_EQ(out.value, "1") << program;
+        EXPECT_EQ(testkit::readFile(s.file("stdin")), message) << program;
+        std::size_t const traced = out.output.find("lDialogString: ");
+        ASSERT_NE(traced, std::string::npos) << program;
+        EXPECT_LT(out.output.size() - traced, 1000u) << program;
+    }
+}

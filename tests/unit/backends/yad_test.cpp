@@ -137,8 +137,9 @@ TEST(YadBuilders, FileDialogsArgv) {
 }
 
 // A long message goes to the scrolling text view, of bounded size, which
-// reads it as it is from standard input; the box keeps its buttons, and a
-// box of another type takes the view's own.
+// reads it as it is from standard input, where the library writes it (the
+// command line does not carry it); the box keeps its buttons, and a box of
+// another type takes the view's own.
 TEST(YadBuilders, LongMessageInTheTextView) {
     std::string message;
     while (message.size() < 400) message += "a & <b> \\n $HOME ";
@@ -156,10 +157,13 @@ TEST(YadBuilders, LongMessageInTheTextView) {
         // Yes exits 101; the view's own OK exits 0, which answers 0 as yad's
         // dialog of an icon does.
         s.add("yad", {{"", c.type ? 101 : 0, "", "", "cat > '" + s.file("stdin") + "'"}});
-        std::string const command = yadBox(box(c.type, "T", message.c_str(), "question"), false);
-        EXPECT_EQ(s.runShell(command).out, c.type ? "1\n" : "0\n");
+        Box const b = box(c.type, "T", message.c_str(), "question");
+        std::string const command = yadBox(b, false);
+        EXPECT_EQ(s.runShell(command, yadBoxInput(b).value_or("")).out, c.type ? "1\n" : "0\n");
         ASSERT_EQ(s.callsOf("yad").size(), 1u);
         EXPECT_EQ(s.callsOf("yad")[0].args, c.argv);
         EXPECT_EQ(testkit::readFile(s.file("stdin")), message);
+        EXPECT_EQ(command.find("HOME"), std::string::npos);  // the text is not in the command line
     }
+    EXPECT_EQ(yadBoxInput(box("yesno", "T", "Go on?", "question")), std::nullopt);
 }

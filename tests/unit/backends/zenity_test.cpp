@@ -339,12 +339,13 @@ struct Viewed {
     std::string printed;
 };
 
-Viewed viewedBy(std::string const &command, Reply reply = {}) {
+// The box's command run with the standard input the library gives it.
+Viewed viewedBy(Box const &b, ZenityFacts const &facts, Reply reply = {}) {
     StandIns s;
     reply.script = "cat > '" + s.file("stdin") + "'";
     s.add("zenity", {reply});
     Viewed v;
-    v.printed = s.runShell(command).out;
+    v.printed = s.runShell(zenityBox(b, facts), zenityBoxInput(b).value_or("")).out;
     v.argv = s.callsOf("zenity").empty() ? Args{} : s.callsOf("zenity")[0].args;
     v.input = testkit::readFile(s.file("stdin"));
     return v;
@@ -359,7 +360,8 @@ std::string longLine() {
 }  // namespace
 
 // A long message goes to the scrolling text view, which reads it as it is
-// (no markup, no backslash sequences) from standard input; the box's
+// (no markup, no backslash sequences) from standard input, where the
+// library writes it: the command line does not carry it.  The box's
 // buttons become the view's.
 TEST(ZenityBuilders, LongMessageInTheTextView) {
     std::string lines;
@@ -377,12 +379,15 @@ TEST(ZenityBuilders, LongMessageInTheTextView) {
     for (Case const &c : cases) {
         ZenityFacts facts = zenity();
         facts.iconName = true;
-        Viewed const v = viewedBy(zenityBox(box(c.type, "T", c.message.c_str(), "question"), facts));
+        Box const b = box(c.type, "T", c.message.c_str(), "question");
+        Viewed const v = viewedBy(b, facts);
         Args want{"--text-info", "--title=T", "--width=760", "--height=560"};
         want.insert(want.end(), c.labels.begin(), c.labels.end());
         EXPECT_EQ(v.argv, want) << c.type;
         EXPECT_EQ(v.input, c.message) << c.type;
+        EXPECT_LT(zenityBox(b, facts).size(), 400u) << c.type;
     }
+    EXPECT_EQ(zenityBoxInput(box("ok", "T", std::string(150, 'w').c_str(), "info")), std::nullopt);
     // Just short enough for the label: the line of the short text.
     EXPECT_EQ(argvOf(zenityBox(box("ok", "T", std::string(150, 'w').c_str(), "info"), zenity()), "zenity")[2],
               "--no-wrap");
@@ -400,7 +405,7 @@ TEST(ZenityBuilders, LongMessageAnswers) {
         {"yesno", {"", 0}, "1\n"},       {"yesno", {"", 1}, "0\n"},            {"ok", {"", 5}, "0\n"},
     };
     for (Case const &c : cases)
-        EXPECT_EQ(viewedBy(zenityBox(box(c.type, "T", longLine().c_str(), "info"), zenity()), c.reply).printed,
+        EXPECT_EQ(viewedBy(box(c.type, "T", longLine().c_str(), "info"), zenity(), c.reply).printed,
                   c.printed)
             << c.type << " " << c.reply.status << " " << c.reply.out;
 }
