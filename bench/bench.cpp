@@ -14,7 +14,9 @@
 //                stand-in, and against a cached call of the same process;
 //                the processes each side starts (strace);
 //   memory       the heap the library holds after a 1 MiB and after a short
-//                multiple-selection open-file answer.
+//                multiple-selection open-file answer;
+//   scale        an open dialog answering 10 000 files against the program
+//                printing them, and a 100 kB message against a 100-byte one.
 // The library keeps its probe answers for the life of the process, so each
 // measurement runs in a child (this program again, in a child role) that
 // starts with empty caches.  This process itself never calls the library.
@@ -33,6 +35,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
 #include <vector>
@@ -401,6 +404,130 @@ int memory(Scratch const &scratch) {
     return 0;
 }
 
+// ------------------------------------------------------------ at scale
+
+// An open dialog answering 10 000 files may cost at most 3 ms more than
+// starting its program and reading what it prints; a 100 kB message at most
+// 1.5 times a 100-byte one.
+constexpr int kManyFiles = 10000;
+constexpr double kManyFilesExtraNs = 3e6;
+constexpr double kLongMessageRatio = 1.5;
+
+// Lines of words, nothing the quote guard refuses or the shell expands, so
+// that the same text can go through printf in a command line by hand.
+std::string messageOf(std::size_t size) {
+    static char const kWords[] = "lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor ";
+    std::string out;
+    while (out.size() < size) {
+        out += kWords;
+        if (out.size() % 4 == 1) out += '\n';
+    }
+    out.resize(size);
+    return out;
+}
+
+struct ScaleLines {
+    std::string open, longMessage;
+};
+
+// What the library traced for the open dialog and the long message box.
+ScaleLines scaleLines(std::string const &scratchFile, std::string const &longText) {
+    std::string const text = captureOutput(scratchFile, [&] {
+        gulvex_verbose = 1;
+        std::printf("@@step\n");
+        gulvex_openFileDialog("Bench", nullptr, 0, nullptr, nullptr, 1);
+        std::printf("@@step\n");
+        gulvex_messageBox("Bench", longText.c_str(), "ok", "info", 1);
+        gulvex_verbose = 0;
+    });
+    Trace const trace = parseTrace(text);
+    if (trace.commands.size() != 2) return {};
+    return {trace.commands[0], trace.commands[1]};
+}
+
+// The open dialog and the long message, each side in turn (order rotating):
+//   open     library call; popen of its traced line read to the end; the
+//            stand-in spawned, printing the files; the same spawn followed
+//            by one permission check per path by hand;
+//   message  library call with 100 kB; with 100 bytes; popen of the long
+//            box's line with the text put back in it through printf.
+int scale(Scratch const &scratch, int rounds, std::string const &standin, std::size_t expectedLength) {
+    std::string const selection = scratch.dir("answers") + "/file-selection";
+    ::unlink(selection.c_str());
+    if (::symlink("many", selection.c_str()) != 0) return 1;
+    std::string const longText = messageOf(100 * 1000), shortText = messageOf(100);
+    ScaleLines const lines = scaleLines(scratch.dir("tmp") + "/scale-trace", longText);
+    std::string const marker = "szAnswer=$(";
+    std::size_t const at = lines.longMessage.find(marker);
+    if (lines.open.empty() || at == std::string::npos) {
+        report("error no traced command line\n");
+        return 1;
+    }
+    std::string printed = lines.longMessage;
+    printed.insert(at + marker.size(), "printf '%s' \"" + longText + "\" | ");
+    std::vector<std::string> const spawnArgs = {"zenity", "--file-selection", "--multiple", "--title=Bench"};
+    int wrong = 0;
+    std::vector<double> library, direct, spawned, checked;
+    for (int round = 0; round < rounds; ++round) {
+        for (int quarter = 0; quarter < 4; ++quarter) {
+            int const turn = (round + quarter) % 4;
+            std::int64_t const start = nowNs();
+            if (turn == 0) {
+                char const *answer = gulvex_openFileDialog("Bench", nullptr, 0, nullptr, nullptr, 1);
+                library.push_back(double(nowNs() - start));
+                wrong += !answer || std::strlen(answer) != expectedLength;
+            } else if (turn == 1) {
+                runDialog(lines.open);
+                direct.push_back(double(nowNs() - start));
+            } else if (turn == 2) {
+                wrong += !spawnAndRead(standin, spawnArgs);
+                spawned.push_back(double(nowNs() - start));
+            } else {
+                std::string output;
+                wrong += !spawnAndRead(standin, spawnArgs, &output);
+                int readable = 0;
+                for (std::size_t from = 0, end; (end = output.find('\n', from)) != std::string::npos; from = end + 1) {
+                    output[end] = '\0';
+                    readable += ::faccessat(AT_FDCWD, output.c_str() + from, R_OK, AT_EACCESS) == 0;
+                }
+                checked.push_back(double(nowNs() - start));
+                wrong += readable != kManyFiles;
+            }
+        }
+    }
+    std::vector<double> extra, extraOverPopen;
+    for (std::size_t i = 0; i < library.size() && i < spawned.size() && i < direct.size(); ++i) {
+        extra.push_back(library[i] - spawned[i]);
+        extraOverPopen.push_back(library[i] - direct[i]);
+    }
+    std::ostringstream out;
+    out << "open " << median(library) << ' ' << median(direct) << ' ' << median(spawned) << ' ' << median(checked)
+        << ' ' << median(extra) << ' ' << median(extraOverPopen) << ' ' << wrong << '\n';
+
+    wrong = 0;
+    std::vector<double> longBox, shortBox, byHand;
+    for (int round = 0; round < rounds * 4; ++round) {
+        for (int third = 0; third < 3; ++third) {
+            int const turn = (round + third) % 3;
+            std::int64_t const start = nowNs();
+            if (turn == 0) {
+                wrong += gulvex_messageBox("Bench", longText.c_str(), "ok", "info", 1) != 1;
+                longBox.push_back(double(nowNs() - start));
+            } else if (turn == 1) {
+                wrong += gulvex_messageBox("Bench", shortText.c_str(), "ok", "info", 1) != 1;
+                shortBox.push_back(double(nowNs() - start));
+            } else {
+                wrong += runDialog(printed) != "1\n";
+                byHand.push_back(double(nowNs() - start));
+            }
+        }
+    }
+    out << "message " << median(longBox) << ' ' << median(shortBox) << ' ' << median(byHand) << ' '
+        << pairedRatio(longBox, shortBox) << ' ' << pairedRatio(byHand, shortBox) << ' ' << wrong << '\n';
+    report(out.str());
+    return 0;
+}
+
 int childRole(int argc, char **argv) {
     std::string const role = argv[2];
     if (role == "cold-library" && argc == 4) return coldLibrary(scenarioNamed(argv[3]));
@@ -410,6 +537,8 @@ int childRole(int argc, char **argv) {
     if (role == "console" && argc == 4) return recorded(scenarioNamed(argv[3]), false);
     if (role == "cached" && argc == 6) return cached(std::atoi(argv[3]), argv[4], argv[5]);
     if (role == "memory" && argc == 4) return memory(Scratch(argv[3], false));
+    if (role == "scale" && argc == 7)
+        return scale(Scratch(argv[3], false), std::atoi(argv[4]), argv[5], std::strtoul(argv[6], nullptr, 10));
     return 2;
 }
 
@@ -437,6 +566,7 @@ std::vector<std::string> lines(std::string const &text) {
 struct Options {
     int coldRuns = 41;
     int cachedRounds = 500;
+    int scaleRounds = 40;
     bool countsRequired = false;  // a missing strace is a fault, not a figure left out
 };
 
@@ -746,6 +876,80 @@ void memorySection(std::string const &self, Scratch const &scratch) {
     }
 }
 
+// The files of the long answer: 10 000 in one folder, one per line as
+// zenity prints them.  Returns the length of the answer joined by "|".
+std::size_t prepareManyFiles(Scratch const &scratch) {
+    std::string const folder = scratch.dir("files") + "/many";
+    ::mkdir(folder.c_str(), 0700);
+    std::string printed;
+    std::size_t joined = 0;
+    for (int i = 0; i < kManyFiles; ++i) {
+        std::string const path = folder + "/holiday-pictures-2024-" + std::to_string(10000 + i) + ".jpg";
+        int const fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd >= 0) ::close(fd);
+        printed += path + "\n";
+        joined += path.size() + (i ? 1 : 0);
+    }
+    writeFile(scratch.dir("answers") + "/many", printed);
+    return joined;
+}
+
+void scaleSection(std::string const &self, Scratch const &scratch, Options const &options) {
+    std::size_t const expected = prepareManyFiles(scratch);
+    int const rounds = options.scaleRounds;
+    std::printf("\nAt scale: zenity stand-in alone, %d rounds of each side back to back (order rotating)\n", rounds);
+    ChildResult const r = run({{self, "--child", "scale", scratch.root(), std::to_string(rounds),
+                                scratch.dir("zenity") + "/zenity", std::to_string(expected)},
+                               scratch.environment(Place::Zenity), "", ""});
+    bool openSeen = false, messageSeen = false;
+    for (std::string const &text : lines(r.report)) {
+        std::istringstream in(text);
+        std::string what;
+        in >> what;
+        if (what == "open") {
+            double lib = 0, direct = 0, spawned = 0, checked = 0, extra = 0, overPopen = 0;
+            int wrong = 0;
+            in >> lib >> direct >> spawned >> checked >> extra >> overPopen >> wrong;
+            openSeen = true;
+            std::printf("  open dialog answering %d files (multiple selection, one per line):\n", kManyFiles);
+            std::printf("    library %s  popen of its line %s  spawn of the program printing them %s\n", ms(lib).c_str(),
+                        ms(direct).c_str(), ms(spawned).c_str());
+            std::printf("    spawn and one permission check per path by hand %s\n", ms(checked).c_str());
+            std::printf("    library - spawn %s  library - popen %s\n", ms(extra).c_str(), ms(overPopen).c_str());
+            bool const met = extra <= kManyFilesExtraNs;
+            tally.above += !met;
+            target("open dialog answering 10 000 files - the program printing them (spawn), <= " +
+                       ms(kManyFilesExtraNs),
+                   "+" + ms(extra), met);
+            if (wrong) {
+                ++tally.faults;
+                std::printf("    %d wrong answers\n", wrong);
+            }
+        } else if (what == "message") {
+            double longBox = 0, shortBox = 0, byHand = 0, ratio = 0, byHandRatio = 0;
+            int wrong = 0;
+            in >> longBox >> shortBox >> byHand >> ratio >> byHandRatio >> wrong;
+            messageSeen = true;
+            std::printf("  message box with a 100 kB message (the text view) and a 100-byte one (the label):\n");
+            std::printf("    library 100 kB %s  library 100 bytes %s  ratio %s\n", ms(longBox).c_str(),
+                        ms(shortBox).c_str(), ratioText(ratio).c_str());
+            std::printf("    its line with the text through printf in the shell %s  / 100 bytes %s\n",
+                        ms(byHand).c_str(), ratioText(byHandRatio).c_str());
+            bool const met = ratio <= kLongMessageRatio;
+            tally.above += !met;
+            target("100 kB message / 100-byte message, <= " + ratioText(kLongMessageRatio), ratioText(ratio), met);
+            if (wrong) {
+                ++tally.faults;
+                std::printf("    %d wrong answers\n", wrong);
+            }
+        }
+    }
+    if (!openSeen || !messageSeen) {
+        ++tally.faults;
+        std::printf("  the scale figures are missing (%s)\n", r.report.c_str());
+    }
+}
+
 }  // namespace
 }  // namespace bench
 
@@ -759,6 +963,7 @@ int main(int argc, char **argv) {
         if (smoke || std::strcmp(argv[i], "--quick") == 0) {
             options.coldRuns = 3;
             options.cachedRounds = 20;
+            options.scaleRounds = 4;
             // In CI a missing strace fails the run, as a missing program
             // fails the tests there.
             char const *ci = std::getenv("CI");
@@ -769,7 +974,7 @@ int main(int argc, char **argv) {
                          "usage: gulvex_bench [--quick | --smoke]\n"
                          "  Measures cached and cold dialog calls against popen of the same command lines\n"
                          "  and against starting the dialog program directly, the processes they start,\n"
-                         "  and the memory held between calls.\n"
+                         "  the memory held between calls, and a 10 000-file answer and a 100 kB message.\n"
                          "  --quick  a few rounds only (the figures are rough)\n"
                          "  --smoke  the same as a check; with CI=true the process counts are required (strace)\n"
                          "  Exit status 1 only when the measurement itself went wrong.\n");
@@ -786,6 +991,7 @@ int main(int argc, char **argv) {
     cachedSection(self, scratch, options);
     coldSection(self, scratch, options);
     memorySection(self, scratch);
+    scaleSection(self, scratch, options);
     std::printf("\nTargets, this run:\n");
     for (std::string const &line : targetLines) std::printf("%s\n", line.c_str());
     if (tally.above) std::printf("\n%d figure(s) above their targets: rerun on a quieter machine to tell load from cost\n", tally.above);

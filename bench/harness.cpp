@@ -333,7 +333,7 @@ std::vector<ProcessCount> countProcesses(std::string const &directory, std::stri
     return stretches;
 }
 
-bool spawnAndRead(std::string const &program, std::vector<std::string> const &argv) {
+bool spawnAndRead(std::string const &program, std::vector<std::string> const &argv, std::string *output) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return false;
     posix_spawn_file_actions_t actions;
@@ -347,9 +347,10 @@ bool spawnAndRead(std::string const &program, std::vector<std::string> const &ar
     int const failed = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), environ);
     ::posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
-    char buffer[4096];
+    char buffer[65536];
     if (!failed)
-        while (::read(fds[0], buffer, sizeof buffer) > 0) {}
+        for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+            if (output) output->append(buffer, static_cast<std::size_t>(n));
     ::close(fds[0]);
     if (failed) return false;
     int status = 0;

@@ -96,8 +96,9 @@ std::vector<std::string> straceCommand(std::string const &directory, std::string
 
 // The physical limit of a dialog call: its program started directly
 // (posix_spawn, no shell) with its standard output piped back and read to
-// the end, standard error discarded, then waited for.  True when it ran.
-bool spawnAndRead(std::string const &program, std::vector<std::string> const &argv);
+// the end (into `output` when given), standard error discarded, then
+// waited for.  True when it ran.
+bool spawnAndRead(std::string const &program, std::vector<std::string> const &argv, std::string *output = nullptr);
 
 using files::readFile;
 using files::writeFile;

@@ -5,6 +5,7 @@
  *   --version           prints a zenity 3 version line
  *   --entry             prints the typed text "typed"
  *   --file-selection    prints the file <own directory>/../answers/file-selection
+ *   --text-info         reads its standard input to the end (Ok)
  *   python3             prints what a tkinter script prints for Ok or for
  *                       "typed", and nothing for the tkinter probe (usable)
  *   anything else       prints nothing and exits 0 (Ok / Yes)
@@ -59,6 +60,11 @@ int main(int argc, char **argv) {
             return 0;
         }
         if (strcmp(argv[i], "--file-selection") == 0) return printAnswerFile("file-selection");
+        if (strcmp(argv[i], "--text-info") == 0) {
+            char buffer[65536];
+            while (fread(buffer, 1, sizeof buffer, stdin) > 0) {}
+            return 0;
+        }
     }
     return 0;
 }
