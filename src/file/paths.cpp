@@ -1,5 +1,6 @@
 #include "file/paths.hpp"
 
+#include <cstring>
 #include <dirent.h>
 #include <memory>
 #include <optional>
@@ -48,10 +49,14 @@ bool isReadableFile(std::string const &path) {
 
 namespace {
 
-// The folder part of an absolute path and its last name; "" stands for
-// the root.
-std::string_view folderOf(std::string_view path) { return path.substr(0, path.rfind('/')); }
-std::string_view nameOf(std::string_view path) { return path.substr(path.rfind('/') + 1); }
+// Where the last name of an absolute path starts, after its last "/".
+std::size_t nameStart(std::string_view path) {
+    void const *slash = ::memrchr(path.data(), '/', path.size());
+    return slash ? static_cast<std::size_t>(static_cast<char const *>(slash) - path.data()) + 1 : 0;
+}
+
+// The folder part of an absolute path; "" stands for the root.
+std::string_view folderOf(std::string_view path) { return path.substr(0, nameStart(path) - 1); }
 
 // The listing of a folder much larger than the paths chosen in it would
 // cost more than asking about each path: past this many names per chosen
@@ -75,17 +80,17 @@ struct Listing {
     bool brokenNames = false;
 };
 
-std::optional<Listing> listFolder(std::string_view folder, std::vector<std::string_view> const &paths,
+std::optional<Listing> listFolder(std::string_view folder, std::vector<std::string_view> const &names,
                                   std::vector<std::size_t> const &chosen) {
     Listing l;
     l.dir.reset(::opendir(folder.empty() ? "/" : std::string(folder).c_str()));
     if (!l.dir) return std::nullopt;
     l.types.reserve(chosen.size());
-    for (std::size_t i : chosen) l.types.emplace(nameOf(paths[i]), kNotListed);
+    for (std::size_t i : chosen) l.types.emplace(names[i], kNotListed);
     std::size_t const most = chosen.size() * kNamesPerPath + kNamesBeyond;
-    std::size_t names = 0;
+    std::size_t listed = 0;
     while (dirent const *e = ::readdir(l.dir.get())) {
-        if (++names > most) return std::nullopt;
+        if (++listed > most) return std::nullopt;
         std::string_view const name(e->d_name);
         if (name.find('\n') != std::string_view::npos) l.brokenNames = true;
         auto const found = l.types.find(name);
@@ -97,18 +102,32 @@ std::optional<Listing> listFolder(std::string_view folder, std::vector<std::stri
 }  // namespace
 
 ChosenPaths::ChosenPaths(std::vector<std::string_view> const &paths) : readable_(paths.size(), 0) {
+    // The paths of one choice mostly share their folder: a path in the
+    // folder of the one before joins its group without a look-up.
+    std::vector<std::string_view> names(paths.size());
     std::unordered_map<std::string_view, std::vector<std::size_t>> byFolder;
-    for (std::size_t i = 0; i < paths.size(); ++i) byFolder[folderOf(paths[i])].push_back(i);
+    std::string_view lastFolder;
+    std::vector<std::size_t> *group = nullptr;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        std::size_t const start = nameStart(paths[i]);
+        std::string_view const folder = paths[i].substr(0, start - 1);
+        names[i] = paths[i].substr(start);
+        if (!group || folder != lastFolder) {
+            group = &byFolder[folder];
+            lastFolder = folder;
+        }
+        group->push_back(i);
+    }
     std::string name;
     for (auto const &[folder, chosen] : byFolder) {
         std::optional<Listing> const l =
-            chosen.size() >= kListedFrom ? listFolder(folder, paths, chosen) : std::nullopt;
+            chosen.size() >= kListedFrom ? listFolder(folder, names, chosen) : std::nullopt;
         if (l) brokenNames_.emplace(folder, l->brokenNames);
         for (std::size_t i : chosen) {
-            unsigned char const type = l ? l->types.at(nameOf(paths[i])) : kNotListed;
+            unsigned char const type = l ? l->types.at(names[i]) : kNotListed;
             if (type == DT_DIR) continue;
             if (type == DT_REG || type == DT_FIFO) {
-                name.assign(nameOf(paths[i]));
+                name.assign(names[i]);
                 readable_[i] = ::faccessat(::dirfd(l->dir.get()), name.c_str(), R_OK, AT_EACCESS) == 0;
             } else {
                 // A link, a device, a name the listing does not hold (a
@@ -121,8 +140,13 @@ ChosenPaths::ChosenPaths(std::vector<std::string_view> const &paths) : readable_
 }
 
 bool ChosenPaths::folderMayHoldBrokenNames(std::string_view path) const {
-    auto const folder = brokenNames_.find(folderOf(path));
-    return folder == brokenNames_.end() || folder->second;
+    std::string_view const folder = folderOf(path);
+    if (asked_ && folder == askedFolder_) return askedAnswer_;
+    auto const found = brokenNames_.find(folder);
+    asked_ = true;
+    askedFolder_ = folder;
+    askedAnswer_ = found == brokenNames_.end() || found->second;
+    return askedAnswer_;
 }
 
 bool isExistingDirectory(std::string const &path) {

@@ -48,6 +48,10 @@ public:
 private:
     std::vector<char> readable_;
     std::unordered_map<std::string_view, bool> brokenNames_;  // of the folders listed
+    // The last folder asked about: the lines of a choice mostly share it.
+    mutable bool asked_ = false;
+    mutable std::string_view askedFolder_;
+    mutable bool askedAnswer_ = true;
 };
 
 // A directory that can be opened for listing.
