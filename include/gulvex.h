@@ -5,8 +5,11 @@
  * yad, python tkinter, the xmessage family, Xdialog, dialog, whiptail, a
  * prompt in a terminal window, or the process's own terminal), runs one shell
  * command line for it and returns what the user chose.  Calls block until the
- * outside program has ended and must not overlap: the library keeps
- * process-wide state and takes no lock.  Signals stay the caller's: the
+ * outside program has ended.  They may come from any thread: calls from
+ * several threads run one at a time, in the order they came, and the text a
+ * dialog returns belongs to the calling thread (it stays valid until that
+ * thread's next call of the same dialog).  gulvex_response and the settings
+ * are shared by every thread.  Signals stay the caller's: the
  * library installs no handler, repeats a read that the caller's handler
  * interrupts, and works with SIGCHLD ignored.
  *
@@ -129,14 +132,14 @@ GULVEX_API int gulvex_messageBox(char const *aTitle, char const *aMessage,
                                  int aDefaultButton);
 
 /* Asks for one line of text; aDefaultInput NULL asks for a password.
- * Returns the typed text in a library buffer valid until the next input box
- * call, or NULL when cancelled.  All three arguments NULL: returns that buffer
+ * Returns the typed text in a library buffer valid until this thread's next
+ * input box call, or NULL when cancelled.  All three arguments NULL: returns that buffer
  * untouched (the previous raw answer) without showing anything. */
 GULVEX_API char *gulvex_inputBox(char const *aTitle, char const *aMessage,
                                  char const *aDefaultInput);
 
 /* Asks for a file name to save to.  Returns the chosen path in a library
- * buffer valid until the next call of this dialog, or NULL.  The file need
+ * buffer valid until this thread's next call of this dialog, or NULL.  The file need
  * not exist; its directory must. */
 GULVEX_API char *gulvex_saveFileDialog(char const *aTitle, char const *aDefaultPathAndFile,
                                        int aNumOfFilterPatterns,
@@ -145,7 +148,8 @@ GULVEX_API char *gulvex_saveFileDialog(char const *aTitle, char const *aDefaultP
 
 /* Asks for one existing file or, with aAllowMultipleSelects, several, joined
  * by "|".  Returns a heap block owned by the library, released at the start
- * of the next call of this dialog, or NULL. */
+ * of this thread's next call of this dialog (or when the thread ends), or
+ * NULL. */
 GULVEX_API char *gulvex_openFileDialog(char const *aTitle, char const *aDefaultPathAndFile,
                                        int aNumOfFilterPatterns,
                                        char const *const *aFilterPatterns,
@@ -153,13 +157,13 @@ GULVEX_API char *gulvex_openFileDialog(char const *aTitle, char const *aDefaultP
                                        int aAllowMultipleSelects);
 
 /* Asks for an existing folder.  Returns its path in a library buffer valid
- * until the next call of this dialog, or NULL. */
+ * until this thread's next call of this dialog, or NULL. */
 GULVEX_API char *gulvex_selectFolderDialog(char const *aTitle, char const *aDefaultPath);
 
 /* Lets the user pick a colour, starting from aDefaultHexRGB ("#rrggbb", used
  * when exactly 7 characters long) or else from aDefaultRGB (3 bytes).
- * Returns "#rrggbb" in a 16-byte library buffer valid until the next call of
- * this dialog, or NULL; aoResultRGB (may be NULL) receives the 3 bytes. */
+ * Returns "#rrggbb" in a 16-byte library buffer valid until this thread's
+ * next call of this dialog, or NULL; aoResultRGB (may be NULL) receives the 3 bytes. */
 GULVEX_API char *gulvex_colorChooser(char const *aTitle, char const *aDefaultHexRGB,
                                      unsigned char const aDefaultRGB[3],
                                      unsigned char aoResultRGB[3]);
