@@ -115,7 +115,8 @@ constexpr Filler kFiller;
 void wipeAt(int dirFd, char const *name) {
     struct stat seen {};
     if (::fstatat(dirFd, name, &seen, AT_SYMLINK_NOFOLLOW) != 0) return;
-    if (S_ISREG(seen.st_mode) && seen.st_uid == ::geteuid()) {
+    // Only a regular file is opened: opening a device or a pipe can block or act.
+    if (S_ISREG(seen.st_mode)) {
         int const fd = ::openat(dirFd, name, O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (fd >= 0) {
             struct stat opened {};

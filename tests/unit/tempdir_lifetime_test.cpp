@@ -299,23 +299,27 @@ TEST(PrivateDirectory, FolderChangedUnderTheProcessIsReplaced) {
     struct Case {
         char const *what;
         std::function<void(std::string const &dir)> change;
+        bool keptAtTheName;  // what stands at the name is not the library's to remove
         bool needsRoot;
     } const cases[] = {
-        {"removed", [](std::string const &d) { ::rmdir(d.c_str()); }},
-        {"its group may write", [](std::string const &d) { ::chmod(d.c_str(), 0770); }},
-        {"others may read", [](std::string const &d) { ::chmod(d.c_str(), 0705); }},
-        {"given to another user", [](std::string const &d) { if (::chown(d.c_str(), 65534, 65534) != 0) {} }, true},
+        {"removed", [](std::string const &d) { ::rmdir(d.c_str()); }, false},
+        {"its group may write", [](std::string const &d) { ::chmod(d.c_str(), 0770); }, false},
+        {"others may read", [](std::string const &d) { ::chmod(d.c_str(), 0705); }, false},
+        {"given to another user", [](std::string const &d) { if (::chown(d.c_str(), 65534, 65534) != 0) {} }, false,
+         true},
         {"replaced by another folder of the user",
          [](std::string const &d) {
              ::rename(d.c_str(), (d + ".old").c_str());
              ::mkdir(d.c_str(), 0700);
-         }},
+         },
+         true},
         {"replaced by a link to another folder of the user",
          [](std::string const &d) {
              ::rename(d.c_str(), (d + ".old").c_str());
              ::mkdir((d + ".other").c_str(), 0700);
              if (::symlink((d + ".other").c_str(), d.c_str()) != 0) {}
-         }},
+         },
+         true},
     };
     for (Case const &c : cases) {
         SCOPED_TRACE(c.what);
@@ -330,10 +334,13 @@ TEST(PrivateDirectory, FolderChangedUnderTheProcessIsReplaced) {
             std::string const dir = dirOf(gvx::answerFile());
             std::string written;
             for (std::string const &name : testkit::directoryEntries(oldDir)) written += name + " ";
-            return first + "|" + answers + "|" + currentFolder() + "|" + (dir == oldDir ? "same name" : "new name") +
-                   "|[" + written + "]";
+            return oldDir + "|" + first + "|" + answers + "|" + currentFolder() + "|" +
+                   (dir == oldDir ? "same name" : "new name") + "|[" + written + "]";
         });
-        EXPECT_EQ(o.value, "typed|typed;typed;|private|new name|[]");
+        std::string const oldDir = o.value.substr(0, o.value.find('|'));
+        EXPECT_EQ(o.value.substr(oldDir.size()), "|typed|typed;typed;|private|new name|[]");
+        // The old folder was cleared by its watchdog, what replaced it left.
+        EXPECT_EQ(testkit::fileExists(oldDir), c.keptAtTheName);
     }
 }
 
