@@ -133,16 +133,19 @@ pid_t watchdogPid() {
 
 }  // namespace
 
-// With descriptor 0, 1 or 2 closed when the folder is made, the watchdog's
-// pipe once took that number, the watchdog's own /dev/null replaced it and
+// With descriptor 0, 1 or 2 closed when the folder is made (or all three),
+// the watchdog's pipe once took that number, the watchdog's own /dev/null replaced it and
 // the watchdog removed the folder at once.
 TEST(PrivateDirectory, StandardDescriptorClosedAtTheFirstCall) {
-    for (int const closed : {0, 1, 2}) {
-        SCOPED_TRACE("descriptor " + std::to_string(closed) + " closed");
+    std::vector<std::vector<int>> const closedSets = {{0}, {1}, {2}, {0, 1, 2}};
+    for (std::vector<int> const &closed : closedSets) {
+        std::string what = "closed:";
+        for (int fd : closed) what += " " + std::to_string(fd);
+        SCOPED_TRACE(what);
         StandIns s;
         testkit::Scenario sc = graphic(s, "sleep 0.1; printf typed >&2; exit 0");
         auto const o = testkit::runScenario(sc, [&] {
-            ::close(closed);
+            for (int fd : closed) ::close(fd);
             std::string const answers = askTimes(3);
             pause(100);
             int const watchdog = gvx::watchdogDescriptor();
