@@ -314,7 +314,7 @@ int usableFolder() {
         // number may be the caller's own file by now.
         if (w == Watch::Dead && fd >= 0) clearFolder(d, fd);
         if (fd >= 0) ::close(fd);
-        if (w != Watch::Gone) ::close(d.writeEnd);
+        if (w != Watch::Gone && d.writeEnd >= 0) ::close(d.writeEnd);
     } else if (d.maker != 0 && watch(d) != Watch::Gone) {
         // A child forked from the maker: the folder and its watchdog are
         // the parent's (removed when the parent ends, written by the
