@@ -58,6 +58,9 @@ TEST(InputOwnTerminal, PromptsReadsAndRestoresEcho) {
         {"two empty lines", false, "\n\n", ""},
         {"escape", false, "ab\x1b" "cd\n", "(null)"},
         {"escape in password", true, "\x1b\n", "(null)"},
+        // A NUL would cut the answer short: the line is refused instead.
+        {"NUL", false, std::string("ab\0cd\n", 6), "(null)"},
+        {"NUL in password", true, std::string("s3\0cret\n", 8), "(null)"},
         {"end of input", true, "", "(null)"},
         {"end of input after an empty line", false, "\n", "(null)"},
     };
