@@ -315,14 +315,18 @@ std::string terminalWindowBox(Box const &box, std::string const &terminalPrefix,
 
 // (-s in password mode only; the title line unless the console is forced).
 // Nothing is written when the input ends or the window is closed, which
-// reads as cancelled; -r keeps typed backslashes.  The file is printed as it
-// is (an escape typed in the prompt reaches the library, which refuses the
-// answer).
+// reads as cancelled; -r keeps typed backslashes and an empty IFS the blanks
+// at both ends of the line (a password may begin or end with one).  bash's
+// read gives up after $TMOUT seconds, a limit hardened profiles export for
+// idle logins, which would cancel a prompt the user is still reading: the
+// variable goes first (it is never readonly in a fresh bash).  The file is
+// printed as it is (an escape typed in the prompt reaches the library, which
+// refuses the answer).
 std::string terminalWindowInput(input::Texts const &t, std::string const &terminalPrefix, bool showTitle,
                                 std::string const &answerFile) {
-    std::string s;
+    std::string s = "unset TMOUT;";
     if (showTitle && !isEmpty(t.title)) s += "printf \"%s\\n\" " + shellQuoted(t.title) + ";echo;";
-    s += "printf \"%s\\n\" " + shellQuoted(t.message) + ";read -r ";
+    s += "printf \"%s\\n\" " + shellQuoted(t.message) + ";IFS= read -r ";
     if (t.password()) s += "-s ";
     s += "-p \"(esc+enter to cancel): \" ANSWER && printf \"1%s\\n\" \"$ANSWER\" >" + answerFile;
     return terminalPrefix + "'" + shellSq(s) + "';cat " + answerFile + " 2>/dev/null";

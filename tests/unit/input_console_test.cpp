@@ -134,6 +134,7 @@ TEST(InputTerminalWindow, RunsTheScriptAndReadsItsAnswer) {
     } const cases[] = {
         {"text", false, false, "hello *  there\\n\n", "hello *  there\\n"},
         {"password", true, false, "pw\n", "pw"},
+        {"blanks at both ends", true, false, "  hunter2  \n", "  hunter2  "},
         {"escape and enter", false, false, "\x1b\n", "(null)"},
         {"end of input", false, false, "", "(null)"},
         {"non-ASCII", false, false, "\xc3\xa9t\xc3\xa9\n", "\xc3\xa9t\xc3\xa9"},

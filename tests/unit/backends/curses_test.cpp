@@ -244,6 +244,8 @@ TEST(CursesBuilders, InputAnswers) {
 }
 
 // (-s in password mode only; the title line unless the console is forced.)
+// Every byte typed comes back, blanks at both ends included; an exported
+// TMOUT (bash's read gives up after it) does not cancel a slow answer.
 TEST(CursesBuilders, TerminalWindowInput) {
     struct Case {
         input::Texts t;
@@ -251,14 +253,23 @@ TEST(CursesBuilders, TerminalWindowInput) {
         char const *keys;
         char const *printed;
         char const *screen;
+        bool slowWithTmout = false;  // the keys come after 2 s, TMOUT=1 exported
     } const cases[] = {
         {{"T", "M", nullptr}, true, "secret\n", "1secret\n", "T\n\nM\n"},
         {{"T", "-n M", "D"}, false, "a \\b\n", "1a \\b\n", "-n M\n"},
         {{"T", "M", "D"}, true, "", "", "T\n\nM\n"},  // the end of input: nothing written
+        {{"T", "M", nullptr}, true, "  hunter2 \t \n", "1  hunter2 \t \n", "T\n\nM\n"},
+        {{"T", "M", "D"}, true, " \n", "1 \n", "T\n\nM\n"},
+        {{"T", "M", nullptr}, true, " late \n", "1 late \n", "T\n\nM\n", true},
     };
     for (Case const &c : cases) {
         StandIns s;
         addTerminal(s, c.keys);
+        if (c.slowWithTmout) {
+            s.add("xterm", {{"", 0, "", "",
+                             "shift; export TMOUT=1; (sleep 2; cat '" + s.file("keys") + "') | \"$@\" > '" +
+                                 s.file("screen") + "'"}});
+        }
         std::string const command = terminalWindowInput(c.t, kTerminal, c.showTitle, s.file("gulvex.txt"));
         EXPECT_EQ(s.runShell(command).out, c.printed) << c.keys;
         EXPECT_EQ(testkit::readFile(s.file("screen")), c.screen) << c.keys;
