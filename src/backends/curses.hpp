@@ -67,7 +67,7 @@ std::string cursesFileSelection(FileKind kind, FileTexts const &t, CursesSelecti
 //   <tab>echo 0<lf>fi >DIR/gulvex.txt';cat DIR/gulvex.txt;rm DIR/gulvex.txt
 // (the console warning first when the box says so)
 std::string terminalWindowBox(Box const &box, std::string const &terminalPrefix, std::string const &answerFile);
-// xterm ... -e bash -c 'printf "%s\n" "T";echo;printf "%s\n" "Name?";read -r -s -p "(esc+enter to cancel): " ANSWER
+// xterm ... -e bash -c 'unset TMOUT;printf "%s\n" "T";echo;printf "%s\n" "Name?";IFS= read -r -s -p "(esc+enter to cancel): " ANSWER
 //   && printf "1%s\n" "$ANSWER" >DIR/gulvex.txt';cat DIR/gulvex.txt 2>/dev/null
 std::string terminalWindowInput(input::Texts const &t, std::string const &terminalPrefix, bool showTitle,
                                 std::string const &answerFile);

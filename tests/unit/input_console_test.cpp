@@ -58,6 +58,9 @@ TEST(InputOwnTerminal, PromptsReadsAndRestoresEcho) {
         {"two empty lines", false, "\n\n", ""},
         {"escape", false, "ab\x1b" "cd\n", "(null)"},
         {"escape in password", true, "\x1b\n", "(null)"},
+        // A NUL would cut the answer short: the line is refused instead.
+        {"NUL", false, std::string("ab\0cd\n", 6), "(null)"},
+        {"NUL in password", true, std::string("s3\0cret\n", 8), "(null)"},
         {"end of input", true, "", "(null)"},
         {"end of input after an empty line", false, "\n", "(null)"},
     };
@@ -131,6 +134,7 @@ TEST(InputTerminalWindow, RunsTheScriptAndReadsItsAnswer) {
     } const cases[] = {
         {"text", false, false, "hello *  there\\n\n", "hello *  there\\n"},
         {"password", true, false, "pw\n", "pw"},
+        {"blanks at both ends", true, false, "  hunter2  \n", "  hunter2  "},
         {"escape and enter", false, false, "\x1b\n", "(null)"},
         {"end of input", false, false, "", "(null)"},
         {"non-ASCII", false, false, "\xc3\xa9t\xc3\xa9\n", "\xc3\xa9t\xc3\xa9"},
