@@ -222,7 +222,8 @@ std::string cursesInput(input::Texts const &t, CursesPlace const &place) {
 
 // Xdialog prints its answer on the error stream.
 std::string xdialogColor(ColorCall const &c) {
-    std::string s = kDialogVariables + std::string("Xdialog --colorsel \"") + shellDq(notDialogsWord(c.title)) + "\" 0 60 ";
+    std::string s = kDialogVariables + std::string("Xdialog --colorsel \"") + shellDq(notDialogsWord(c.title)) +
+                    "\" 0 60 ";
     s += std::to_string(c.start.rgb[0]) + " " + std::to_string(c.start.rgb[1]) + " " + std::to_string(c.start.rgb[2]);
     s += " 2>&1";
     return s;

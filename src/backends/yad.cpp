@@ -108,8 +108,8 @@ std::string yadNotify(NotifyTexts const &t) {
 }
 
 std::string yadSave(FileTexts const &t, bool silent) {
-    return kYadDefaults + std::string("yad --file --save --confirm-overwrite") + titleOption(t.title) + zenityDefaultPath(t) + zenityFilter(t) +
-           silencing(silent);
+    return kYadDefaults + std::string("yad --file --save --confirm-overwrite") + titleOption(t.title) +
+           zenityDefaultPath(t) + zenityFilter(t) + silencing(silent);
 }
 
 // Several chosen files come one per line (--separator is a line break).
@@ -120,7 +120,8 @@ std::string yadOpen(FileTexts const &t, bool silent) {
 }
 
 std::string yadFolder(FileTexts const &t, bool silent) {
-    return kYadDefaults + std::string("yad --file --directory") + titleOption(t.title) + zenityDefaultPath(t) + silencing(silent);
+    return kYadDefaults + std::string("yad --file --directory") + titleOption(t.title) + zenityDefaultPath(t) +
+           silencing(silent);
 }
 
 }  // namespace gvx

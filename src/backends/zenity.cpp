@@ -173,8 +173,9 @@ std::string zenityFilter(FileTexts const &t) {
 }
 
 std::string zenitySave(FileTexts const &t, ZenityFacts const &facts) {
-    return kZenityEndingVariables + zenityHead(facts) + " --file-selection --save" + (facts.four ? "" : " --confirm-overwrite") +
-           " --title=\"" + shellDq(t.title) + "\"" + zenityDefaultPath(t) + zenityFilter(t) + silencing(facts.silent);
+    return kZenityEndingVariables + zenityHead(facts) + " --file-selection --save" +
+           (facts.four ? "" : " --confirm-overwrite") + " --title=\"" + shellDq(t.title) + "\"" + zenityDefaultPath(t) +
+           zenityFilter(t) + silencing(facts.silent);
 }
 
 // Several chosen files come one per line (--separator is a line break), so
@@ -187,8 +188,8 @@ std::string zenityOpen(FileTexts const &t, ZenityFacts const &facts) {
 }
 
 std::string zenityFolder(FileTexts const &t, ZenityFacts const &facts) {
-    return kZenityEndingVariables + zenityHead(facts) + " --file-selection --directory --title=\"" + shellDq(t.title) + "\"" +
-           zenityDefaultPath(t) + silencing(facts.silent);
+    return kZenityEndingVariables + zenityHead(facts) + " --file-selection --directory --title=\"" +
+           shellDq(t.title) + "\"" + zenityDefaultPath(t) + silencing(facts.silent);
 }
 
 }  // namespace gvx

@@ -44,7 +44,8 @@ std::string zenityHead(ZenityFacts const &facts);
 // those from dialog's DIALOG_OK ... DIALOG_TIMEOUT, when they are set: an
 // exported ZENITY_ESC=0 or DIALOG_ESC=0 turns Escape on a question into Yes
 // (zenity 3.44, tried).  Every line of the family that reads an ending
-// starts by unsetting them (gdialog's too, since it runs zenity).
+// starts by unsetting them (gdialog's too, since it runs zenity); the
+// lines shown below leave that head out.
 inline constexpr char kZenityEndingVariables[] =
     "unset ZENITY_OK ZENITY_CANCEL ZENITY_ESC ZENITY_ERROR ZENITY_EXTRA ZENITY_TIMEOUT "
     "DIALOG_OK DIALOG_CANCEL DIALOG_ESC DIALOG_ERROR DIALOG_EXTRA DIALOG_TIMEOUT;";
