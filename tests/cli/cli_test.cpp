@@ -142,11 +142,17 @@ TEST(Cli, AnswersAloneOnStandardOutput) {
         {{"input", "--", "-T", "-M"}, zenityAnswer("--entry", "x\n"), 0, "x\n"},
         {{"input", "Login"}, zenityAnswer("--entry", "", 1), 1, ""},
         {{"password", "Login", "Password:"}, zenityAnswer("--entry", "s3cret\n"), 0, "s3cret\n"},
-        {{"message", "--type", "yesno", "Go", "Go on?"}, zenityAnswer("--question", ""), 0, "1\n"},
-        {{"message", "--type", "yesno", "Go", "Go on?"}, zenityAnswer("--question", "", 1), 1, "0\n"},
-        {{"message", "--type", "yesnocancel", "--default", "2", "Go"}, zenityAnswer("--list", "No\n"), 2, "2\n"},
-        {{"message", "--type", "yesnocancel", "Go"}, zenityAnswer("--list", "", 1), 1, "0\n"},
-        {{"message", "--title", "Done", "--text", "All done."}, zenityAnswer("--info", ""), 0, "1\n"},
+        {{"password"}, zenityAnswer("--entry", "s3cret\n"), 0, "s3cret\n"},
+        // A message box answers by its status alone, unless asked to print.
+        {{"message", "--type", "yesno", "Go", "Go on?"}, zenityAnswer("--question", ""), 0, ""},
+        {{"message", "--type", "yesno", "Go", "Go on?"}, zenityAnswer("--question", "", 1), 1, ""},
+        {{"message", "--type", "yesnocancel", "--default", "2", "Go"}, zenityAnswer("--list", "No\n"), 2, ""},
+        {{"message", "--title", "Done", "--text", "All done."}, zenityAnswer("--info", ""), 0, ""},
+        {{"message", "--print-answer", "--type", "yesno", "Go"}, zenityAnswer("--question", ""), 0, "1\n"},
+        {{"message", "--type", "yesno", "--print-answer", "Go"}, zenityAnswer("--question", "", 1), 1, "0\n"},
+        {{"message", "--type", "yesnocancel", "--default", "2", "Go", "--print-answer"}, zenityAnswer("--list", "No\n"),
+         2, "2\n"},
+        {{"message", "--print-answer", "--type", "yesnocancel", "Go"}, zenityAnswer("--list", "", 1), 1, "0\n"},
         {{"save", "--title", "Export"}, zenityAnswer("--file-selection", dir + "/new.csv\n"), 0, dir + "/new.csv\n"},
         {{"save", "Export"}, zenityAnswer("--file-selection", "", 1), 1, ""},
         {{"open", "--multiple", "--filter", "*.txt"}, zenityAnswer("--file-selection", dir + "/a.txt\n" + dir + "/b.txt\n"),
@@ -206,6 +212,51 @@ TEST(Cli, QuotesInShownTextsBecomeTypographic) {
         for (std::string const &arg : c.expected)
             EXPECT_NE(std::find(calls[1].args.begin(), calls[1].args.end(), arg), calls[1].args.end())
                 << shown << " lacks " << arg << " in " << ::testing::PrintToString(calls[1].args);
+    }
+}
+
+// A password box without a title or a message still asks, with a prompt
+// of its own; a title or a text given is kept as it is.
+TEST(Cli, PasswordWithoutTextsAsksWithAPrompt) {
+    struct Case {
+        Args args;
+        char const *text;  // the --text argument zenity gets
+    } const cases[] = {{{"password"}, "--text=Password:"}, {{"password", "Login"}, "--text="},
+                       {{"password", "--text", "PIN:"}, "--text=PIN:"}};
+    for (Case const &c : cases) {
+        StandIns z;
+        z.add("zenity", {{"3.44.0\n", 0, "", "--version", ""}, zenityAnswer("--entry", "s3cret\n")});
+        std::string const shown = ::testing::PrintToString(c.args);
+        clitest::Result const r = run(c.args, desktop(z));
+        EXPECT_EQ(r.status, 0) << shown << r.err;
+        EXPECT_EQ(r.out, "s3cret\n") << shown;
+        std::vector<testkit::Call> const calls = z.callsOf("zenity");
+        ASSERT_EQ(calls.size(), 2u) << shown;
+        EXPECT_NE(std::find(calls[1].args.begin(), calls[1].args.end(), c.text), calls[1].args.end())
+            << shown << " lacks " << c.text << " in " << ::testing::PrintToString(calls[1].args);
+    }
+}
+
+// A message box in a script reads as zenity's does: the status answers
+// "if", and "$(...)" holds nothing unless --print-answer asks for the button.
+TEST(Cli, MessageAnswersByItsStatusInAScript) {
+    std::string const script =
+        "if \"$T\" message --type yesno Go 'Go on?'; then echo yes; else echo \"no $?\"; fi\n"
+        "x=$(\"$T\" message --type yesno Go 'Go on?'); echo \"[$x] $?\"\n"
+        "x=$(\"$T\" message --print-answer --type yesno Go 'Go on?'); echo \"[$x] $?\"\n";
+    struct Case {
+        int zenityStatus;
+        char const *out;
+    } const cases[] = {{0, "yes\n[] 0\n[1] 0\n"}, {1, "no 1\n[] 1\n[0] 1\n"}};
+    for (Case const &c : cases) {
+        StandIns z;
+        z.add("zenity", {{"3.44.0\n", 0, "", "--version", ""}, zenityAnswer("--question", "", c.zenityStatus)});
+        Options o = desktop(z);
+        o.env["T"] = clitest::program();
+        clitest::Result const r = clitest::runProgram({"/bin/bash", "-c", script}, o);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out) << r.err;
+        EXPECT_EQ(z.callsOf("zenity").size(), 6u);
     }
 }
 
@@ -467,7 +518,7 @@ TEST(Cli, ConsolePromptsReadTheTerminal) {
         char const *prompt, *typed;
         char const *answer;  // in the file, or on the screen after typing
     } const cases[] = {
-        {"a loop's list on standard input", {"message", "--type", "yesno", "T", "M"}, "b.txt\nc.txt\n", "file", false,
+        {"a loop's list on standard input", {"message", "--print-answer", "--type", "yesno", "T", "M"}, "b.txt\nc.txt\n", "file", false,
          false, "y/n: ", "y", "1\n"},
         {"standard output closed", {"password", "T", "Pw"}, "tty", "closed", false, false, "(esc+enter to cancel): ",
          "hunter2\n", nullptr},
