@@ -131,6 +131,10 @@ TEST(Cli, AnswersAloneOnStandardOutput) {
     std::string const dir = s.root();
     testkit::writeFile(dir + "/a.txt", "a");
     testkit::writeFile(dir + "/b.txt", "b");
+    // The library joins the names of a multiple choice with "|"; a single
+    // chosen name holding one is printed whole.
+    testkit::writeFile(dir + "/a|b.txt", "ab");
+    ::mkdir((dir + "/x|y").c_str(), 0755);
     struct Case {
         Args args;
         Reply reply;
@@ -158,6 +162,9 @@ TEST(Cli, AnswersAloneOnStandardOutput) {
         {{"open", "--multiple", "--filter", "*.txt"}, zenityAnswer("--file-selection", dir + "/a.txt\n" + dir + "/b.txt\n"),
          0, dir + "/a.txt\n" + dir + "/b.txt\n"},
         {{"folder", "--path", dir}, zenityAnswer("--file-selection", dir + "\n"), 0, dir + "\n"},
+        {{"open", "--title", "One"}, zenityAnswer("--file-selection", dir + "/a|b.txt\n"), 0, dir + "/a|b.txt\n"},
+        {{"save", "--title", "One"}, zenityAnswer("--file-selection", dir + "/x|y/new.csv\n"), 0, dir + "/x|y/new.csv\n"},
+        {{"folder", "--title", "One"}, zenityAnswer("--file-selection", dir + "/x|y\n"), 0, dir + "/x|y\n"},
         {{"color", "--default", "#FF8000"}, zenityAnswer("--color-selection", "rgb(255,128,0)\n"), 0, "#ff8000 255 128 0\n"},
         {{"color", "Accent"}, zenityAnswer("--color-selection", "", 1), 1, ""},
     };
