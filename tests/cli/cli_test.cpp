@@ -99,6 +99,33 @@ TEST(Cli, BadUsageGivesTheUsageStatusAndOneLine) {
     EXPECT_TRUE(s.callsOf("zenity").empty());
 }
 
+// A word the tool does not know is named for what it is, in the order
+// typed, with the nearest command or option when one is close.
+TEST(Cli, UnknownNamesAreNamedWithTheNearest) {
+    struct Case {
+        Args args;
+        char const *line;
+    } const cases[] = {
+        {{"mesage", "hi"}, "morlank: unknown command 'mesage'; did you mean 'message'?\n"},
+        {{"--verbose", "colour"}, "morlank: unknown command 'colour'; did you mean 'color'?\n"},
+        {{"bogus"}, "morlank: unknown command 'bogus' (see morlank --help)\n"},
+        {{"message", "--titel", "x"}, "morlank: unknown option '--titel'; did you mean '--title'?\n"},
+        {{"open", "--multple=1", "--title", "x"}, "morlank: unknown option '--multple'; did you mean '--multiple'?\n"},
+        {{"save", "--fliter", "*.png"}, "morlank: unknown option '--fliter'; did you mean '--filter'?\n"},
+        {{"--consle", "input"}, "morlank: unknown option '--consle'; did you mean '--console'?\n"},
+        {{"message", "--bogus"}, "morlank: unknown option '--bogus' (see morlank message --help)\n"},
+        {{"save", "--multiple"}, "morlank: unknown option '--multiple' (see morlank save --help)\n"},
+        {{"message", "T", "M", "extra", "more"}, "morlank: unexpected word 'extra' (see morlank message --help)\n"},
+        {{"input", "--", "-T", "-M", "-D", "-x"}, "morlank: unexpected word '-x' (see morlank input --help)\n"},
+    };
+    for (Case const &c : cases) {
+        clitest::Result const r = run(c.args);
+        EXPECT_EQ(r.status, 64) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(r.err, c.line) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(r.out, "");
+    }
+}
+
 TEST(Cli, HelpVersionAndNoCommand) {
     clitest::Result const none = run({});
     EXPECT_EQ(none.status, 64);
