@@ -81,6 +81,12 @@ std::vector<std::string> optionNames(CLI::App const &app, CLI::App const *comman
     return names;
 }
 
+// A word as a message quotes it: a long one (a whole text) is cut.
+std::string quoted(std::string const &word) {
+    constexpr std::size_t kShown = 40;
+    return "'" + (word.size() > kShown ? word.substr(0, kShown) + "..." : word) + "'";
+}
+
 // Says in one line what CLI11 found left over: an unknown command, an
 // unknown option or a word too many, the first as it stands on the command
 // line, with the nearest name when one is close.
@@ -100,15 +106,15 @@ std::string leftOver(CLI::App &app, int argc, char **argv) {
         if (!optionsEnded && word.size() > 1 && word[0] == '-') {
             std::string const name = word.substr(0, word.find('='));
             std::string const hint = suggestion(name, optionNames(app, command));
-            return "unknown option '" + name + "'" + (hint.empty() ? " (see " + help + ")" : hint);
+            return "unknown option " + quoted(name) + (hint.empty() ? " (see " + help + ")" : hint);
         }
         if (!command) {
             std::vector<std::string> commands;
             for (CLI::App const *c : app.get_subcommands([](CLI::App *) { return true; })) commands.push_back(c->get_name());
             std::string const hint = suggestion(word, commands);
-            return "unknown command '" + word + "'" + (hint.empty() ? " (see " + help + ")" : hint);
+            return "unknown command " + quoted(word) + (hint.empty() ? " (see " + help + ")" : hint);
         }
-        return "unexpected word '" + word + "' (see " + help + ")";
+        return "unexpected word " + quoted(word) + " (see " + help + ")";
     }
     return "";
 }
