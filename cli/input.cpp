@@ -31,6 +31,8 @@ int run(char const *name, CLI::App const &command, InputOptions const &o, bool p
     if (d && gvx_quoteDetected(d))
         throw UsageError{"the default text cannot hold a quote, a grave accent, $( ${ $name or a final backslash"};
 
+    checkTextsFit({title ? *title : "", m ? m : "", d ? d : ""});
+
     // A query names its backend, whether it answers the marker or null.
     if (std::optional<int> const status = settledByQuery(name, title, [&] { gulvex_inputBox("gulvex_query", m, d); }))
         return *status;

@@ -23,6 +23,7 @@ int run(CLI::App const &command, MessageOptions const &o) {
         throw UsageError{"--default 2 (the No of yes/no/cancel) needs --type yesnocancel"};
     std::string const *title = pick(command, o.title);
     char const *m = orNull(pick(command, o.text));
+    checkTextsFit({title ? *title : "", m ? m : ""});
     auto const show = [&](char const *t) {
         return gulvex_messageBox(t, m, o.type.c_str(), o.icon.c_str(), o.defaultButton);
     };

@@ -18,6 +18,7 @@ int run(CLI::App const &c, NotifyOptions const &o) {
     std::string const *text = pick(c, o.text);
     if (!title && !text) throw UsageError{"a notification needs a title or a text"};
     char const *m = orNull(text);
+    checkTextsFit({title ? *title : "", m ? m : ""});
     auto const show = [&](char const *t) { return gulvex_notifyPopup(t, m, o.icon.c_str()); };
     if (std::optional<int> const status = settledByQuery("notify", title, [&] { show("gulvex_query"); }))
         return *status;

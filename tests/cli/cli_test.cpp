@@ -126,6 +126,58 @@ TEST(Cli, UnknownNamesAreNamedWithTheNearest) {
     }
 }
 
+// The library runs a dialog as one shell command line, which the kernel
+// refuses beyond 128 KiB: texts that could make it longer are bad usage
+// before anything runs, not a dialog that looks cancelled.  Up to the bound
+// every text reaches the program whole.
+TEST(Cli, TextsTooLongForOneCommandLineAreBadUsage) {
+    std::string const x70k(70000, 'x'), x40k(40000, 'x'), amp(20001, '&'), x30k(30000, 'x'), x20k(20001, 'x');
+    Args const tooLong[] = {
+        {"message", x70k, x70k},  // beyond what the kernel takes
+        {"message", x40k, x40k},
+        {"message", "T", amp},  // rich text (kdialog) and Pango markup make each "&" five bytes
+        {"input", "--text", x30k, "--default", x30k + "x"},
+        {"notify", x30k, x30k + "\n"},
+        {"open", "--filter", x20k, "--filter", x20k, "--filter", x20k},
+        {"save", "--path", "/" + x30k, "--filter-description", x30k},
+    };
+    for (Args const &args : tooLong) {
+        StandIns z;
+        z.add("zenity", {{"3.44.0\n", 0, "", "--version", ""}, {"answer\n"}});
+        clitest::Result const r = run(args, desktop(z));
+        EXPECT_EQ(r.status, 64) << args[0] << r.err.substr(0, 200);
+        EXPECT_EQ(lines(r.err).size(), 1u) << args[0] << r.err.substr(0, 200);
+        EXPECT_NE(r.err.find("too long"), std::string::npos) << r.err.substr(0, 200);
+        EXPECT_TRUE(z.callsOf("zenity").empty()) << args[0];
+    }
+    // A long message goes to zenity's text view on its standard input;
+    // kdialog reads rich text, where each "&" becomes five bytes.
+    std::string const x60k(59999, 'x');
+    std::string ampEscaped;
+    for (int i = 0; i < 19999; ++i) ampEscaped += "&amp;";
+    struct Fits {
+        char const *program;
+        Args args;
+        std::string received;  // in an argument of its last call, or what it read
+    } const fits[] = {
+        {"zenity", {"message", "T", x60k}, x60k},
+        {"kdialog", {"message", "T", std::string(19999, '&')}, ampEscaped},
+    };
+    for (Fits const &f : fits) {
+        StandIns z;
+        std::string const read = z.file("stdin");
+        Reply reply{"", 0, "", "", "[ \"$1\" = --version ] && echo 3.44.0; /bin/cat > '" + read + "'"};
+        z.add(f.program, {reply});
+        clitest::Result const r = run(f.args, desktop(z));
+        EXPECT_EQ(r.status, 0) << f.program << r.err.substr(0, 200);
+        std::vector<testkit::Call> const calls = z.callsOf(f.program);
+        ASSERT_FALSE(calls.empty()) << f.program;
+        bool received = testkit::readFile(read) == f.received;
+        for (std::string const &a : calls.back().args) received |= a.find(f.received) != std::string::npos;
+        EXPECT_TRUE(received) << f.program;
+    }
+}
+
 TEST(Cli, HelpVersionAndNoCommand) {
     clitest::Result const none = run({});
     EXPECT_EQ(none.status, 64);
