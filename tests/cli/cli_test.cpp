@@ -357,6 +357,71 @@ TEST(Cli, NotificationPrintsNothing) {
     ASSERT_EQ(s.callsOf("notify-send").size(), 2u);
 }
 
+// The beep's sound program is watched: one that fails gives status 1 and
+// one line of the tool's own, its noise held back (--verbose shows it);
+// one that plays with a warning is fine; with no program and no terminal
+// for the bell nothing can sound, and on a terminal the bell is the beep.
+TEST(Cli, BeepTellsAFailedSoundProgram) {
+    std::string const alsa =
+        "ALSA lib pcm.c:2666:(snd_pcm_open_noupdate) Unknown PCM default\n"
+        "play FAIL sox: Sorry, there is no default audio device configured\n";
+    struct Case {
+        char const *what;
+        char const *program;  // stands in beside "sox" when it is "play"
+        Reply reply;
+        Args args;
+        int status;
+        char const *line;  // the tool's line on standard error ("": none)
+    } const cases[] = {
+        {"sox fails", "play", {"", 2, alsa}, {"beep"}, 1, "morlank beep: the sound program failed"},
+        {"sox warns and plays", "play", {"", 0, "play WARN alsa: can't encode 0-bit Unknown or not applicable\n"},
+         {"beep"}, 0, ""},
+        {"pactl has no server", "pactl", {"", 1, "Connection failure: Connection refused\n"}, {"beep"}, 1,
+         "morlank beep: the sound program failed"},
+        {"sox fails, traced", "play", {"", 2, alsa}, {"--verbose", "beep"}, 1, "morlank beep: the sound program failed"},
+        {"no program, no terminal", nullptr, {}, {"beep"}, 69, "morlank beep: no sound program"},
+    };
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.what);
+        StandIns s;
+        if (c.program) s.add(c.program, {c.reply});
+        if (c.program && std::string(c.program) == "play") s.add("sox");
+        bool const traced = c.args[0] == "--verbose";
+        clitest::Result const r = run(c.args, bare(s));
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out, "");
+        if (c.program) EXPECT_FALSE(s.callsOf(c.program).empty());
+        std::vector<std::string> const said = lines(r.err);
+        if (!*c.line) {
+            EXPECT_EQ(r.err, "");
+            continue;
+        }
+        ASSERT_FALSE(said.empty());
+        EXPECT_EQ(said.back().rfind(c.line, 0), 0u) << r.err;
+        if (traced) {
+            EXPECT_NE(r.err.find("lDialogString: "), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("play FAIL"), std::string::npos) << r.err;
+        } else {
+            EXPECT_EQ(said.size(), 1u) << r.err;
+        }
+    }
+
+    // Without a sound program but on a terminal the bell rings: a beep.
+    StandIns s;
+    testkit::Scenario sc;
+    sc.env = {{"PATH", s.path()}, {"DISPLAY", std::nullopt}, {"TERM", "xterm"}, {"HOME", s.root()}};
+    sc.timeoutSeconds = 15;
+    testkit::Outcome const o = testkit::runOnTerminal(
+        sc,
+        [&] {
+            std::string const tool = clitest::program();
+            ::execl(tool.c_str(), "morlank", "beep", static_cast<char *>(nullptr));
+            return std::string("no exec");
+        },
+        [](testkit::Terminal &) {});
+    EXPECT_EQ(o.output.find("morlank beep"), std::string::npos) << o.describe();
+}
+
 // No display, no program, no terminal: nothing can be shown, and the tool
 // says so at once instead of answering as if cancelled.
 TEST(Cli, NoDialogStatusWhenNothingCanShowIt) {
