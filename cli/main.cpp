@@ -15,7 +15,7 @@ namespace {
 constexpr char kStatuses[] =
     "Exit status:\n"
     "  0    confirmed: Ok or Yes, or an answer was given\n"
-    "  1    cancelled: Cancel, No, a closed window, nothing chosen\n"
+    "  1    cancelled: Cancel, No, a closed window, nothing chosen; a beep not sounded\n"
     "  2    the No of a yes/no/cancel message box\n"
     "  64   bad usage: an unknown option or command, a bad value, extra words\n"
     "  69   no dialog can be shown: no usable dialog program and no terminal\n"
