@@ -47,7 +47,10 @@ std::size_t editDistance(std::string const &a, std::string const &b) {
     return d[a.size()][b.size()];
 }
 
-std::string withoutDashes(std::string const &word) { return word.substr(word.find_first_not_of('-') == std::string::npos ? word.size() : word.find_first_not_of('-')); }
+std::string withoutDashes(std::string const &word) {
+    std::size_t const name = word.find_first_not_of('-');
+    return name == std::string::npos ? "" : word.substr(name);
+}
 
 // The candidate nearest to `word`, when it is near enough to be what was
 // meant: at most two edits, and at most one for each three letters of the
