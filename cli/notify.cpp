@@ -3,6 +3,7 @@
 
 #include "gulvex.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
@@ -135,8 +136,9 @@ int beep() {
     std::size_t const traced = trace.rfind("lDialogString: ");
     std::string const command = traced == std::string::npos ? "" : trace.substr(traced, trace.find('\n', traced) - traced);
     if (!tellsOfFailure(errors)) return kConfirmed;
-    // Without a sound program the library rings the terminal's bell.
-    std::string const bell = "printf \\a > /dev/tty";
+    // Without a sound program the library rings the terminal's bell, the
+    // one command that ends by writing to the terminal.
+    std::string const bell = "> /dev/tty";
     if (command.size() >= bell.size() && command.compare(command.size() - bell.size(), bell.size(), bell) == 0) {
         std::fprintf(stderr, "morlank beep: no sound program, and no terminal for its bell (see morlank doctor)\n");
         return kNoDialog;
