@@ -161,5 +161,35 @@ INSTANTIATE_TEST_SUITE_P(
                    "0"}),
     [](auto const &info) { return info.param.name; });
 
+// --- the beep, through the real sox ---
+
+// ALSA's null device takes the tone, sox warns that it cannot encode for
+// it and plays: a beep, and the warning stays off the script's standard
+// error.  A device that does not exist makes ALSA complain and sox fail:
+// status 1 and the tool's own line alone.
+TEST_F(E2eTest, CliBeepThroughSox) {
+    if (!*kTool) GTEST_SKIP() << "the tool is not built";
+    struct Case {
+        char const *device;
+        int status;
+        char const *line;
+    } const cases[] = {{"null", 0, ""},
+                       {"morlank-no-such-device", 1,
+                        "morlank beep: the sound program failed (morlank --verbose beep shows its output)\n"}};
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.device);
+        Programs programs{"sox", "play"};
+        Launch launch;
+        launch.argv = {kTool, "beep"};
+        launch.env = {{"PATH", programs.path()}, {"AUDIODEV", c.device}};
+        launch.stderrFile = session->file(std::string("beep-") + c.device);
+        Process &beep = session->start(launch);
+        std::optional<int> const status = beep.wait(Millis(20000));
+        ASSERT_TRUE(status);
+        EXPECT_EQ(*status, c.status);
+        EXPECT_EQ(testkit::readFile(launch.stderrFile), c.line);
+    }
+}
+
 }  // namespace
 }  // namespace e2e
