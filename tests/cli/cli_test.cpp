@@ -390,7 +390,9 @@ TEST(Cli, BeepTellsAFailedSoundProgram) {
         clitest::Result const r = run(c.args, bare(s));
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_EQ(r.out, "");
-        if (c.program) EXPECT_FALSE(s.callsOf(c.program).empty());
+        if (c.program) {
+            EXPECT_FALSE(s.callsOf(c.program).empty());
+        }
         std::vector<std::string> const said = lines(r.err);
         if (!*c.line) {
             EXPECT_EQ(r.err, "");
