@@ -134,6 +134,30 @@ std::string const *pick(CLI::App const &command, EitherWay const &value) {
     return &value.shown;
 }
 
+std::size_t textWeight(std::string const &text) {
+    std::size_t weight = 0;
+    for (char const c : text) {
+        switch (c) {
+        case '&': weight += 3; break;
+        case '\r': weight += 6; break;
+        case '\n':
+        case '\\':
+        case '<':
+        case '>': weight += 2; break;
+        default: weight += 1;
+        }
+    }
+    return weight;
+}
+
+void checkTextsFit(std::vector<std::string> const &texts) {
+    std::size_t weight = 0;
+    for (std::string const &text : texts) weight += textWeight(text);
+    if (weight > kTextBudget)
+        throw UsageError{"the texts of this dialog are too long: they weigh " + std::to_string(weight) + " bytes where " +
+                         std::to_string(kTextBudget) + " fit (see man morlank)"};
+}
+
 std::string typographicQuotes(std::string const &text) {
     std::string out;
     out.reserve(text.size());

@@ -27,5 +27,6 @@ check "message" morlank mes
 check "yesno yesnocancel" morlank message --type y
 check "info warning error" morlank notify --icon ""
 check "--multiple" morlank open --mu
+check "--print-answer" morlank message --pr
 check "--json" morlank doctor --j
 echo "man page and completion in order"
