@@ -14,6 +14,12 @@
 namespace gvx {
 namespace {
 
+// Put before every script that writes an answer file: the shell then
+// creates the file exclusively and never writes through whatever stands at
+// its path (the library has removed it before the line runs).
+constexpr char kExclusive[] = "set -C;";
+
+
 bool isCurses(CursesProgram program) { return program == CursesProgram::Dialog || program == CursesProgram::Whiptail; }
 
 bool startsWithDash(char const *text) { return text != nullptr && text[0] == '-'; }
@@ -139,7 +145,7 @@ std::string cursesBox(Box const &box, CursesPlace const &place) {
     if (!curses) {
         if (box.kind != BoxKind::YesNoCancel)
             return unset + s + "10 60 ) 2>&1;if [ $? = 0 ];then echo 1;else echo 0;fi";
-        return unset + s + "0 60 0 Yes \"\" No \"\") 2>" + file +
+        return unset + kExclusive + s + "0 60 0 Yes \"\" No \"\") 2>" + file +
                ";if [ $? = 0 ];then gulvexBool=1;else gulvexBool=0;fi;gulvexRes=$(cat " + file +
                ");echo $gulvexBool$gulvexRes";
     }
@@ -152,11 +158,11 @@ std::string cursesBox(Box const &box, CursesPlace const &place) {
         s += "0 60 0 Yes \"\" No \"\" >/dev/tty ) 2>" + file +
              ";\t\t\t\tif [ $? = 0 ];then gulvexBool=1;else gulvexBool=0;fi;\t\t\t\tgulvexRes=$(cat " + file +
              ");echo $gulvexBool$gulvexRes";
-        if (!window) return unset + s + "; clear >/dev/tty";
+        if (!window) return unset + kExclusive + s + "; clear >/dev/tty";
         s += " >" + place.answerFile0;
         tail = ";cat " + place.answerFile0;
     }
-    return unset + place.terminalPrefix + "'" + shellSq(s) + "'" + tail;
+    return unset + place.terminalPrefix + "'" + shellSq(kExclusive + s) + "'" + tail;
 }
 
 // ---- input box ----
@@ -212,10 +218,11 @@ std::string cursesInput(input::Texts const &t, CursesPlace const &place) {
         if (place.program == CursesProgram::Dialog && startsWithDash(t.defaultInput)) s += "-- ";
         s += shellQuoted(textFor(place.program, t.defaultInput)) + " ";
     }
-    if (!curses) return unset + s + flagAndAnswer(place.answerFile);
+    if (!curses) return unset + kExclusive + s + flagAndAnswer(place.answerFile);
     s += ">/dev/tty " + flagAndAnswer(place.answerFile);
-    if (!window) return unset + s + "; clear >/dev/tty";
-    return unset + place.terminalPrefix + "'" + shellSq(s + " >" + place.answerFile0) + "';cat " + place.answerFile0;
+    if (!window) return unset + kExclusive + s + "; clear >/dev/tty";
+    return unset + place.terminalPrefix + "'" + shellSq(kExclusive + s + " >" + place.answerFile0) + "';cat " +
+           place.answerFile0;
 }
 
 // ---- colour chooser ----
@@ -278,7 +285,7 @@ std::string cursesFileSelection(FileKind kind, FileTexts const &t, CursesSelecti
     switch (p.variant) {
     case CursesVariant::Xdialog: out += "(Xdialog "; break;
     case CursesVariant::DialogHere: out += "(" + p.dialogName + " "; break;
-    case CursesVariant::DialogNewWindow: out += p.terminalPrefix + "'(" + p.dialogName + " "; break;
+    case CursesVariant::DialogNewWindow: out += p.terminalPrefix + "'" + kExclusive + "(" + p.dialogName + " "; break;
     }
     if (!t.title.empty()) out += "--title \"" + escape(notDialogsWord(t.title)) + "\" ";
     if (p.helpLine)
@@ -338,7 +345,7 @@ std::string terminalWindowBox(Box const &box, std::string const &terminalPrefix,
              "answer=$(head -c 1;echo x);if [ \"$answer\" != x ];then echo 1;else echo 0;fi";
     }
     s += " >" + answerFile;
-    return terminalPrefix + "'" + shellSq(s) + "';cat " + answerFile + ";rm " + answerFile;
+    return terminalPrefix + "'" + shellSq(kExclusive + s) + "';cat " + answerFile + ";rm " + answerFile;
 }
 
 // (-s in password mode only; the title line unless the console is forced).
@@ -357,7 +364,7 @@ std::string terminalWindowInput(input::Texts const &t, std::string const &termin
     s += "printf \"%s\\n\" " + shellQuoted(t.message) + ";IFS= read -r ";
     if (t.password()) s += "-s ";
     s += "-p \"(esc+enter to cancel): \" ANSWER && printf \"1%s\\n\" \"$ANSWER\" >" + answerFile;
-    return terminalPrefix + "'" + shellSq(s) + "';cat " + answerFile + " 2>/dev/null";
+    return terminalPrefix + "'" + shellSq(kExclusive + s) + "';cat " + answerFile + " 2>/dev/null";
 }
 
 }  // namespace gvx

@@ -170,6 +170,33 @@ TEST(InputTerminalWindow, RunsTheScriptAndReadsItsAnswer) {
     }
 }
 
+// The scripts in a new window create their answer files exclusively: a link
+// that stands at an answer path once the script runs (planted by the
+// emulator here) is never written through, neither by the input prompt nor
+// by the message box.
+TEST(InputTerminalWindow, AnswerFilesAreCreatedExclusively) {
+    for (bool const box : {false, true}) {
+        SCOPED_TRACE(box ? "message box" : "input box");
+        StandIns s;
+        s.real("bash");
+        testkit::writeFile(s.file("typed"), "y\n");
+        testkit::writeFile(s.file("victim"), "mine");
+        s.add("xterm", {Reply{"", 0, "", "",
+                              "while [ $# -gt 0 ] && [ \"$1\" != -c ]; do shift; done; shift; "
+                              "f=$(printf %s \"$1\" | grep -o '/[^ ;>]*/gulvex.txt' | head -n 1); /bin/ln -s '" +
+                                  s.file("victim") + "' \"$f\" && echo planted >'" + s.file("planted") +
+                                  "'; bash -c \"$1\" <'" + s.file("typed") +
+                                  "' >/dev/null 2>&1; exit 0"}});
+        auto out = testkit::runScenario({{{"PATH", s.path()}, {"DISPLAY", ":99"}}}, [box] {
+            if (box) return std::to_string(gulvex_messageBox("T", "M", "yesno", "question", 1));
+            return orNull(gulvex_inputBox("T", "M", "D"));
+        });
+        EXPECT_EQ(out.value, box ? "0" : "(null)");
+        EXPECT_EQ(testkit::readFile(s.file("victim")), "mine");
+        EXPECT_EQ(testkit::readFile(s.file("planted")), "planted\n");
+    }
+}
+
 // Without a display and without a terminal nobody can be asked: the
 // input box and the message box answer their failure value at once, print
 // nothing on standard output (neither the warning nor a prompt), read

@@ -72,7 +72,7 @@ TEST(CursesBuilders, GoldenLines) {
     window.answerFile = "/d/a.txt";
     window.answerFile0 = "/d/a0.txt";
     EXPECT_EQ(cursesBox(box("yesnocancel", 1, "", "M"), window),
-              kDialogUnset + "xterm -e bash -c '(dialog --backtitle \"tab: move focus\" --no-collapse --menu \"M\" 0 60 0 Yes \"\" No \"\" "
+              kDialogUnset + "xterm -e bash -c 'set -C;(dialog --backtitle \"tab: move focus\" --no-collapse --menu \"M\" 0 60 0 Yes \"\" No \"\" "
               ">/dev/tty ) 2>/d/a.txt;\t\t\t\tif [ $? = 0 ];then gulvexBool=1;else gulvexBool=0;fi;\t\t\t\t"
               "gulvexRes=$(cat /d/a.txt);echo $gulvexBool$gulvexRes >/d/a0.txt';cat /d/a0.txt");
     CursesSelection files;
@@ -82,7 +82,7 @@ TEST(CursesBuilders, GoldenLines) {
     files.helpLine = false;
     files.answerFile = "/tmp/p/gulvex.txt";
     EXPECT_EQ(cursesFileSelection(FileKind::Open, texts("", "a$1"), files),
-              kDialogUnset + "xterm -e bash -c '(dialog --title \"a\\$1\" --fselect \"/home/u/\" 0 60  >/dev/tty) "
+              kDialogUnset + "xterm -e bash -c 'set -C;(dialog --title \"a\\$1\" --fselect \"/home/u/\" 0 60  >/dev/tty) "
               "2>/tmp/p/gulvex.txt';cat /tmp/p/gulvex.txt;rm /tmp/p/gulvex.txt");
 }
 
