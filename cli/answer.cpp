@@ -1,9 +1,7 @@
 // The answer channel and the check before showing a dialog.
 #include "tool.hpp"
 
-#include "core/console.hpp"
 #include "gulvex.h"
-#include "probe/probes.hpp"
 
 #include <cstdarg>
 #include <cstdio>
@@ -85,7 +83,7 @@ void answerf(char const *format, ...) {
 bool canShow(char const *word) {
     if (std::strcmp(word, "no_solution") == 0) return false;
     // "basicinput" is a prompt in a new terminal window or on this one.
-    if (std::strcmp(word, "basicinput") == 0) return gvx::terminalCommand() != nullptr || gvx::consoleAtHand();
+    if (std::strcmp(word, "basicinput") == 0) return gulvex_probeText("terminalCommand") != nullptr || gulvex_probe("consoleAtHand") > 0;
     return true;
 }
 

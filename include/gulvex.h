@@ -112,6 +112,52 @@ GULVEX_API int gvx_yadPresent(void);
  * LXQt), 1 usable, 2 usable with --attach and --passivepopup. */
 GULVEX_API int gvx_kdialogPresent(void);
 
+/* ---- The probes by name, for a program that reports what the dialogs
+ *      see (the morlank tool's doctor).  Each answer is the one the
+ *      dialogs' backend orders read at this moment: what is installed is
+ *      probed on the first question and kept, the display and terminal
+ *      context is asked afresh. ---- */
+
+/* The answer of the named probe; -1 for a null, empty or unknown name.
+ *   "isTerminalRunning"  1 when standard output is a terminal (kept from the
+ *                        first question on)
+ *   "graphicMode"        1 while graphic programs may be used
+ *   "displayAtHand"      1 while a new window could open (DISPLAY set,
+ *                        gulvex_assumeGraphicDisplay, macOS outside ssh)
+ *   "consoleAtHand"      1 when the console prompts have a terminal
+ *                        (standard input and output, or /dev/tty)
+ *   "osascriptPresent", "xmessagePresent", "gxmessagePresent",
+ *   "gmessagePresent", "gdialogPresent", "xdialogPresent",
+ *   "tkinter3Present", "tkinter2Present", "notifysendPresent",
+ *   "dunstifyPresent", "dunstPresent", "pythonDbusPresent"
+ *                        1 when that program (python with that module) is
+ *                        installed and usable now, else 0
+ *   "whiptailPresent"    1 when whiptail is installed and
+ *                        gulvex_allowCursesDialogs is set (it needs a
+ *                        terminal, not a display)
+ *   "perlDbusPresent"    while graphic programs may be used: 0 no perl,
+ *                        1 perl without a working Net::DBus, 2 perl with
+ *                        Net::DBus reaching the notification service;
+ *                        else 0 */
+GULVEX_API int gulvex_probe(char const *aProbeName);
+/* The text the named probe found, owned by the library and at the same
+ * address for the life of the process; NULL for a null, empty or unknown
+ * name and where the probe found nothing.
+ *   "terminalCommand"  the head of the command line that runs a script in a
+ *                      new terminal window; NULL while no window can open
+ *   "dialogCommand"    the name dialog is run by; NULL without dialog,
+ *                      and for good when gulvex_allowCursesDialogs was not
+ *                      set at the first question
+ *   "gPython3Name", "gPython2Name", "gPythonName"
+ *                      the interpreter names the python backends run;
+ *                      empty until the probe that looks for them has run */
+GULVEX_API char const *gulvex_probeText(char const *aProbeName);
+/* 1 when aProgram is installed as the dialogs look for their programs:
+ * found on PATH as the shell's "command -v" finds it, its resolved path
+ * carrying the name; 0 when not and for NULL or empty.  Searched afresh on
+ * each call, without a shell. */
+GULVEX_API int gulvex_installed(char const *aProgram);
+
 /* ---- Dialogs ---- */
 
 /* Shows a notification popup.  aIconType: "info", "warning", "error".

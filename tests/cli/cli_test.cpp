@@ -11,6 +11,8 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <map>
+#include <ostream>
 #include <thread>
 #include <unistd.h>
 
@@ -485,6 +487,101 @@ TEST(Cli, DoctorNamesTheProgramOfEachDialog) {
                   std::string::npos)
             << r.out;
     }
+}
+
+namespace {
+
+// The table of `morlank doctor`: each dialog's program and reason.
+struct DoctorRow {
+    std::string program, why;
+    bool operator==(DoctorRow const &o) const { return program == o.program && why == o.why; }
+};
+std::map<std::string, DoctorRow> doctorRows(std::string out) {
+    out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
+    std::map<std::string, DoctorRow> rows;
+    bool inTable = false;
+    for (std::string const &line : lines(out)) {
+        if (line.rfind("dialog ", 0) == 0) inTable = true;
+        else if (line.empty()) inTable = false;
+        else if (inTable) {
+            std::size_t const program = line.find_first_not_of(' ', line.find(' '));
+            std::size_t const why = line.find_first_not_of(' ', line.find(' ', program));
+            rows[line.substr(0, line.find(' '))] = {line.substr(program, line.find(' ', program) - program),
+                                                    line.substr(why)};
+        }
+    }
+    return rows;
+}
+void PrintTo(DoctorRow const &r, std::ostream *os) { *os << r.program << " / " << r.why; }
+
+}  // namespace
+
+// Each dialog's program and its reason tell the same: a word that can show
+// nothing here is no program, a prompt is where the library would put it.
+TEST(Cli, DoctorsProgramAndReasonAgree) {
+    DoctorRow const nothing{"none", "nothing can show it: no usable program, no display and no terminal"};
+    DoctorRow const window{"basicinput", "a prompt in a new terminal window"};
+    DoctorRow const here{"basicinput", "a prompt on this terminal"};
+    struct Case {
+        char const *what;
+        Args args;
+        bool display, terminal;
+        std::vector<char const *> programs;
+        std::map<std::string, DoctorRow> expected;
+    } const cases[] = {
+        {"no display, no terminal", {"doctor"}, false, false, {"xterm", "bash", "dialog"},
+         {{"message", nothing}, {"input", nothing}, {"color", nothing}, {"notify", nothing},
+          {"save", nothing}, {"open", nothing}, {"folder", nothing}}},
+        {"a terminal window, no terminal", {"doctor"}, true, false, {"xterm", "bash"},
+         {{"message", window}, {"input", window}, {"folder", window}}},
+        {"on a terminal beside a terminal window", {"doctor"}, true, true, {"xterm", "bash"},
+         {{"message", here}, {"input", here}}},
+        {"on a terminal, no display", {"doctor"}, false, true, {}, {{"message", here}, {"save", here}}},
+        {"dialog on a terminal", {"--curses", "doctor"}, false, true, {"dialog"},
+         {{"message", {"dialog", "curses program in this terminal (--curses)"}}}},
+        {"a notification for the plain box", {"doctor"}, true, false, {"notify-send"},
+         {{"message", {"notifysend", "a desktop notification stands in for the plain ok box"}},
+          {"notify", {"notifysend", "a desktop notification"}}}},
+    };
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.what);
+        StandIns s;
+        for (char const *program : c.programs) s.add(program);
+        Options o = c.display ? desktop(s) : bare(s);
+        std::string out;
+        if (c.terminal) {
+            testkit::Scenario sc;
+            sc.env = o.env;
+            sc.timeoutSeconds = 20;
+            out = testkit::runOnTerminal(
+                      sc,
+                      [&] {
+                          std::vector<char *> argv{const_cast<char *>("morlank")};
+                          for (std::string const &a : c.args) argv.push_back(const_cast<char *>(a.c_str()));
+                          argv.push_back(nullptr);
+                          std::string const tool = clitest::program();
+                          ::execv(tool.c_str(), argv.data());
+                          return std::string("no exec");
+                      },
+                      [](testkit::Terminal &) {})
+                      .output;
+        } else {
+            clitest::Result const r = run(c.args, o);
+            ASSERT_EQ(r.status, 0) << r.err;
+            out = r.out;
+        }
+        std::map<std::string, DoctorRow> const rows = doctorRows(out);
+        ASSERT_EQ(rows.size(), 7u) << out;
+        for (auto const &[dialog, row] : c.expected) EXPECT_EQ(rows.at(dialog), row) << dialog << "\n" << out;
+        for (auto const &[dialog, row] : rows)
+            EXPECT_EQ(row.program == "none", row.why.rfind("nothing can show it", 0) == 0) << dialog << "\n" << out;
+    }
+
+    // The same for scripts: no program where none can show the dialog.
+    StandIns s;
+    clitest::Result const json = run({"doctor", "--json"}, bare(s));
+    EXPECT_NE(json.out.find("\"program\": null"), std::string::npos) << json.out;
+    EXPECT_EQ(json.out.find("basicinput"), std::string::npos) << json.out;
 }
 
 // SIGINT, SIGTERM, SIGHUP and SIGKILL to the tool end the dialog program
