@@ -1,9 +1,7 @@
 // The answer channel and the check before showing a dialog.
 #include "tool.hpp"
 
-#include "core/console.hpp"
 #include "gulvex.h"
-#include "probe/probes.hpp"
 
 #include <cstdarg>
 #include <cstdio>
@@ -85,7 +83,7 @@ void answerf(char const *format, ...) {
 bool canShow(char const *word) {
     if (std::strcmp(word, "no_solution") == 0) return false;
     // "basicinput" is a prompt in a new terminal window or on this one.
-    if (std::strcmp(word, "basicinput") == 0) return gvx::terminalCommand() != nullptr || gvx::consoleAtHand();
+    if (std::strcmp(word, "basicinput") == 0) return gulvex_probeText("terminalCommand") != nullptr || gulvex_probe("consoleAtHand") > 0;
     return true;
 }
 
@@ -132,6 +130,30 @@ std::string const *pick(CLI::App const &command, EitherWay const &value) {
     if (!given || value.text == Text::Answered) return given;
     value.shown = typographicQuotes(*given);
     return &value.shown;
+}
+
+std::size_t textWeight(std::string const &text) {
+    std::size_t weight = 0;
+    for (char const c : text) {
+        switch (c) {
+        case '&': weight += 3; break;
+        case '\r': weight += 6; break;
+        case '\n':
+        case '\\':
+        case '<':
+        case '>': weight += 2; break;
+        default: weight += 1;
+        }
+    }
+    return weight;
+}
+
+void checkTextsFit(std::vector<std::string> const &texts) {
+    std::size_t weight = 0;
+    for (std::string const &text : texts) weight += textWeight(text);
+    if (weight > kTextBudget)
+        throw UsageError{"the texts of this dialog are too long: they weigh " + std::to_string(weight) + " bytes where " +
+                         std::to_string(kTextBudget) + " fit (see man morlank)"};
 }
 
 std::string typographicQuotes(std::string const &text) {

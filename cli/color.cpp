@@ -16,6 +16,7 @@ struct ColorOptions {
 int run(CLI::App const &c, ColorOptions const &o) {
     std::string const *title = pick(c, o.title);
     char const *defaultHex = c.count("--default") > 0 ? o.defaultHex.c_str() : nullptr;
+    checkTextsFit({title ? *title : ""});
     unsigned char const grey[3] = {128, 128, 128};
     auto const query = [&] { gulvex_colorChooser("gulvex_query", defaultHex, grey, nullptr); };
     if (std::optional<int> const status = settledByQuery("color", title, query)) return *status;

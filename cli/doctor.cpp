@@ -2,16 +2,13 @@
 // install for a better one, and (with --verbose) every probe's answer.
 #include "tool.hpp"
 
-#include "core/console.hpp"
 #include "gulvex.h"
-#include "probe/probes.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <unistd.h>
 
 namespace morlank {
 namespace {
@@ -26,43 +23,55 @@ bool isOneOf(std::string const &word, std::initializer_list<char const *> words)
     return false;
 }
 
-bool notificationWord(std::string const &w);
+bool notificationWord(std::string const &w) { return isOneOf(w, {"python-dbus", "perl-dbus", "notifysend", "dunst"}); }
 // Every word that names neither a terminal prompt, a curses program, a
-// notification standing in, nor nothing, names a graphic program.
+// notification, nor nothing, names a graphic program.
 bool graphicWord(std::string const &w) {
     return !isOneOf(w, {"basicinput", "dialog", "whiptail", "no_solution", ""}) && !notificationWord(w);
 }
-bool notificationWord(std::string const &w) {
-    return isOneOf(w, {"python-dbus", "perl-dbus", "notifysend", "dunst"});
-}
+
+bool probe(char const *name) { return gulvex_probe(name) > 0; }
+// The library's own test of a terminal: descriptor 1 as it was at its
+// first question, not as the tool has rearranged it since.
+bool onTerminal() { return probe("isTerminalRunning"); }
+// Where the library puts a prompt or a curses program when it is not on
+// its own terminal.
+bool inNewWindow() { return !onTerminal() && gulvex_probeText("terminalCommand") != nullptr; }
 
 std::string terminalSeen() {
-    if (::isatty(1)) return "standard output is a terminal";
-    if (gvx::consoleAtHand()) return "the controlling terminal (/dev/tty)";
+    if (onTerminal()) return "standard output is a terminal";
+    if (probe("consoleAtHand")) return "the controlling terminal (/dev/tty)";
     return "none";
 }
 
-std::string why(std::string const &word) {
+// The reason for the word a dialog's query left, in the same terms as the
+// backend order that chose it; a word that cannot show anything here has
+// no other reason than that.
+std::string why(std::string const &dialog, std::string const &word) {
+    if (!canShow(word.c_str())) return "nothing can show it: no usable program, no display and no terminal";
     if (word == "applescript") return "AppleScript through osascript";
     if (graphicWord(word)) return "installed, and a display is at hand";
-    if (notificationWord(word)) return "a desktop notification stands in";
-    if (word == "dialog" || word == "whiptail")
-        return ::isatty(1) ? "curses program in this terminal (--curses)" : "curses program in a new terminal window (--curses)";
-    if (word == "basicinput") {
-        if (gvx::terminalCommand()) return "a prompt in a new terminal window";
-        if (gvx::consoleAtHand()) return "a prompt on this terminal";
+    if (notificationWord(word)) {
+        if (dialog == "notify") return word == "dunst" ? "the remote machine's dunst" : "a desktop notification";
+        return "a desktop notification stands in for the plain ok box";
     }
-    return "nothing can show it: no usable program, no display and no terminal";
+    if (word == "dialog" || word == "whiptail")
+        return inNewWindow() ? "curses program in a new terminal window (--curses)"
+                             : "curses program in this terminal (--curses)";
+    return inNewWindow() ? "a prompt in a new terminal window" : "a prompt on this terminal";
 }
 
-// What would serve the dialog better, or nothing when it is served well.
+// What would serve the dialog better, or nothing when it is served well or
+// the terminal was asked for.
 std::string better(std::string const &dialog, std::string const &word) {
     if (graphicWord(word)) return "";
-    if (dialog == "notify" && (notificationWord(word) || word == "kdialog" || word == "yad")) return "";
-    if (!gvx::displayAtHand()) {
+    if (dialog == "notify" && notificationWord(word)) return "";
+    bool const display = probe("displayAtHand");
+    if (display && gulvex_forceConsole && canShow(word.c_str())) return "";
+    if (!display) {
         if (word == "dialog" || word == "whiptail") return "";
-        if (!gvx::consoleAtHand()) return "run it in a terminal, or where a display is at hand";
-        if (!gvx::detectPresence("dialog")) return "install dialog (Debian package dialog) and use --curses";
+        if (!probe("consoleAtHand")) return "run it in a terminal, or where a display is at hand";
+        if (!gulvex_installed("dialog")) return "install dialog (Debian package dialog) and use --curses";
         return "use --curses: dialog draws the dialogs in the terminal";
     }
     if (dialog == "notify") return "install notify-send (Debian package libnotify-bin)";
@@ -73,7 +82,7 @@ std::vector<Choice> choices() {
     std::vector<Choice> out;
     queryEveryDialog([&](char const *dialog) {
         std::string const word = gulvex_response[0] ? gulvex_response : "no_solution";
-        out.push_back({dialog, word, why(word), better(dialog, word)});
+        out.push_back({dialog, canShow(word.c_str()) ? word : "none", why(dialog, word), better(dialog, word)});
     });
     return out;
 }
@@ -82,7 +91,7 @@ std::string display() {
     char const *d = std::getenv("DISPLAY");
     if (d) return std::string("yes (DISPLAY=") + d + ")";
     if (gulvex_assumeGraphicDisplay) return "assumed";
-    if (gvx::displayAtHand()) return "yes (macOS)";
+    if (probe("displayAtHand")) return "yes (macOS)";
     return "no (DISPLAY is not set)";
 }
 
@@ -93,52 +102,54 @@ void environmentRow(char const *name) {
     row(name, value ? value : "(unset)");
 }
 void tool(char const *program, int usable) {
-    answerf("  %-28s installed %d  usable now %d", program, gvx::detectPresence(program), usable);
+    answerf("  %-28s installed %d  usable now %d", program, gulvex_installed(program), usable);
 }
+void probeRow(char const *name) { row(name, static_cast<long>(gulvex_probe(name))); }
+void probeRow(char const *shown, char const *name) { row(shown, static_cast<long>(gulvex_probe(name))); }
+void textRow(char const *shown, char const *name) { row(shown, gulvex_probeText(name)); }
 
 // Every probe's answer, as the library sees it.
 void details() {
-    using namespace gvx;
     answer("");
     answer("probe details:");
     environmentRow("SSH_TTY");
     environmentRow("XDG_SESSION_DESKTOP");
-    row("isTerminalRunning", isTerminalRunning());
+    probeRow("isTerminalRunning");
     row("gvx_isDarwin", gvx_isDarwin());
-    row("graphicMode", graphicMode());
+    probeRow("graphicMode");
     row("gulvex_silent", gulvex_silent);
     row("gulvex_allowCursesDialogs", gulvex_allowCursesDialogs);
     row("gulvex_forceConsole", gulvex_forceConsole);
     row("gulvex_assumeGraphicDisplay", gulvex_assumeGraphicDisplay);
-    tool("osascript", osascriptPresent());
+    tool("osascript", gulvex_probe("osascriptPresent"));
     tool("kdialog", gvx_kdialogPresent());
     tool("zenity", gvx_zenityPresent());
     tool("matedialog", gvx_matedialogPresent());
     tool("qarma", gvx_qarmaPresent());
     tool("yad", gvx_yadPresent());
     tool("xprop", gvx_xpropPresent());
-    tool("gxmessage", gxmessagePresent());
-    tool("gmessage", gmessagePresent());
-    tool("xmessage", xmessagePresent());
-    tool("gdialog", gdialogPresent());
-    tool("Xdialog", xdialogPresent());
-    tool("notify-send", notifysendPresent());
-    tool("dunstify", dunstifyPresent());
-    tool("dunst", dunstPresent());
-    tool("whiptail", whiptailPresent());
+    tool("gxmessage", gulvex_probe("gxmessagePresent"));
+    tool("gmessage", gulvex_probe("gmessagePresent"));
+    tool("xmessage", gulvex_probe("xmessagePresent"));
+    tool("gdialog", gulvex_probe("gdialogPresent"));
+    tool("Xdialog", gulvex_probe("xdialogPresent"));
+    tool("notify-send", gulvex_probe("notifysendPresent"));
+    tool("dunstify", gulvex_probe("dunstifyPresent"));
+    tool("dunst", gulvex_probe("dunstPresent"));
+    tool("whiptail", gulvex_probe("whiptailPresent"));
     row("gvx_zenity3Present", gvx_zenity3Present());
     row("gvx_kdialogPresent", gvx_kdialogPresent());
     row("gvx_shellementaryPresent", gvx_shellementaryPresent());
     row("isDialogVersionBetter09b", isDialogVersionBetter09b());
-    row("python3 with tkinter", tkinter3Present());
-    row("python2 with tkinter", tkinter2Present());
-    row("python with dbus", pythonDbusPresent());
-    row("perl Net::DBus (2 = usable)", perlDbusPresent());
-    row("terminal command prefix", terminalCommand());
-    row("dialog program", dialogCommand());
-    row("gPython3Name", gPython3Name);
-    row("gPython2Name", gPython2Name);
-    row("gPythonName", gPythonName);
+    probeRow("python3 with tkinter", "tkinter3Present");
+    probeRow("python2 with tkinter", "tkinter2Present");
+    probeRow("python with dbus", "pythonDbusPresent");
+    probeRow("perl Net::DBus (2 = usable)", "perlDbusPresent");
+    textRow("terminal command prefix", "terminalCommand");
+    textRow("dialog program", "dialogCommand");
+    textRow("gPython3Name", "gPython3Name");
+    textRow("gPython2Name", "gPython2Name");
+    textRow("gPythonName", "gPythonName");
 }
 
 int run(bool json) {
@@ -147,16 +158,16 @@ int run(bool json) {
         nlohmann::json j;
         j["version"] = gulvex_version;
         char const *d = std::getenv("DISPLAY");
-        j["display"] = {{"available", gvx::displayAtHand()}, {"DISPLAY", d ? nlohmann::json(d) : nlohmann::json()}};
-        j["terminal"] = {{"standardOutput", ::isatty(1) == 1}, {"available", gvx::consoleAtHand()},
-                         {"window", gvx::terminalCommand() != nullptr}};
+        j["display"] = {{"available", probe("displayAtHand")}, {"DISPLAY", d ? nlohmann::json(d) : nlohmann::json()}};
+        j["terminal"] = {{"standardOutput", onTerminal()}, {"available", probe("consoleAtHand")},
+                         {"window", gulvex_probeText("terminalCommand") != nullptr}};
         j["settings"] = {{"console", gulvex_forceConsole != 0}, {"curses", gulvex_allowCursesDialogs != 0},
                          {"assumeDisplay", gulvex_assumeGraphicDisplay != 0}};
         nlohmann::json dialogs = nlohmann::json::array();
         for (Choice const &c : all)
             dialogs.push_back({{"dialog", c.dialog},
-                               {"program", c.program},
-                               {"canShow", canShow(c.program.c_str())},
+                               {"program", c.program == "none" ? nlohmann::json() : nlohmann::json(c.program)},
+                               {"canShow", c.program != "none"},
                                {"why", c.why},
                                {"better", c.better.empty() ? nlohmann::json() : nlohmann::json(c.better)}});
         j["dialogs"] = dialogs;

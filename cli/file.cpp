@@ -51,6 +51,11 @@ char const *show(Kind kind, char const *title, CLI::App const &c, FileOptions co
 
 int run(Kind kind, char const *name, CLI::App const &c, FileOptions const &o) {
     std::string const *title = pick(c, o.title);
+    std::vector<std::string> texts = o.filters;
+    texts.push_back(title ? *title : "");
+    texts.push_back(o.path);
+    if (kind != Kind::Folder) texts.push_back(o.description);
+    checkTextsFit(texts);
     if (std::optional<int> const status = settledByQuery(name, title, [&] { show(kind, "gulvex_query", c, o); }))
         return *status;
     return report(show(kind, orNull(title), c, o), o.multiple);

@@ -9,6 +9,8 @@
 namespace morlank {
 namespace {
 
+constexpr char kPasswordPrompt[] = "Password:";
+
 struct InputOptions {
     EitherWay title{"title", "TITLE"}, text{"text", "MESSAGE"}, defaultText{"default", "DEFAULT", Text::Answered};
 };
@@ -16,6 +18,10 @@ struct InputOptions {
 int run(char const *name, CLI::App const &command, InputOptions const &o, bool password) {
     std::string const *title = pick(command, o.title);
     char const *m = orNull(pick(command, o.text));
+    // The library shows nothing for a password box without any text (it
+    // answers an empty password at once), so a bare "morlank password"
+    // asks with a prompt of its own.
+    if (password && !title && !m) m = kPasswordPrompt;
     // Without a default the entry starts empty (never a password box).
     char const *d = "";
     if (password) d = nullptr;
@@ -24,6 +30,8 @@ int run(char const *name, CLI::App const &command, InputOptions const &o, bool p
     // then give back as the answer.
     if (d && gvx_quoteDetected(d))
         throw UsageError{"the default text cannot hold a quote, a grave accent, $( ${ $name or a final backslash"};
+
+    checkTextsFit({title ? *title : "", m ? m : "", d ? d : ""});
 
     // A query names its backend, whether it answers the marker or null.
     if (std::optional<int> const status = settledByQuery(name, title, [&] { gulvex_inputBox("gulvex_query", m, d); }))
@@ -42,7 +50,8 @@ void add(CLI::App &app, Runner &chosen, bool password) {
     add(*c, o->title, "the window title");
     add(*c, o->text, "the question");
     if (!password) add(*c, o->defaultText, "the text the entry starts with");
-    c->footer(std::string(password ? "Shows a password box (the typing hidden where the program can) and prints the answer.\n"
+    c->footer(std::string(password ? "Shows a password box (the typing hidden where the program can) and prints the answer;\n"
+                                     "without a title or a message it asks with the text 'Password:'.\n"
                                    : "Shows an input box and prints the answer.\n") +
               "Exit status: 0 answered, 1 cancelled, 69 no dialog can be shown, 64 bad usage.");
     c->callback([&chosen, c, o, name, password] { chosen = [c, o, name, password] { return run(name, *c, *o, password); }; });

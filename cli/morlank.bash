@@ -23,7 +23,7 @@ _morlank() {
         "") options="--verbose --console --curses --help --version $commands";;
         doctor) options="--json --help";;
         query|beep) options="--help";;
-        message) options="--type --icon --default --title --text --help";;
+        message) options="--type --icon --default --print-answer --title --text --help";;
         input) options="--title --text --default --help";;
         password) options="--title --text --help";;
         save) options="--title --path --filter --filter-description --help";;

@@ -72,6 +72,17 @@ std::string const *pick(CLI::App const &command, EitherWay const &value);
 // An option whose value is one of `words`; the help shows them as a|b|c.
 void addChoice(CLI::App &command, char const *option, std::string &value, char const *help,
                std::vector<std::string> const &words);
+// The library runs each dialog as one "/bin/sh -c LINE", and the kernel
+// takes at most 128 KiB in one argument: a longer line never starts, and
+// the dialog would look cancelled.  The texts of one call (title, message,
+// default, path, patterns, description) may therefore weigh kTextBudget
+// together, each byte one, except those the escaping may lengthen most: a
+// line feed, "\", "<" and ">" weigh two, "&" three (Pango's "&amp;"), a
+// carriage return six (perl's '.chr(13).').  Null texts weigh nothing.
+// Throws a UsageError beyond that.
+inline constexpr std::size_t kTextBudget = 60000;
+std::size_t textWeight(std::string const &text);
+void checkTextsFit(std::vector<std::string> const &texts);
 // What the library takes for a value that may be missing: null when it is.
 inline char const *orNull(std::string const *value) { return value ? value->c_str() : nullptr; }
 

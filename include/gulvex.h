@@ -5,8 +5,11 @@
  * yad, python tkinter, the xmessage family, Xdialog, dialog, whiptail, a
  * prompt in a terminal window, or the process's own terminal), runs one shell
  * command line for it and returns what the user chose.  Calls block until the
- * outside program has ended and must not overlap: the library keeps
- * process-wide state and takes no lock.  Signals stay the caller's: the
+ * outside program has ended.  They may come from any thread: calls from
+ * several threads run one at a time, in the order they came, and the text a
+ * dialog returns belongs to the calling thread (it stays valid until that
+ * thread's next call of the same dialog).  gulvex_response and the settings
+ * are shared by every thread.  Signals stay the caller's: the
  * library installs no handler, repeats a read that the caller's handler
  * interrupts, and works with SIGCHLD ignored.
  *
@@ -109,6 +112,52 @@ GULVEX_API int gvx_yadPresent(void);
  * LXQt), 1 usable, 2 usable with --attach and --passivepopup. */
 GULVEX_API int gvx_kdialogPresent(void);
 
+/* ---- The probes by name, for a program that reports what the dialogs
+ *      see (the morlank tool's doctor).  Each answer is the one the
+ *      dialogs' backend orders read at this moment: what is installed is
+ *      probed on the first question and kept, the display and terminal
+ *      context is asked afresh. ---- */
+
+/* The answer of the named probe; -1 for a null, empty or unknown name.
+ *   "isTerminalRunning"  1 when standard output is a terminal (kept from the
+ *                        first question on)
+ *   "graphicMode"        1 while graphic programs may be used
+ *   "displayAtHand"      1 while a new window could open (DISPLAY set,
+ *                        gulvex_assumeGraphicDisplay, macOS outside ssh)
+ *   "consoleAtHand"      1 when the console prompts have a terminal
+ *                        (standard input and output, or /dev/tty)
+ *   "osascriptPresent", "xmessagePresent", "gxmessagePresent",
+ *   "gmessagePresent", "gdialogPresent", "xdialogPresent",
+ *   "tkinter3Present", "tkinter2Present", "notifysendPresent",
+ *   "dunstifyPresent", "dunstPresent", "pythonDbusPresent"
+ *                        1 when that program (python with that module) is
+ *                        installed and usable now, else 0
+ *   "whiptailPresent"    1 when whiptail is installed and
+ *                        gulvex_allowCursesDialogs is set (it needs a
+ *                        terminal, not a display)
+ *   "perlDbusPresent"    while graphic programs may be used: 0 no perl,
+ *                        1 perl without a working Net::DBus, 2 perl with
+ *                        Net::DBus reaching the notification service;
+ *                        else 0 */
+GULVEX_API int gulvex_probe(char const *aProbeName);
+/* The text the named probe found, owned by the library and at the same
+ * address for the life of the process; NULL for a null, empty or unknown
+ * name and where the probe found nothing.
+ *   "terminalCommand"  the head of the command line that runs a script in a
+ *                      new terminal window; NULL while no window can open
+ *   "dialogCommand"    the name dialog is run by; NULL without dialog,
+ *                      and for good when gulvex_allowCursesDialogs was not
+ *                      set at the first question
+ *   "gPython3Name", "gPython2Name", "gPythonName"
+ *                      the interpreter names the python backends run;
+ *                      empty until the probe that looks for them has run */
+GULVEX_API char const *gulvex_probeText(char const *aProbeName);
+/* 1 when aProgram is installed as the dialogs look for their programs:
+ * found on PATH as the shell's "command -v" finds it, its resolved path
+ * carrying the name; 0 when not and for NULL or empty.  Searched afresh on
+ * each call, without a shell. */
+GULVEX_API int gulvex_installed(char const *aProgram);
+
 /* ---- Dialogs ---- */
 
 /* Shows a notification popup.  aIconType: "info", "warning", "error".
@@ -129,14 +178,14 @@ GULVEX_API int gulvex_messageBox(char const *aTitle, char const *aMessage,
                                  int aDefaultButton);
 
 /* Asks for one line of text; aDefaultInput NULL asks for a password.
- * Returns the typed text in a library buffer valid until the next input box
- * call, or NULL when cancelled.  All three arguments NULL: returns that buffer
+ * Returns the typed text in a library buffer valid until this thread's next
+ * input box call, or NULL when cancelled.  All three arguments NULL: returns that buffer
  * untouched (the previous raw answer) without showing anything. */
 GULVEX_API char *gulvex_inputBox(char const *aTitle, char const *aMessage,
                                  char const *aDefaultInput);
 
 /* Asks for a file name to save to.  Returns the chosen path in a library
- * buffer valid until the next call of this dialog, or NULL.  The file need
+ * buffer valid until this thread's next call of this dialog, or NULL.  The file need
  * not exist; its directory must. */
 GULVEX_API char *gulvex_saveFileDialog(char const *aTitle, char const *aDefaultPathAndFile,
                                        int aNumOfFilterPatterns,
@@ -145,7 +194,8 @@ GULVEX_API char *gulvex_saveFileDialog(char const *aTitle, char const *aDefaultP
 
 /* Asks for one existing file or, with aAllowMultipleSelects, several, joined
  * by "|".  Returns a heap block owned by the library, released at the start
- * of the next call of this dialog, or NULL. */
+ * of this thread's next call of this dialog (or when the thread ends), or
+ * NULL. */
 GULVEX_API char *gulvex_openFileDialog(char const *aTitle, char const *aDefaultPathAndFile,
                                        int aNumOfFilterPatterns,
                                        char const *const *aFilterPatterns,
@@ -153,13 +203,13 @@ GULVEX_API char *gulvex_openFileDialog(char const *aTitle, char const *aDefaultP
                                        int aAllowMultipleSelects);
 
 /* Asks for an existing folder.  Returns its path in a library buffer valid
- * until the next call of this dialog, or NULL. */
+ * until this thread's next call of this dialog, or NULL. */
 GULVEX_API char *gulvex_selectFolderDialog(char const *aTitle, char const *aDefaultPath);
 
 /* Lets the user pick a colour, starting from aDefaultHexRGB ("#rrggbb", used
  * when exactly 7 characters long) or else from aDefaultRGB (3 bytes).
- * Returns "#rrggbb" in a 16-byte library buffer valid until the next call of
- * this dialog, or NULL; aoResultRGB (may be NULL) receives the 3 bytes. */
+ * Returns "#rrggbb" in a 16-byte library buffer valid until this thread's
+ * next call of this dialog, or NULL; aoResultRGB (may be NULL) receives the 3 bytes. */
 GULVEX_API char *gulvex_colorChooser(char const *aTitle, char const *aDefaultHexRGB,
                                      unsigned char const aDefaultRGB[3],
                                      unsigned char aoResultRGB[3]);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian packages with CPack (tests off, installing under /usr),
-# installs them with apt-get, builds the outside project tests/consumer
+# checks their dependencies, stripped binaries, -dbgsym packages, sizes and
+# lintian's report, installs them with apt-get, builds the outside project tests/consumer
 # against the installed files through find_package(gulvex) and through
 # pkg-config and runs it, runs the README's Java example against the
 # installed jar, then removes the packages with apt-get and checks that no
@@ -19,6 +20,76 @@ build=${MORLANK_DEB_BUILD:-${1:-build-deb}}
 build=$(cd "$(dirname "$build")" && pwd)/$(basename "$build")
 fail() { echo "check-debian-package: $*" >&2; exit 1; }
 
+# What the packages hold and what they need, before any is installed: the
+# dependencies a distribution's user relies on, every binary stripped with
+# its debug information in the -dbgsym package beside it (found by build
+# id), the sizes, and what lintian says.
+check_packages() {
+  local version deb f id size dir
+  version=$(dpkg-deb -f "$build/libvartok-gulvex3_"*.deb Version)
+  for deb in "$build"/*.deb "$build"/*.ddeb; do
+    [ -e "$deb" ] || fail "no $deb"
+    echo "== $(basename "$deb"): $(stat -c %s "$deb") bytes"
+    dpkg-deb -f "$deb" Depends Recommends | sed 's/^/   /'
+  done
+  field_has() {  # package field text
+    dpkg-deb -f "$build/$1_"*.deb "$2" | grep -qF -- "$3" || fail "$1: $2 lacks '$3': $(dpkg-deb -f "$build/$1_"*.deb "$2")"
+  }
+  # Without one of these the dialogs fall back on xmessage or a terminal.
+  field_has libvartok-gulvex3 Recommends "zenity | kdialog | yad"
+  field_has morlank Depends "libvartok-gulvex3 (= $version)"
+  field_has libvartok-gulvex-dev Depends "libvartok-gulvex3 (= $version)"
+  if ls "$build"/libvartok-gulvex-java_*.deb >/dev/null 2>&1; then
+    field_has libvartok-gulvex-java Depends "libvartok-gulvex3 (= $version)"
+    field_has libvartok-gulvex-java Depends "default-jre-headless (>= 2:1.17) | java17-runtime-headless"
+  fi
+
+  dir=$(mktemp -d)
+  for deb in "$build"/*.deb; do dpkg-deb -x "$deb" "$dir/files"; done
+  for deb in "$build"/*.ddeb; do dpkg-deb -x "$deb" "$dir/debug"; done
+  local binaries=()
+  mapfile -t binaries < <(find "$dir/files" -type f -exec sh -c 'file -b "$1" | grep -q "^ELF"' sh {} \; -print | sort)
+  [ ${#binaries[@]} -ge 2 ] || fail "the packages hold ${#binaries[@]} binaries"
+  for f in "${binaries[@]}"; do
+    name=${f#"$dir/files"}
+    ! readelf -S --wide "$f" | grep -qE ' \.(symtab|debug_[a-z]+) ' || fail "$name is not stripped"
+    id=$(readelf -n "$f" | sed -n 's/^ *Build ID: //p')
+    [ -n "$id" ] || fail "$name has no build id"
+    readelf -S --wide "$dir/debug/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug" 2>/dev/null |
+      grep -q ' \.debug_info ' || fail "no debug information of $name (build id $id) in the -dbgsym packages"
+    size=$(stat -c %s "$f")
+    echo "   $name: $size bytes, stripped, debug information in -dbgsym"
+    # A binary ten times this size carries a second copy of the library
+    # or its debug information.
+    [ "$size" -le 1048576 ] || fail "$name is $size bytes, more than 1 MiB"
+  done
+  f=$(printf '%s\n' "${binaries[@]}" | grep '/bin/morlank$') || fail "no morlank in the packages"
+  readelf -d "$f" | grep -qF '[libvartok_gulvex.so.3]' || fail "morlank does not load libvartok_gulvex.so.3"
+  ! readelf -d "$f" | grep -qE 'R(UN)?PATH' || fail "morlank carries a run path: $(readelf -d "$f" | grep PATH)"
+  rm -rf "$dir"
+
+  # What lintian still reports, each for the reason the README gives
+  # (Debian packages); anything else fails.
+  command -v lintian >/dev/null || fail "lintian is not installed (scripts/install-deps.sh)"
+  local report tag unexpected=0
+  report=$(lintian --allow-root --tag-display-limit 0 "$build"/*.deb "$build"/*.ddeb 2>&1 || true)
+  while IFS= read -r tag; do
+    case "$tag" in
+      "") ;;
+      *": no-copyright-file"|*": no-changelog "*) ;;
+      *"-dbgsym: md5sums-lists-nonexistent-file "*|*"-dbgsym: file-missing-in-md5sums "*) ;;
+      "W: libvartok-gulvex3: maintscript-calls-ldconfig "*|"W: libvartok-gulvex-java: maintscript-calls-ldconfig "*) ;;
+      "W: libvartok-gulvex-java: needless-dependency-on-jre") ;;
+      "W: libvartok-gulvex-java: bad-jar-name "*) ;;
+      "W: libvartok-gulvex-java: package-name-doesnt-match-sonames "*) ;;
+      "W: libvartok-gulvex-java: link-to-shared-library-in-wrong-package "*) ;;
+      *) echo "lintian: $tag" >&2; unexpected=1 ;;
+    esac
+  done < <(grep -E '^[EW]: ' <<<"$report")
+  [ $unexpected -eq 0 ] || fail "lintian reports more than the README lists"
+  echo "lintian: $(grep -cE '^[EW]: ' <<<"$report" || true) known tags, nothing else"
+}
+
 if [ "${MORLANK_DEB_STAGE:-}" != install ]; then
   [ "$(id -u)" -eq 0 ] || fail "needs root (apt-get install)"
   rm -rf "$build"
@@ -26,9 +97,7 @@ if [ "${MORLANK_DEB_STAGE:-}" != install ]; then
   cmake --build "$build" -j"${JOBS:-4}" >/dev/null
   (cd "$build" && cpack -G DEB >/dev/null)
   ls "$build"/*.deb >/dev/null 2>&1 || fail "cpack made no package"
-  for deb in "$build"/*.deb; do
-    echo "== $(basename "$deb"): $(dpkg-deb -f "$deb" Depends)"
-  done
+  check_packages
 
   overlay=$(mktemp -d)
   trap 'rm -rf "$overlay"' EXIT
@@ -96,6 +165,11 @@ done
 grep -q '^gulvex_DIR:PATH=/usr/' "$work/cmake/CMakeCache.txt" || fail "find_package(gulvex) did not use the installed package"
 
 morlank --help | grep -q doctor || fail "the installed morlank does not run"
+# The tool's probes come through the installed library's interface.
+morlank doctor | grep -q '^message ' || fail "the installed morlank doctor does not report"
+lib=$(ldd "$(command -v morlank)" | awk '/libvartok_gulvex/ {print $3}')
+[ -n "$lib" ] && xargs -r readlink -f <"$installed" | grep -qx "$(readlink -f "$lib")" ||
+  fail "the installed morlank loads '$lib', not the installed library"
 
 # The jar records where the installed native libraries are.
 jar=$(grep '/vartok-gulvex\.jar$' "$installed" || true)

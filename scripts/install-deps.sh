@@ -34,8 +34,9 @@ case "$codename" in
 esac
 
 # Making and checking the Debian packages: dpkg-shlibdeps, file and readelf
-# for CPack, javac for the README's Java example.
-package_pkgs=(dpkg-dev file binutils)
+# for CPack, javac for the README's Java example, lintian for what a
+# distribution would say of them.
+package_pkgs=(dpkg-dev file binutils lintian)
 
 want=("${build_pkgs[@]}")
 [ "$mode" = build ] || want+=("${test_build_pkgs[@]}" "${test_pkgs[@]}" "${package_pkgs[@]}")

@@ -1,5 +1,6 @@
 #include "backends/curses.hpp"
 
+#include "backends/zenity.hpp"
 #include "core/call.hpp"
 #include "core/quoting.hpp"
 #include "core/tempfiles.hpp"
@@ -12,6 +13,12 @@
 
 namespace gvx {
 namespace {
+
+// Put before every script that writes an answer file: the shell then
+// creates the file exclusively and never writes through whatever stands at
+// its path (the library has removed it before the line runs).
+constexpr char kExclusive[] = "set -C;";
+
 
 bool isCurses(CursesProgram program) { return program == CursesProgram::Dialog || program == CursesProgram::Whiptail; }
 
@@ -45,6 +52,30 @@ std::string gdialogMenuText(std::string const &text) { return !text.empty() && t
 // same blank.
 std::string textFor(CursesProgram program, std::string const &text) {
     return program == CursesProgram::Dialog || program == CursesProgram::Xdialog ? notDialogsWord(text) : text;
+}
+
+// dialog takes the exit code of each ending from DIALOG_OK, DIALOG_CANCEL,
+// DIALOG_ESC, DIALOG_EXTRA, DIALOG_HELP, DIALOG_ITEM_HELP, DIALOG_ERROR and
+// DIALOG_TIMEOUT when they are set (an exported DIALOG_CANCEL=0 turns No
+// into Yes), common options for every box from DIALOGOPTS ("--timeout 1"
+// with DIALOG_TIMEOUT=0 answers Yes by itself, "--stdout" sends the typed
+// text to the screen instead of the answer file), and with DIALOG_TTY=1
+// takes a redirected standard output for "--stdout".  Xdialog is made to
+// be called as dialog is and gets the same list; gdialog runs zenity, which
+// reads zenity's.  They are unset before the line, so that a new terminal
+// window inherits the cleared environment too.  DIALOGRC stays: its file
+// holds the user's colours and key bindings, no exit codes and no options.
+constexpr char kDialogVariables[] =
+    "unset DIALOG_OK DIALOG_CANCEL DIALOG_ESC DIALOG_EXTRA DIALOG_HELP DIALOG_ITEM_HELP DIALOG_ERROR DIALOG_TIMEOUT "
+    "DIALOGOPTS DIALOG_TTY;";
+std::string ownVariablesUnset(CursesProgram program) {
+    switch (program) {
+    case CursesProgram::Gdialog: return kZenityEndingVariables;
+    case CursesProgram::Xdialog:
+    case CursesProgram::Dialog: return kDialogVariables;
+    case CursesProgram::Whiptail: return "";
+    }
+    return "";
 }
 
 // The program's name at the head of the box.
@@ -84,6 +115,7 @@ CursesPlace cursesPlace(CursesProgram program) {
 std::string cursesBox(Box const &box, CursesPlace const &place) {
     bool const curses = isCurses(place.program);
     bool const window = curses && !place.terminalPrefix.empty();
+    std::string const unset = ownVariablesUnset(place.program);
     std::string s = "(" + programName(place, place.dialogName) + " ";
     if (!box.title.empty()) s += "--title \"" + shellDq(textFor(place.program, box.title)) + "\" ";
     if (curses && box.asks()) s += "--backtitle \"tab: move focus\" ";
@@ -112,25 +144,25 @@ std::string cursesBox(Box const &box, CursesPlace const &place) {
     std::string tail;
     if (!curses) {
         if (box.kind != BoxKind::YesNoCancel)
-            return s + "10 60 ) 2>&1;if [ $? = 0 ];then echo 1;else echo 0;fi";
-        return s + "0 60 0 Yes \"\" No \"\") 2>" + file +
+            return unset + s + "10 60 ) 2>&1;if [ $? = 0 ];then echo 1;else echo 0;fi";
+        return unset + kExclusive + s + "0 60 0 Yes \"\" No \"\") 2>" + file +
                ";if [ $? = 0 ];then gulvexBool=1;else gulvexBool=0;fi;gulvexRes=$(cat " + file +
                ");echo $gulvexBool$gulvexRes";
     }
     if (box.kind != BoxKind::YesNoCancel) {
         s += "10 60 >/dev/tty) 2>&1;if [ $? = 0 ];";
-        if (!window) return s + "then echo 1;else echo 0;fi;clear >/dev/tty";
+        if (!window) return unset + s + "then echo 1;else echo 0;fi;clear >/dev/tty";
         s += "then\n\techo 1\nelse\n\techo 0\nfi >" + file;
         tail = ";cat " + file + ";rm " + file;
     } else {
         s += "0 60 0 Yes \"\" No \"\" >/dev/tty ) 2>" + file +
              ";\t\t\t\tif [ $? = 0 ];then gulvexBool=1;else gulvexBool=0;fi;\t\t\t\tgulvexRes=$(cat " + file +
              ");echo $gulvexBool$gulvexRes";
-        if (!window) return s + "; clear >/dev/tty";
+        if (!window) return unset + kExclusive + s + "; clear >/dev/tty";
         s += " >" + place.answerFile0;
         tail = ";cat " + place.answerFile0;
     }
-    return place.terminalPrefix + "'" + shellSq(s) + "'" + tail;
+    return unset + place.terminalPrefix + "'" + shellSq(kExclusive + s) + "'" + tail;
 }
 
 // ---- input box ----
@@ -166,6 +198,7 @@ std::string flagAndAnswer(std::string const &file) {
 std::string cursesInput(input::Texts const &t, CursesPlace const &place) {
     bool const curses = isCurses(place.program);
     bool const window = curses && !place.terminalPrefix.empty();
+    std::string const unset = ownVariablesUnset(place.program);
     std::string s = "(" + programName(place, window ? place.dialogName : std::string("dialog")) + " ";
     if (!isEmpty(t.title)) s += "--title " + shellQuoted(textFor(place.program, t.title)) + " ";
     if (curses) {
@@ -185,17 +218,19 @@ std::string cursesInput(input::Texts const &t, CursesPlace const &place) {
         if (place.program == CursesProgram::Dialog && startsWithDash(t.defaultInput)) s += "-- ";
         s += shellQuoted(textFor(place.program, t.defaultInput)) + " ";
     }
-    if (!curses) return s + flagAndAnswer(place.answerFile);
+    if (!curses) return unset + kExclusive + s + flagAndAnswer(place.answerFile);
     s += ">/dev/tty " + flagAndAnswer(place.answerFile);
-    if (!window) return s + "; clear >/dev/tty";
-    return place.terminalPrefix + "'" + shellSq(s + " >" + place.answerFile0) + "';cat " + place.answerFile0;
+    if (!window) return unset + kExclusive + s + "; clear >/dev/tty";
+    return unset + place.terminalPrefix + "'" + shellSq(kExclusive + s + " >" + place.answerFile0) + "';cat " +
+           place.answerFile0;
 }
 
 // ---- colour chooser ----
 
 // Xdialog prints its answer on the error stream.
 std::string xdialogColor(ColorCall const &c) {
-    std::string s = "Xdialog --colorsel \"" + shellDq(notDialogsWord(c.title)) + "\" 0 60 ";
+    std::string s = kDialogVariables + std::string("Xdialog --colorsel \"") + shellDq(notDialogsWord(c.title)) +
+                    "\" 0 60 ";
     s += std::to_string(c.start.rgb[0]) + " " + std::to_string(c.start.rgb[1]) + " " + std::to_string(c.start.rgb[2]);
     s += " 2>&1";
     return s;
@@ -246,11 +281,11 @@ std::string cursesFileSelection(FileKind kind, FileTexts const &t, CursesSelecti
     // In a new window the inner line sits inside the single quotes of the
     // terminal's script, so caller texts are quoted twice.
     auto escape = [&](std::string const &text) { return newWindow ? shellSq(shellDq(text)) : shellDq(text); };
-    std::string out;
+    std::string out = kDialogVariables;
     switch (p.variant) {
-    case CursesVariant::Xdialog: out = "(Xdialog "; break;
-    case CursesVariant::DialogHere: out = "(" + p.dialogName + " "; break;
-    case CursesVariant::DialogNewWindow: out = p.terminalPrefix + "'(" + p.dialogName + " "; break;
+    case CursesVariant::Xdialog: out += "(Xdialog "; break;
+    case CursesVariant::DialogHere: out += "(" + p.dialogName + " "; break;
+    case CursesVariant::DialogNewWindow: out += p.terminalPrefix + "'" + kExclusive + "(" + p.dialogName + " "; break;
     }
     if (!t.title.empty()) out += "--title \"" + escape(notDialogsWord(t.title)) + "\" ";
     if (p.helpLine)
@@ -310,22 +345,26 @@ std::string terminalWindowBox(Box const &box, std::string const &terminalPrefix,
              "answer=$(head -c 1;echo x);if [ \"$answer\" != x ];then echo 1;else echo 0;fi";
     }
     s += " >" + answerFile;
-    return terminalPrefix + "'" + shellSq(s) + "';cat " + answerFile + ";rm " + answerFile;
+    return terminalPrefix + "'" + shellSq(kExclusive + s) + "';cat " + answerFile + ";rm " + answerFile;
 }
 
 // (-s in password mode only; the title line unless the console is forced).
 // Nothing is written when the input ends or the window is closed, which
-// reads as cancelled; -r keeps typed backslashes.  The file is printed as it
-// is (an escape typed in the prompt reaches the library, which refuses the
-// answer).
+// reads as cancelled; -r keeps typed backslashes and an empty IFS the blanks
+// at both ends of the line (a password may begin or end with one).  bash's
+// read gives up after $TMOUT seconds, a limit hardened profiles export for
+// idle logins, which would cancel a prompt the user is still reading: the
+// variable goes first (it is never readonly in a fresh bash).  The file is
+// printed as it is (an escape typed in the prompt reaches the library, which
+// refuses the answer).
 std::string terminalWindowInput(input::Texts const &t, std::string const &terminalPrefix, bool showTitle,
                                 std::string const &answerFile) {
-    std::string s;
+    std::string s = "unset TMOUT;";
     if (showTitle && !isEmpty(t.title)) s += "printf \"%s\\n\" " + shellQuoted(t.title) + ";echo;";
-    s += "printf \"%s\\n\" " + shellQuoted(t.message) + ";read -r ";
+    s += "printf \"%s\\n\" " + shellQuoted(t.message) + ";IFS= read -r ";
     if (t.password()) s += "-s ";
     s += "-p \"(esc+enter to cancel): \" ANSWER && printf \"1%s\\n\" \"$ANSWER\" >" + answerFile;
-    return terminalPrefix + "'" + shellSq(s) + "';cat " + answerFile + " 2>/dev/null";
+    return terminalPrefix + "'" + shellSq(kExclusive + s) + "';cat " + answerFile + " 2>/dev/null";
 }
 
 }  // namespace gvx

@@ -33,6 +33,8 @@ struct CursesPlace {
 CursesPlace cursesPlace(CursesProgram program);
 
 // ---- message box ----
+// Every dialog, Xdialog and gdialog line starts with "unset" of the
+// program's own exit-code and option variables (left out below).
 // (dialog --title "Copy" --backtitle "tab: move focus" --defaultno --no-collapse --yesno "Go on?" 10 60 >/dev/tty) 2>&1;
 //   if [ $? = 0 ];then echo 1;else echo 0;fi;clear >/dev/tty
 std::string cursesBox(Box const &box, CursesPlace const &place);
@@ -67,8 +69,8 @@ std::string cursesFileSelection(FileKind kind, FileTexts const &t, CursesSelecti
 //   <tab>echo 0<lf>fi >DIR/gulvex.txt';cat DIR/gulvex.txt;rm DIR/gulvex.txt
 // (the console warning first when the box says so)
 std::string terminalWindowBox(Box const &box, std::string const &terminalPrefix, std::string const &answerFile);
-// xterm ... -e bash -c 'printf "%s\n" "T";echo;printf "%s\n" "Name?";read -r -s -p "(esc+enter to cancel): " ANSWER
-//   && printf "1%s\n" "$ANSWER" >DIR/gulvex.txt';cat DIR/gulvex.txt 2>/dev/null
+// xterm ... -e bash -c 'unset TMOUT;printf "%s\n" "T";echo;printf "%s\n" "Name?";
+//   IFS= read -r -s -p "(esc+enter to cancel): " ANSWER && printf "1%s\n" "$ANSWER" >DIR/gulvex.txt';cat DIR/gulvex.txt 2>/dev/null
 std::string terminalWindowInput(input::Texts const &t, std::string const &terminalPrefix, bool showTitle,
                                 std::string const &answerFile);
 

@@ -11,6 +11,8 @@ std::string speakerTestBeep() { return "( speaker-test -t sine -f 440 > /dev/tty
 std::string beepExeBeep() { return "beep.exe 440 300"; }
 std::string soxBeep() { return "play -q -n synth .3 sine 440"; }
 std::string beepToolBeep() { return "beep -f 440 -l 300"; }
-std::string terminalBell() { return "printf \\a > /dev/tty"; }
+// The escape is quoted: the shell drops a bare backslash, and printf then
+// writes the letter "a" instead of the bell.
+std::string terminalBell() { return "printf '\\a' > /dev/tty"; }
 
 }  // namespace gvx

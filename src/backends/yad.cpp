@@ -10,6 +10,12 @@
 namespace gvx {
 namespace {
 
+// yad takes default options from YAD_OPTIONS, adding what the line does not
+// set: "--escape-ok" makes Escape confirm an entry with its text, and
+// "--timeout" ends a box by itself (yad 0.40, tried).  Every yad line starts
+// by unsetting it.
+constexpr char kYadDefaults[] = "unset YAD_OPTIONS;";
+
 // --text is Pango markup with backslash sequences: both are escaped before
 // the shell quoting.
 std::string markupText(std::string const &text) { return shellDq(doubleBackslashes(pangoEscape(text.c_str()))); }
@@ -56,12 +62,12 @@ std::string promptMarkup(std::string const &prompt) {
 std::string yadBox(Box const &box, bool silent) {
     std::string c;
     if (longText(box.message)) {
-        c = "szAnswer=$(yad --text-info --wrap --width=" + std::to_string(kZenityViewWidth) +
-            " --height=" + std::to_string(kZenityViewHeight);
+        c = kYadDefaults + std::string("szAnswer=$(yad --text-info --wrap --width=") +
+            std::to_string(kZenityViewWidth) + " --height=" + std::to_string(kZenityViewHeight);
         if (box.kind != BoxKind::Other) c += " " + yadButtons(box);
         c += titleOption(box.title);
     } else {
-        c = "szAnswer=$(yad " + yadButtons(box) + titleOption(box.title);
+        c = kYadDefaults + std::string("szAnswer=$(yad ") + yadButtons(box) + titleOption(box.title);
         if (!box.message.empty()) c += " --text=\"" + markupText(box.message) + "\"";
     }
     c += " --image=dialog-" + themeIcon(box.icon);
@@ -75,7 +81,7 @@ std::optional<std::string> yadBoxInput(Box const &box) { return longMessageInput
 // Password mode: --hide-text instead of --entry-text, for a null default
 // input only (an empty one is an empty entry whose typing shows).
 std::string yadInput(input::Texts const &t, bool silent) {
-    std::string c = "szAnswer=$(yad --entry";
+    std::string c = kYadDefaults + std::string("szAnswer=$(yad --entry");
     if (!isEmpty(t.title)) c += " --title=" + shellQuoted(t.title);
     if (!isEmpty(t.message)) c += " --text=\"" + promptMarkup(str(t.message)) + "\"";
     if (t.password()) c += " --hide-text";
@@ -85,7 +91,7 @@ std::string yadInput(input::Texts const &t, bool silent) {
 }
 
 std::string yadColor(ColorCall const &c) {
-    std::string s = "yad --color";
+    std::string s = kYadDefaults + std::string("yad --color");
     s += " --init-color='" + shellSq(c.start.text) + "'";
     s += titleOption(c.title);
     s += silencing(c.silent);
@@ -98,25 +104,26 @@ std::string yadColor(ColorCall const &c) {
 // caller's (a script reading the caller's error output through a pipe would
 // wait for it).
 std::string yadNotify(NotifyTexts const &t) {
-    std::string s = "yad --notification";
+    std::string s = kYadDefaults + std::string("yad --notification");
     if (!t.icon.empty()) s += " --image=\"" + shellDq(t.icon) + "\"";
     return s + " --text=\"" + notificationText(t) + "\" --timeout=5 >/dev/null 2>&1 &";
 }
 
 std::string yadSave(FileTexts const &t, bool silent) {
-    return "yad --file --save --confirm-overwrite" + titleOption(t.title) + zenityDefaultPath(t) + zenityFilter(t) +
-           silencing(silent);
+    return kYadDefaults + std::string("yad --file --save --confirm-overwrite") + titleOption(t.title) +
+           zenityDefaultPath(t) + zenityFilter(t) + silencing(silent);
 }
 
 // Several chosen files come one per line (--separator is a line break).
 std::string yadOpen(FileTexts const &t, bool silent) {
-    std::string out = "yad --file";
+    std::string out = kYadDefaults + std::string("yad --file");
     if (t.multiple) out += " --multiple --separator=\"\n\"";
     return out + titleOption(t.title) + zenityDefaultPath(t) + zenityFilter(t) + silencing(silent);
 }
 
 std::string yadFolder(FileTexts const &t, bool silent) {
-    return "yad --file --directory" + titleOption(t.title) + zenityDefaultPath(t) + silencing(silent);
+    return kYadDefaults + std::string("yad --file --directory") + titleOption(t.title) + zenityDefaultPath(t) +
+           silencing(silent);
 }
 
 }  // namespace gvx

@@ -14,6 +14,7 @@
 namespace gvx {
 
 // ---- message box ----
+// Every line starts with "unset YAD_OPTIONS;" (left out below).
 // szAnswer=$(yad --button=Yes:1 --button=No:0 --title="Copy" --text="Go on?" --image=dialog-question
 //   2>/dev/null );echo $?
 // A long message (longText) goes to the scrolling text view, which reads it

@@ -64,7 +64,7 @@ namespace {
 // OK and Cancel buttons get the box's labels, and a yesnocancel box's No
 // is an extra button, which prints its label and exits 1.
 std::string zenityLongBox(Box const &box, ZenityFacts const &facts) {
-    std::string c = "szAnswer=$(" + zenityHead(facts);
+    std::string c = kZenityEndingVariables + std::string("szAnswer=$(") + zenityHead(facts);
     c += " --text-info --title=\"" + shellDq(box.title) + "\" --width=" + std::to_string(kZenityViewWidth) +
          " --height=" + std::to_string(kZenityViewHeight);
     switch (box.kind) {
@@ -87,7 +87,7 @@ std::string zenityLongBox(Box const &box, ZenityFacts const &facts) {
 // and exits 0; only a chosen row is an answer.
 std::string zenityBox(Box const &box, ZenityFacts const &facts) {
     if (longText(box.message)) return zenityLongBox(box, facts);
-    std::string c = "szAnswer=$(" + zenityHead(facts);
+    std::string c = kZenityEndingVariables + std::string("szAnswer=$(") + zenityHead(facts);
     c += " --";
     switch (box.kind) {
     case BoxKind::OkCancel: c += "question --ok-label=Ok --cancel-label=Cancel"; break;
@@ -115,7 +115,7 @@ std::optional<std::string> zenityBoxInput(Box const &box) { return longMessageIn
 // the access key and "__" shows one underscore, so underscores are doubled;
 // backslash sequences are turned into characters, so backslashes too.
 std::string zenityEntry(input::Texts const &t, ZenityFacts const &facts) {
-    std::string c = "szAnswer=$(" + zenityHead(facts);
+    std::string c = kZenityEndingVariables + std::string("szAnswer=$(") + zenityHead(facts);
     c += " --entry";
     c += " --title=" + shellQuoted(t.title);
     std::string const prompt = foldedPrompt(str(t.message));
@@ -131,7 +131,7 @@ std::string zenityEntry(input::Texts const &t, ZenityFacts const &facts) {
 
 // The starting text is quoted: a 7-character text is used as given.
 std::string zenityColor(ColorCall const &c, ZenityFacts const &facts) {
-    std::string s = zenityHead(facts);
+    std::string s = kZenityEndingVariables + zenityHead(facts);
     s += " --color-selection --show-palette";
     s += " --color='" + shellSq(c.start.text) + "'";
     s += " --title=\"" + shellDq(c.title) + "\"";
@@ -174,22 +174,23 @@ std::string zenityFilter(FileTexts const &t) {
 }
 
 std::string zenitySave(FileTexts const &t, ZenityFacts const &facts) {
-    return zenityHead(facts) + " --file-selection --save" + (facts.four ? "" : " --confirm-overwrite") +
-           " --title=\"" + shellDq(t.title) + "\"" + zenityDefaultPath(t) + zenityFilter(t) + silencing(facts.silent);
+    return kZenityEndingVariables + zenityHead(facts) + " --file-selection --save" +
+           (facts.four ? "" : " --confirm-overwrite") + " --title=\"" + shellDq(t.title) + "\"" + zenityDefaultPath(t) +
+           zenityFilter(t) + silencing(facts.silent);
 }
 
 // Several chosen files come one per line (--separator is a line break), so
 // that a name holding the "|" of the joined answer stays whole.
 std::string zenityOpen(FileTexts const &t, ZenityFacts const &facts) {
-    std::string out = zenityHead(facts) + " --file-selection";
+    std::string out = kZenityEndingVariables + zenityHead(facts) + " --file-selection";
     if (t.multiple) out += " --multiple --separator=\"\n\"";
     return out + " --title=\"" + shellDq(t.title) + "\"" + zenityDefaultPath(t) + zenityFilter(t) +
            silencing(facts.silent);
 }
 
 std::string zenityFolder(FileTexts const &t, ZenityFacts const &facts) {
-    return zenityHead(facts) + " --file-selection --directory --title=\"" + shellDq(t.title) + "\"" +
-           zenityDefaultPath(t) + silencing(facts.silent);
+    return kZenityEndingVariables + zenityHead(facts) + " --file-selection --directory --title=\"" +
+           shellDq(t.title) + "\"" + zenityDefaultPath(t) + silencing(facts.silent);
 }
 
 }  // namespace gvx

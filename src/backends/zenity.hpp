@@ -40,6 +40,16 @@ bool zenityShowsIconName();
 
 // "zenity $(sleep .01;...attach...)", "qarma $(...attach...)", "matedialog".
 std::string zenityHead(ZenityFacts const &facts);
+// zenity takes the exit code of each ending from ZENITY_OK, ZENITY_CANCEL,
+// ZENITY_ESC, ZENITY_ERROR, ZENITY_EXTRA and ZENITY_TIMEOUT, and failing
+// those from dialog's DIALOG_OK ... DIALOG_TIMEOUT, when they are set: an
+// exported ZENITY_ESC=0 or DIALOG_ESC=0 turns Escape on a question into Yes
+// (zenity 3.44, tried).  Every line of the family that reads an ending
+// starts by unsetting them (gdialog's too, since it runs zenity); the
+// lines shown below leave that head out.
+inline constexpr char kZenityEndingVariables[] =
+    "unset ZENITY_OK ZENITY_CANCEL ZENITY_ESC ZENITY_ERROR ZENITY_EXTRA ZENITY_TIMEOUT "
+    "DIALOG_OK DIALOG_CANCEL DIALOG_ESC DIALOG_ERROR DIALOG_EXTRA DIALOG_TIMEOUT;";
 
 // ---- message box ----
 // szAnswer=$(zenity $(sleep .01;...attach...) --question --title="Copy" --no-wrap --text="Go on?"

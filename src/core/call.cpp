@@ -2,9 +2,70 @@
 
 #include "core/text.hpp"
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <new>
+#include <pthread.h>
+#include <thread>
 
 namespace gvx {
+namespace {
+
+// A ticket queue: each call draws the next number and runs when it is
+// served, so that calls run in the order they came, which a plain mutex
+// does not promise.
+struct CallQueue {
+    std::mutex guard;
+    std::condition_variable served;
+    unsigned long nextTicket = 0;
+    unsigned long serving = 0;
+    std::thread::id owner;
+    int depth = 0;
+};
+
+alignas(CallQueue) unsigned char queueStorage[sizeof(CallQueue)];
+CallQueue *queue = nullptr;
+
+// In a forked child only the forking thread goes on: a call of another
+// thread that held the queue will never end there.
+void freshQueue() { queue = new (queueStorage) CallQueue(); }
+
+CallQueue &callQueue() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        freshQueue();
+        ::pthread_atfork(nullptr, nullptr, freshQueue);
+    });
+    return *queue;
+}
+
+}  // namespace
+
+OneCallAtATime::OneCallAtATime() {
+    CallQueue &q = callQueue();
+    std::unique_lock<std::mutex> lock(q.guard);
+    std::thread::id const me = std::this_thread::get_id();
+    if (q.depth > 0 && q.owner == me) {
+        ++q.depth;
+        return;
+    }
+    unsigned long const ticket = q.nextTicket++;
+    q.served.wait(lock, [&] { return q.serving == ticket; });
+    q.owner = me;
+    q.depth = 1;
+}
+
+OneCallAtATime::~OneCallAtATime() {
+    CallQueue &q = callQueue();
+    std::lock_guard<std::mutex> lock(q.guard);
+    // A child forked inside this call has a fresh queue that it never took.
+    if (q.depth == 0 || q.owner != std::this_thread::get_id()) return;
+    if (--q.depth > 0) return;
+    q.owner = std::thread::id();
+    ++q.serving;
+    q.served.notify_all();
+}
 
 int consoleWarningShown = 0;
 

@@ -29,6 +29,18 @@ inline void guard(char const *&text, char const *replacement) {
 
 bool isQuery(char const *title);
 
+// Held for the whole of a dialog call (and of an exported probe): calls from
+// several threads run one at a time, each in the order it asked.  A thread
+// may take it again inside its own call (a notification standing in as a
+// message box).  A child forked while another thread held it starts free.
+class OneCallAtATime {
+public:
+    OneCallAtATime();
+    ~OneCallAtATime();
+    OneCallAtATime(OneCallAtATime const &) = delete;
+    OneCallAtATime &operator=(OneCallAtATime const &) = delete;
+};
+
 // Stores a backend word in gulvex_response (query mode).
 void setResponse(char const *word);
 

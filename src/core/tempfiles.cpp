@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -14,15 +15,28 @@
 namespace gvx {
 namespace {
 
+char const kFile[] = "gulvex.txt";
+char const kFile0[] = "gulvex0.txt";
+
+struct Identity {
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+
+bool same(struct stat const &info, Identity id) { return info.st_dev == id.dev && info.st_ino == id.ino; }
+
 struct PrivateDir {
     std::string dir;
     std::string file;
     std::string file0;
-    pid_t owner = 0;
-    int watchdog = -1;  // the write end of the watchdog's pipe
+    pid_t maker = 0;     // the process that made the folder; 0 while none could be made
+    Identity folder;     // the folder as made
+    int writeEnd = -1;   // the watchdog pipe's write end; -1 when no watchdog could be started
+    Identity pipe;       // that pipe
 };
 
-PrivateDir *state = nullptr;
+PrivateDir *state = nullptr;  // kept for the life of the process
+bool exitHandlerSet = false;
 
 // The path is written into shell command lines unquoted: only absolute
 // paths of plain characters will do.
@@ -85,37 +99,93 @@ std::string baseDirectory() {
     return base;
 }
 
-// Overwrites a regular file (not following a link) with "A" and removes it,
-// with system calls only: the watchdog below runs in a child forked from a
-// process that may have other threads.
-char gFiller[512];
-
-void wipeWithSystemCalls(char const *path) {
-    int const fd = ::open(path, O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd >= 0) {
-        struct stat opened {};
-        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)) {
-            for (off_t left = opened.st_size; left > 0;) {
-                std::size_t const n = left < 512 ? static_cast<std::size_t>(left) : 512;
-                ssize_t const written = ::write(fd, gFiller, n);
-                if (written <= 0) break;
-                left -= written;
-            }
-            ::fsync(fd);
-        }
-        ::close(fd);
+struct Filler {
+    char bytes[512];
+    constexpr Filler() : bytes() {
+        for (char &b : bytes) b = 'A';
     }
-    ::unlink(path);
+};
+constexpr Filler kFiller;
+
+// Overwrites a regular file of this user (not following a link) with "A"
+// and removes it, with system calls only: the watchdog below runs in a
+// child forked from a process that may have other threads.  A file of
+// another user (a hard link to it) is only unlinked: writing would damage
+// a file that is not the answer.
+void wipeAt(int dirFd, char const *name) {
+    struct stat seen {};
+    if (::fstatat(dirFd, name, &seen, AT_SYMLINK_NOFOLLOW) != 0) return;
+    // Only a regular file is opened: opening a device or a pipe can block or act.
+    if (S_ISREG(seen.st_mode)) {
+        int const fd = ::openat(dirFd, name, O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            struct stat opened {};
+            if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
+                same(opened, {seen.st_dev, seen.st_ino})) {
+                for (off_t left = opened.st_size; left > 0;) {
+                    std::size_t const n = left < off_t(sizeof kFiller.bytes) ? static_cast<std::size_t>(left)
+                                                                             : sizeof kFiller.bytes;
+                    ssize_t const written = ::write(fd, kFiller.bytes, n);
+                    if (written <= 0) break;
+                    left -= written;
+                }
+                ::fsync(fd);
+            }
+            ::close(fd);
+        }
+    }
+    ::unlinkat(dirFd, name, 0);
 }
 
-void closeAllBut(int keep) {
+void closeAllBut(int keep, int keepToo) {
     struct rlimit limit {};
     long top = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
                    ? static_cast<long>(limit.rlim_cur)
                    : 4096;
     if (top > 65536) top = 65536;
     for (int fd = 3; fd < top; ++fd)
-        if (fd != keep) ::close(fd);
+        if (fd != keep && fd != keepToo) ::close(fd);
+}
+
+// A descriptor moved to 3 or above.  With a standard descriptor closed, a
+// new pipe takes its number, and the standard descriptors are what the
+// watchdog and every program set for themselves (the watchdog's /dev/null
+// once took the place of its pipe and it saw the end at once).
+int aboveStandard(int fd, bool closeOnExec) {
+    if (fd < 0) return -1;
+    int const moved = ::fcntl(fd, closeOnExec ? F_DUPFD_CLOEXEC : F_DUPFD, 3);
+    ::close(fd);
+    return moved;
+}
+
+// The folder, looked at through a descriptor of it: still the one made (a
+// link or another folder put at its name does not pass), this user's and
+// closed to everyone else.  The descriptor (close-on-exec), or -1.
+int openFolder(PrivateDir const &d) {
+    int const fd = ::open(d.dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !same(info, d.folder) || info.st_uid != ::geteuid() ||
+        (info.st_mode & 07777) != 0700) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+enum class Watch {
+    Live,  // the descriptor is the watchdog's pipe and the watchdog reads it
+    Dead,  // still the pipe, but nobody reads it: the watchdog was killed
+    Gone   // the descriptor was closed (and its number may be another file now)
+};
+
+Watch watch(PrivateDir const &d) {
+    struct stat info {};
+    if (d.writeEnd < 0 || ::fstat(d.writeEnd, &info) != 0 || !S_ISFIFO(info.st_mode) || !same(info, d.pipe))
+        return Watch::Gone;
+    pollfd p{d.writeEnd, 0, 0};
+    if (::poll(&p, 1, 0) == 1 && (p.revents & POLLERR)) return Watch::Dead;
+    return Watch::Live;
 }
 
 // A process that wipes and removes the answer files and the directory when
@@ -125,110 +195,148 @@ void closeAllBut(int keep) {
 // the watchdog reads the end of the pipe only when the last of them is
 // gone.  A terminal window left open by a killed caller can still write
 // its answer; that answer is wiped as soon as the window closes, and the
-// directory's name is never free for another user in between.
-void startWatchdog(PrivateDir &d) {
-    int ends[2];
-    if (::pipe(ends) != 0) return;
-    ::fcntl(ends[0], F_SETFD, FD_CLOEXEC);
-    std::memset(gFiller, 'A', sizeof gFiller);
-    char const *const file = d.file.c_str();
-    char const *const file0 = d.file0.c_str();
+// directory's name is never free for another user in between.  The
+// watchdog holds the folder open and clears only that folder: whatever
+// stands at its name by then (another user's folder) is left alone.
+void startWatchdog(PrivateDir &d, int folderFd) {
+    int raw[2];
+    if (::pipe2(raw, O_CLOEXEC) != 0) return;
+    int const readEnd = aboveStandard(raw[0], true);
+    int const writeEnd = aboveStandard(raw[1], false);
+    int const held = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 3);
+    struct stat pipeInfo {};
+    if (readEnd < 0 || writeEnd < 0 || held < 0 || ::fstat(writeEnd, &pipeInfo) != 0) {
+        for (int fd : {readEnd, writeEnd, held})
+            if (fd >= 0) ::close(fd);
+        return;
+    }
     char const *const dir = d.dir.c_str();
     pid_t const middle = ::fork();
     if (middle == 0) {
         if (::fork() != 0) ::_exit(0);
         // The watchdog: its own session (a terminal's interrupt for the
-        // caller's group does not reach it), nothing open but its pipe.
+        // caller's group does not reach it), nothing open but its pipe and
+        // the folder.
         ::setsid();
-        ::close(ends[1]);
         int const null = ::open("/dev/null", O_RDWR);
         if (null >= 0) {
             ::dup2(null, 0);
             ::dup2(null, 1);
             ::dup2(null, 2);
+            if (null > 2) ::close(null);
         }
-        closeAllBut(ends[0]);
+        closeAllBut(readEnd, held);
         ::signal(SIGHUP, SIG_IGN);
         ::signal(SIGINT, SIG_IGN);
         ::signal(SIGQUIT, SIG_IGN);
         ::signal(SIGPIPE, SIG_IGN);
         for (char byte;;) {
-            ssize_t const n = ::read(ends[0], &byte, 1);
+            ssize_t const n = ::read(readEnd, &byte, 1);
             if (n == 0 || (n < 0 && errno != EINTR)) break;
         }
-        wipeWithSystemCalls(file);
-        wipeWithSystemCalls(file0);
-        ::rmdir(dir);
+        wipeAt(held, kFile);
+        wipeAt(held, kFile0);
+        struct stat kept {}, named {};
+        if (::fstat(held, &kept) == 0 && ::lstat(dir, &named) == 0 && same(named, {kept.st_dev, kept.st_ino}))
+            ::rmdir(dir);
         ::_exit(0);
     }
-    ::close(ends[0]);
+    ::close(readEnd);
+    ::close(held);
     if (middle < 0) {
-        ::close(ends[1]);
+        ::close(writeEnd);
         return;
     }
     while (::waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {}
-    // ends[1] stays open for the life of the process.
-    d.watchdog = ends[1];
+    // The write end stays open for the life of the folder.
+    d.writeEnd = writeEnd;
+    d.pipe = {pipeInfo.st_dev, pipeInfo.st_ino};
+}
+
+void clearFolder(PrivateDir const &d, int folderFd) {
+    wipeAt(folderFd, kFile);
+    wipeAt(folderFd, kFile0);
+    ::rmdir(d.dir.c_str());
 }
 
 void removeAtExit() {
-    if (!state || state->owner != ::getpid()) return;
-    wipeAndRemove(state->file);
-    wipeAndRemove(state->file0);
-    ::rmdir(state->dir.c_str());
+    if (!state || state->maker != ::getpid()) return;
+    int const fd = openFolder(*state);
+    if (fd < 0) return;
+    clearFolder(*state, fd);
+    ::close(fd);
+}
+
+// A new folder and its watchdog.  The folder's descriptor, or -1 when no
+// safe temporary directory is found: the commands that need one then
+// fail, and their dialogs answer as cancelled.
+int makeFolder(PrivateDir &d) {
+    d.maker = 0;
+    d.writeEnd = -1;
+    std::string const base = baseDirectory();
+    std::string pattern = base + "/gulvex-XXXXXX";
+    int fd = -1;
+    struct stat made {};
+    if (!base.empty() && ::mkdtemp(pattern.data()) != nullptr) {
+        fd = ::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0 && (::fchmod(fd, 0700) != 0 || ::fstat(fd, &made) != 0 || made.st_uid != ::geteuid())) {
+            ::close(fd);
+            fd = -1;
+        }
+        if (fd < 0) ::rmdir(pattern.c_str());
+    }
+    if (fd < 0) pattern = "/nonexistent/gulvex-unavailable";
+    d.dir = pattern;
+    d.file = pattern + "/" + kFile;
+    d.file0 = pattern + "/" + kFile0;
+    if (fd < 0) return -1;
+    d.maker = ::getpid();
+    d.folder = {made.st_dev, made.st_ino};
+    if (!exitHandlerSet) {
+        exitHandlerSet = std::atexit(removeAtExit) == 0;
+    }
+    startWatchdog(d, fd);
+    return fd;
+}
+
+// The folder ready for use: the one this process made, as made, with its
+// watchdog watching; else a new one.  Its descriptor, or -1.
+int usableFolder() {
+    if (!state) state = new PrivateDir;
+    PrivateDir &d = *state;
+    if (d.maker == ::getpid()) {
+        Watch const w = d.writeEnd < 0 ? Watch::Live : watch(d);
+        int const fd = openFolder(d);
+        if (w == Watch::Live && fd >= 0) return fd;
+        // The folder is lost.  A killed watchdog can no longer clear it,
+        // so that is done here; an old watchdog still alive clears it once
+        // its pipe is closed.  A closed descriptor is left alone: its
+        // number may be the caller's own file by now.
+        if (w == Watch::Dead && fd >= 0) clearFolder(d, fd);
+        if (fd >= 0) ::close(fd);
+        if (w != Watch::Gone && d.writeEnd >= 0) ::close(d.writeEnd);
+    } else if (d.maker != 0 && watch(d) != Watch::Gone) {
+        // A child forked from the maker: the folder and its watchdog are
+        // the parent's (removed when the parent ends, written by the
+        // parent's dialogs).  Holding the parent's pipe open would keep its
+        // watchdog waiting for this process too.
+        ::close(d.writeEnd);
+    }
+    return makeFolder(d);
 }
 
 PrivateDir &privateDir() {
-    if (state) return *state;
-    state = new PrivateDir;  // kept for the life of the process
-    std::string const base = baseDirectory();
-    std::string pattern = base + "/gulvex-XXXXXX";
-    struct stat made {};
-    if (base.empty() || ::mkdtemp(pattern.data()) == nullptr || ::lstat(pattern.c_str(), &made) != 0 ||
-        !S_ISDIR(made.st_mode) || made.st_uid != ::geteuid()) {
-        // No safe temporary directory: the commands that need one fail,
-        // and their dialogs answer as cancelled.
-        pattern = "/nonexistent/gulvex-unavailable";
-    } else {
-        ::chmod(pattern.c_str(), 0700);
-        state->owner = ::getpid();
-        std::atexit(removeAtExit);
-    }
-    state->dir = pattern;
-    state->file = pattern + "/gulvex.txt";
-    state->file0 = pattern + "/gulvex0.txt";
-    if (state->owner) startWatchdog(*state);
+    int const fd = usableFolder();
+    if (fd >= 0) ::close(fd);
     return *state;
 }
 
 }  // namespace
 
 std::string const &answerFile() { return privateDir().file; }
-int watchdogDescriptor() { return state ? state->watchdog : -1; }
 std::string const &answerFile0() { return privateDir().file0; }
 
-void wipeAndRemove(std::string const &path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) return;
-    if (S_ISREG(info.st_mode)) {
-        int const fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd >= 0) {
-            struct stat opened {};
-            if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)) {
-                std::string const filler(4096, 'A');
-                for (off_t left = opened.st_size; left > 0;) {
-                    std::size_t const n = left < 4096 ? static_cast<std::size_t>(left) : 4096;
-                    ssize_t const written = ::write(fd, filler.data(), n);
-                    if (written <= 0) break;
-                    left -= written;
-                }
-                ::fsync(fd);
-            }
-            ::close(fd);
-        }
-    }
-    ::unlink(path.c_str());
-}
+void wipeAndRemove(std::string const &path) { wipeAt(AT_FDCWD, path.c_str()); }
 
 // Before the private directory exists nothing can stand at the answer
 // paths (its name is new and random), so there is nothing to wipe and no
@@ -236,8 +344,16 @@ void wipeAndRemove(std::string const &path) {
 // directory made now and removed at exit.
 void wipeAnswerFiles() {
     if (!state) return;
-    wipeAndRemove(state->file);
-    wipeAndRemove(state->file0);
+    int const fd = usableFolder();
+    if (fd < 0) return;
+    wipeAt(fd, kFile);
+    wipeAt(fd, kFile0);
+    ::close(fd);
+}
+
+int watchdogDescriptor() {
+    if (!state || state->maker != ::getpid() || state->writeEnd < 0) return -1;
+    return watch(*state) == Watch::Live ? state->writeEnd : -1;
 }
 
 }  // namespace gvx

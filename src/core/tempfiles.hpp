@@ -3,7 +3,11 @@
 // under XDG_RUNTIME_DIR when it is the user's private folder, else under
 // TMPDIR or /tmp when no other user can get at them), created on first use
 // and removed at exit, or by a watchdog process once the process and every
-// program it started have ended (a killed process included).
+// program it started have ended (a killed process included).  Each use looks
+// at the folder first (through a descriptor of it: the same folder as made,
+// the user's, mode 0700) and at the watchdog's pipe; a process forked from
+// the maker, a folder removed or changed, or a watchdog whose pipe the
+// caller closed gets a new folder and a new watchdog.
 #pragma once
 
 #include <string>
@@ -15,16 +19,19 @@ namespace gvx {
 std::string const &answerFile();
 std::string const &answerFile0();
 
-// Overwrites a regular file with as many "A" as it holds bytes, then removes
-// it.  A link is removed without being followed; a missing file is left.
+// Overwrites a regular file of this user with as many "A" as it holds
+// bytes, then removes it.  A link is removed without being followed, and
+// so is a file of another user (a hard link) without being written; a
+// missing file is left.
 void wipeAndRemove(std::string const &path);
 
 // Wipes and removes both answer files (gulvex.txt first).
 void wipeAnswerFiles();
 
-// The write end of the live watchdog's pipe (a descriptor above 2), which
-// every program the library starts receives as its descriptor 3; -1 when no
-// private directory has been made in this process.  Never makes one.
+// The write end of the live watchdog's pipe (a descriptor >= 3, not
+// close-on-exec, so that every program started hands it on), or -1 when
+// this process has made no private folder (a child forked from the maker
+// included) or its watchdog is gone.  Never makes the folder.
 int watchdogDescriptor();
 
 }  // namespace gvx

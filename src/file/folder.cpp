@@ -9,12 +9,13 @@
 namespace gvx {
 namespace {
 
-char folderResult[1024];
+thread_local char folderResult[1024];
 
 }  // namespace
 }  // namespace gvx
 
 extern "C" char *gulvex_selectFolderDialog(char const *aTitle, char const *aDefaultPath) {
+    gvx::OneCallAtATime const oneCall;
     using namespace gvx;
     folderResult[0] = '\0';
     FileTexts const t = guardFileTexts(FileKind::Folder, aTitle, aDefaultPath, 0, nullptr, nullptr);

@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 #include <sys/stat.h>
@@ -20,15 +21,19 @@
 namespace gvx {
 namespace {
 
-char *openResult = nullptr;
+// The answer of the last call on this thread, valid until its next call; a
+// thread's last answer goes with the thread.
+struct FreeBlock {
+    void operator()(char *block) const { std::free(block); }
+};
+thread_local std::unique_ptr<char, FreeBlock> openResult;
 
 constexpr std::size_t kMultipleBlock = 1024 * 1024 + 1;
 constexpr std::size_t kMultipleBlockWhenShort = 32 * 1024 + 1;
 constexpr std::size_t kSingleBlock = 1024 + 1;
 
 void releaseResult() {
-    std::free(openResult);
-    openResult = nullptr;
+    openResult.reset();
 }
 
 // The block the output is read into; null when there is no memory.
@@ -130,6 +135,7 @@ std::optional<std::string> openAnswer(std::string output, bool multiple, bool li
 extern "C" char *gulvex_openFileDialog(char const *aTitle, char const *aDefaultPathAndFile, int aNumOfFilterPatterns,
                                        char const *const *aFilterPatterns, char const *aSingleFilterDescription,
                                        int aAllowMultipleSelects) {
+    gvx::OneCallAtATime const oneCall;
     using namespace gvx;
     FileTexts t = guardFileTexts(FileKind::Open, aTitle, aDefaultPathAndFile, aNumOfFilterPatterns, aFilterPatterns, aSingleFilterDescription);
     t.multiple = aAllowMultipleSelects != 0;
@@ -159,6 +165,6 @@ extern "C" char *gulvex_openFileDialog(char const *aTitle, char const *aDefaultP
                                 t.multiple && row->detail.linesAreEntries);
     }
     std::free(block);
-    if (answer) openResult = keep(*answer);
-    return openResult;
+    if (answer) openResult.reset(keep(*answer));
+    return openResult.get();
 }

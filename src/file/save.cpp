@@ -11,7 +11,7 @@
 namespace gvx {
 namespace {
 
-char saveResult[1024];
+thread_local char saveResult[1024];
 
 }  // namespace
 
@@ -33,6 +33,7 @@ bool saveTypedAccepted(std::string const &answer) {
 
 extern "C" char *gulvex_saveFileDialog(char const *aTitle, char const *aDefaultPathAndFile, int aNumOfFilterPatterns,
                                        char const *const *aFilterPatterns, char const *aSingleFilterDescription) {
+    gvx::OneCallAtATime const oneCall;
     using namespace gvx;
     saveResult[0] = '\0';
     FileTexts const t = guardFileTexts(FileKind::Save, aTitle, aDefaultPathAndFile, aNumOfFilterPatterns,

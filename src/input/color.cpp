@@ -17,7 +17,7 @@
 namespace gvx {
 namespace {
 
-char colorResult[kColorResultSize];
+thread_local char colorResult[kColorResultSize];
 
 constexpr char kFallbackPrompt[] = "Enter hex rgb color (i.e. #f5ca20)";
 
@@ -87,6 +87,7 @@ char *askThroughInputBox(char const *title, std::string const &startText, unsign
 
 extern "C" char *gulvex_colorChooser(char const *aTitle, char const *aDefaultHexRGB,
                                      unsigned char const aDefaultRGB[3], unsigned char aoResultRGB[3]) {
+    gvx::OneCallAtATime const oneCall;
     using namespace gvx;
     guard(aTitle, kInvalidTitle);
     guard(aDefaultHexRGB, kInvalidDefaultHexRgb);

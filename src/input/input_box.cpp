@@ -22,7 +22,7 @@
 
 namespace gvx::input {
 
-char resultBuffer[kResultSize];
+thread_local char resultBuffer[kResultSize];
 
 void showConsoleWarning() { gulvex_messageBox(kConsoleWarningTitle, gulvex_needs, "ok", "warning", 0); }
 
@@ -136,6 +136,7 @@ char *inputBox(Texts t) {
 }  // namespace gvx::input
 
 extern "C" char *gulvex_inputBox(char const *aTitle, char const *aMessage, char const *aDefaultInput) {
+    gvx::OneCallAtATime const oneCall;
     using namespace gvx::input;
     if (!aTitle && !aMessage && !aDefaultInput) return resultBuffer;
     return inputBox({aTitle, aMessage, aDefaultInput});

@@ -9,9 +9,9 @@
 
 namespace gvx::input {
 
-// The 1024-byte input result buffer, process-wide.
+// The 1024-byte input result buffer, one per calling thread.
 inline constexpr std::size_t kResultSize = 1024;
-extern char resultBuffer[kResultSize];
+extern thread_local char resultBuffer[kResultSize];
 
 // The caller's three texts after the quote guard.  A null default input asks
 // for a password.

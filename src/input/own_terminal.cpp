@@ -13,15 +13,20 @@
 namespace gvx::input {
 namespace {
 
-enum class Read { Line, Ended, TooLong };
+enum class Read { Line, Ended, Refused };
 
 // One line of at most kResultSize-1 bytes, line break included, into the
-// result buffer.  A longer line is read to its end and refused.
+// result buffer.  A longer line is read to its end and refused.  So is a
+// line holding a NUL (Ctrl-@ or Ctrl-space on most terminals): the answer
+// is a C text, which the NUL would cut short, handing back less than was
+// typed.
 Read readLine(std::FILE *in) {
     std::size_t length = 0;
     int c = EOF;
+    bool nul = false;
     while (length < kResultSize - 1 && (c = readByte(in)) != EOF) {
         resultBuffer[length++] = static_cast<char>(c);
+        if (c == '\0') nul = true;
         if (c == '\n') break;
     }
     resultBuffer[length] = '\0';
@@ -32,8 +37,12 @@ Read readLine(std::FILE *in) {
         if (next != '\n' && next != EOF) {
             for (int rest = next; rest != '\n' && rest != EOF; rest = readByte(in)) {}
             resultBuffer[0] = '\0';
-            return Read::TooLong;
+            return Read::Refused;
         }
+    }
+    if (nul) {
+        resultBuffer[0] = '\0';
+        return Read::Refused;
     }
     return Read::Line;
 }

@@ -136,6 +136,7 @@ void beepInterruptHandler(int signalNumber) {
 }  // namespace gvx
 
 extern "C" void gulvex_beep(void) {
+    gvx::OneCallAtATime const oneCall;
     using namespace gvx;
     Row const *row = firstUsable(kOrder, Beep{});
     // No player: the terminal's bell.

@@ -129,6 +129,7 @@ Row const kOrder[] = {
 
 extern "C" int gulvex_messageBox(char const *aTitle, char const *aMessage, char const *aDialogType,
                                  char const *aIconType, int aDefaultButton) {
+    gvx::OneCallAtATime const oneCall;
     using namespace gvx;
     guard(aTitle, kInvalidTitle);
     guard(aMessage, kInvalidMessage);

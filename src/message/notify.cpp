@@ -45,6 +45,7 @@ Row const kOrder[] = {
 }  // namespace gvx
 
 extern "C" int gulvex_notifyPopup(char const *aTitle, char const *aMessage, char const *aIconType) {
+    gvx::OneCallAtATime const oneCall;
     using namespace gvx;
     guard(aTitle, kInvalidTitle);
     guard(aMessage, kInvalidMessage);

@@ -1,6 +1,7 @@
 // Terminal emulator and curses tool discovery.
 #include "probe/probes.hpp"
 
+#include "core/call.hpp"
 #include "core/program.hpp"
 #include "gulvex.h"
 
@@ -146,6 +147,7 @@ bool terminalAtHand() { return isTerminalRunning() || terminalCommand() != nullp
 // The version of dialog does not change while the process runs, so the
 // answer is kept like the other probes'.
 extern "C" int isDialogVersionBetter09b(void) {
+    gvx::OneCallAtATime const oneCall;
     static int cache = -1;
     char const *name = gvx::dialogCommand();
     if (!name) return 0;

@@ -1,6 +1,7 @@
 // Desktop dialog tool probes.
 #include "probe/probes.hpp"
 
+#include "core/call.hpp"
 #include "core/environment.hpp"
 #include "core/interpreters.hpp"
 #include "core/program.hpp"
@@ -126,6 +127,7 @@ int gvx_zenityPresent(void) { return gvx::zenity.onDisplay(); }
 int gvx_yadPresent(void) { return gvx::yad.onDisplay(); }
 
 int gvx_zenity3Present(void) {
+    gvx::OneCallAtATime const oneCall;
     using namespace gvx;
     int level = zenityClassCache;
     if (level < 0) {
@@ -144,6 +146,7 @@ int gvx_zenity3Present(void) {
 }
 
 int gvx_kdialogPresent(void) {
+    gvx::OneCallAtATime const oneCall;
     using namespace gvx;
     int level = kdialogCache;
     if (level < 0) {

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <map>
+#include <ostream>
 #include <thread>
 #include <unistd.h>
 
@@ -99,6 +101,85 @@ TEST(Cli, BadUsageGivesTheUsageStatusAndOneLine) {
     EXPECT_TRUE(s.callsOf("zenity").empty());
 }
 
+// A word the tool does not know is named for what it is, in the order
+// typed, with the nearest command or option when one is close.
+TEST(Cli, UnknownNamesAreNamedWithTheNearest) {
+    struct Case {
+        Args args;
+        char const *line;
+    } const cases[] = {
+        {{"mesage", "hi"}, "morlank: unknown command 'mesage'; did you mean 'message'?\n"},
+        {{"--verbose", "colour"}, "morlank: unknown command 'colour'; did you mean 'color'?\n"},
+        {{"bogus"}, "morlank: unknown command 'bogus' (see morlank --help)\n"},
+        {{"message", "--titel", "x"}, "morlank: unknown option '--titel'; did you mean '--title'?\n"},
+        {{"open", "--multple=1", "--title", "x"}, "morlank: unknown option '--multple'; did you mean '--multiple'?\n"},
+        {{"save", "--fliter", "*.png"}, "morlank: unknown option '--fliter'; did you mean '--filter'?\n"},
+        {{"--consle", "input"}, "morlank: unknown option '--consle'; did you mean '--console'?\n"},
+        {{"message", "--bogus"}, "morlank: unknown option '--bogus' (see morlank message --help)\n"},
+        {{"save", "--multiple"}, "morlank: unknown option '--multiple' (see morlank save --help)\n"},
+        {{"message", "T", "M", "extra", "more"}, "morlank: unexpected word 'extra' (see morlank message --help)\n"},
+        {{"input", "--", "-T", "-M", "-D", "-x"}, "morlank: unexpected word '-x' (see morlank input --help)\n"},
+    };
+    for (Case const &c : cases) {
+        clitest::Result const r = run(c.args);
+        EXPECT_EQ(r.status, 64) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(r.err, c.line) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+// The library runs a dialog as one shell command line, which the kernel
+// refuses beyond 128 KiB: texts that could make it longer are bad usage
+// before anything runs, not a dialog that looks cancelled.  Up to the bound
+// every text reaches the program whole.
+TEST(Cli, TextsTooLongForOneCommandLineAreBadUsage) {
+    std::string const x70k(70000, 'x'), x40k(40000, 'x'), amp(20001, '&'), x30k(30000, 'x'), x20k(20001, 'x');
+    Args const tooLong[] = {
+        {"message", x70k, x70k},  // beyond what the kernel takes
+        {"message", x40k, x40k},
+        {"message", "T", amp},  // rich text (kdialog) and Pango markup make each "&" five bytes
+        {"input", "--text", x30k, "--default", x30k + "x"},
+        {"notify", x30k, x30k + "\n"},
+        {"open", "--filter", x20k, "--filter", x20k, "--filter", x20k},
+        {"save", "--path", "/" + x30k, "--filter-description", x30k},
+    };
+    for (Args const &args : tooLong) {
+        StandIns z;
+        z.add("zenity", {{"3.44.0\n", 0, "", "--version", ""}, {"answer\n"}});
+        clitest::Result const r = run(args, desktop(z));
+        EXPECT_EQ(r.status, 64) << args[0] << r.err.substr(0, 200);
+        EXPECT_EQ(lines(r.err).size(), 1u) << args[0] << r.err.substr(0, 200);
+        EXPECT_NE(r.err.find("too long"), std::string::npos) << r.err.substr(0, 200);
+        EXPECT_TRUE(z.callsOf("zenity").empty()) << args[0];
+    }
+    // A long message goes to zenity's text view on its standard input;
+    // kdialog reads rich text, where each "&" becomes five bytes.
+    std::string const x60k(59999, 'x');
+    std::string ampEscaped;
+    for (int i = 0; i < 19999; ++i) ampEscaped += "&amp;";
+    struct Fits {
+        char const *program;
+        Args args;
+        std::string received;  // in an argument of its last call, or what it read
+    } const fits[] = {
+        {"zenity", {"message", "T", x60k}, x60k},
+        {"kdialog", {"message", "T", std::string(19999, '&')}, ampEscaped},
+    };
+    for (Fits const &f : fits) {
+        StandIns z;
+        std::string const read = z.file("stdin");
+        Reply reply{"", 0, "", "", "[ \"$1\" = --version ] && echo 3.44.0; /bin/cat > '" + read + "'"};
+        z.add(f.program, {reply});
+        clitest::Result const r = run(f.args, desktop(z));
+        EXPECT_EQ(r.status, 0) << f.program << r.err.substr(0, 200);
+        std::vector<testkit::Call> const calls = z.callsOf(f.program);
+        ASSERT_FALSE(calls.empty()) << f.program;
+        bool received = testkit::readFile(read) == f.received;
+        for (std::string const &a : calls.back().args) received |= a.find(f.received) != std::string::npos;
+        EXPECT_TRUE(received) << f.program;
+    }
+}
+
 TEST(Cli, HelpVersionAndNoCommand) {
     clitest::Result const none = run({});
     EXPECT_EQ(none.status, 64);
@@ -131,6 +212,10 @@ TEST(Cli, AnswersAloneOnStandardOutput) {
     std::string const dir = s.root();
     testkit::writeFile(dir + "/a.txt", "a");
     testkit::writeFile(dir + "/b.txt", "b");
+    // The library joins the names of a multiple choice with "|"; a single
+    // chosen name holding one is printed whole.
+    testkit::writeFile(dir + "/a|b.txt", "ab");
+    ::mkdir((dir + "/x|y").c_str(), 0755);
     struct Case {
         Args args;
         Reply reply;
@@ -142,16 +227,25 @@ TEST(Cli, AnswersAloneOnStandardOutput) {
         {{"input", "--", "-T", "-M"}, zenityAnswer("--entry", "x\n"), 0, "x\n"},
         {{"input", "Login"}, zenityAnswer("--entry", "", 1), 1, ""},
         {{"password", "Login", "Password:"}, zenityAnswer("--entry", "s3cret\n"), 0, "s3cret\n"},
-        {{"message", "--type", "yesno", "Go", "Go on?"}, zenityAnswer("--question", ""), 0, "1\n"},
-        {{"message", "--type", "yesno", "Go", "Go on?"}, zenityAnswer("--question", "", 1), 1, "0\n"},
-        {{"message", "--type", "yesnocancel", "--default", "2", "Go"}, zenityAnswer("--list", "No\n"), 2, "2\n"},
-        {{"message", "--type", "yesnocancel", "Go"}, zenityAnswer("--list", "", 1), 1, "0\n"},
-        {{"message", "--title", "Done", "--text", "All done."}, zenityAnswer("--info", ""), 0, "1\n"},
+        {{"password"}, zenityAnswer("--entry", "s3cret\n"), 0, "s3cret\n"},
+        // A message box answers by its status alone, unless asked to print.
+        {{"message", "--type", "yesno", "Go", "Go on?"}, zenityAnswer("--question", ""), 0, ""},
+        {{"message", "--type", "yesno", "Go", "Go on?"}, zenityAnswer("--question", "", 1), 1, ""},
+        {{"message", "--type", "yesnocancel", "--default", "2", "Go"}, zenityAnswer("--list", "No\n"), 2, ""},
+        {{"message", "--title", "Done", "--text", "All done."}, zenityAnswer("--info", ""), 0, ""},
+        {{"message", "--print-answer", "--type", "yesno", "Go"}, zenityAnswer("--question", ""), 0, "1\n"},
+        {{"message", "--type", "yesno", "--print-answer", "Go"}, zenityAnswer("--question", "", 1), 1, "0\n"},
+        {{"message", "--type", "yesnocancel", "--default", "2", "Go", "--print-answer"}, zenityAnswer("--list", "No\n"),
+         2, "2\n"},
+        {{"message", "--print-answer", "--type", "yesnocancel", "Go"}, zenityAnswer("--list", "", 1), 1, "0\n"},
         {{"save", "--title", "Export"}, zenityAnswer("--file-selection", dir + "/new.csv\n"), 0, dir + "/new.csv\n"},
         {{"save", "Export"}, zenityAnswer("--file-selection", "", 1), 1, ""},
         {{"open", "--multiple", "--filter", "*.txt"}, zenityAnswer("--file-selection", dir + "/a.txt\n" + dir + "/b.txt\n"),
          0, dir + "/a.txt\n" + dir + "/b.txt\n"},
         {{"folder", "--path", dir}, zenityAnswer("--file-selection", dir + "\n"), 0, dir + "\n"},
+        {{"open", "--title", "One"}, zenityAnswer("--file-selection", dir + "/a|b.txt\n"), 0, dir + "/a|b.txt\n"},
+        {{"save", "--title", "One"}, zenityAnswer("--file-selection", dir + "/x|y/new.csv\n"), 0, dir + "/x|y/new.csv\n"},
+        {{"folder", "--title", "One"}, zenityAnswer("--file-selection", dir + "/x|y\n"), 0, dir + "/x|y\n"},
         {{"color", "--default", "#FF8000"}, zenityAnswer("--color-selection", "rgb(255,128,0)\n"), 0, "#ff8000 255 128 0\n"},
         {{"color", "Accent"}, zenityAnswer("--color-selection", "", 1), 1, ""},
     };
@@ -209,6 +303,51 @@ TEST(Cli, QuotesInShownTextsBecomeTypographic) {
     }
 }
 
+// A password box without a title or a message still asks, with a prompt
+// of its own; a title or a text given is kept as it is.
+TEST(Cli, PasswordWithoutTextsAsksWithAPrompt) {
+    struct Case {
+        Args args;
+        char const *text;  // the --text argument zenity gets
+    } const cases[] = {{{"password"}, "--text=Password:"}, {{"password", "Login"}, "--text="},
+                       {{"password", "--text", "PIN:"}, "--text=PIN:"}};
+    for (Case const &c : cases) {
+        StandIns z;
+        z.add("zenity", {{"3.44.0\n", 0, "", "--version", ""}, zenityAnswer("--entry", "s3cret\n")});
+        std::string const shown = ::testing::PrintToString(c.args);
+        clitest::Result const r = run(c.args, desktop(z));
+        EXPECT_EQ(r.status, 0) << shown << r.err;
+        EXPECT_EQ(r.out, "s3cret\n") << shown;
+        std::vector<testkit::Call> const calls = z.callsOf("zenity");
+        ASSERT_EQ(calls.size(), 2u) << shown;
+        EXPECT_NE(std::find(calls[1].args.begin(), calls[1].args.end(), c.text), calls[1].args.end())
+            << shown << " lacks " << c.text << " in " << ::testing::PrintToString(calls[1].args);
+    }
+}
+
+// A message box in a script reads as zenity's does: the status answers
+// "if", and "$(...)" holds nothing unless --print-answer asks for the button.
+TEST(Cli, MessageAnswersByItsStatusInAScript) {
+    std::string const script =
+        "if \"$T\" message --type yesno Go 'Go on?'; then echo yes; else echo \"no $?\"; fi\n"
+        "x=$(\"$T\" message --type yesno Go 'Go on?'); echo \"[$x] $?\"\n"
+        "x=$(\"$T\" message --print-answer --type yesno Go 'Go on?'); echo \"[$x] $?\"\n";
+    struct Case {
+        int zenityStatus;
+        char const *out;
+    } const cases[] = {{0, "yes\n[] 0\n[1] 0\n"}, {1, "no 1\n[] 1\n[0] 1\n"}};
+    for (Case const &c : cases) {
+        StandIns z;
+        z.add("zenity", {{"3.44.0\n", 0, "", "--version", ""}, zenityAnswer("--question", "", c.zenityStatus)});
+        Options o = desktop(z);
+        o.env["T"] = clitest::program();
+        clitest::Result const r = clitest::runProgram({"/bin/bash", "-c", script}, o);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out) << r.err;
+        EXPECT_EQ(z.callsOf("zenity").size(), 6u);
+    }
+}
+
 TEST(Cli, NotificationPrintsNothing) {
     StandIns s;
     s.add("notify-send");
@@ -218,6 +357,73 @@ TEST(Cli, NotificationPrintsNothing) {
         EXPECT_EQ(r.out, "");
     }
     ASSERT_EQ(s.callsOf("notify-send").size(), 2u);
+}
+
+// The beep's sound program is watched: one that fails gives status 1 and
+// one line of the tool's own, its noise held back (--verbose shows it);
+// one that plays with a warning is fine; with no program and no terminal
+// for the bell nothing can sound, and on a terminal the bell is the beep.
+TEST(Cli, BeepTellsAFailedSoundProgram) {
+    std::string const alsa =
+        "ALSA lib pcm.c:2666:(snd_pcm_open_noupdate) Unknown PCM default\n"
+        "play FAIL sox: Sorry, there is no default audio device configured\n";
+    struct Case {
+        char const *what;
+        char const *program;  // stands in beside "sox" when it is "play"
+        Reply reply;
+        Args args;
+        int status;
+        char const *line;  // the tool's line on standard error ("": none)
+    } const cases[] = {
+        {"sox fails", "play", {"", 2, alsa}, {"beep"}, 1, "morlank beep: the sound program failed"},
+        {"sox warns and plays", "play", {"", 0, "play WARN alsa: can't encode 0-bit Unknown or not applicable\n"},
+         {"beep"}, 0, ""},
+        {"pactl has no server", "pactl", {"", 1, "Connection failure: Connection refused\n"}, {"beep"}, 1,
+         "morlank beep: the sound program failed"},
+        {"sox fails, traced", "play", {"", 2, alsa}, {"--verbose", "beep"}, 1, "morlank beep: the sound program failed"},
+        {"no program, no terminal", nullptr, {}, {"beep"}, 69, "morlank beep: no sound program"},
+    };
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.what);
+        StandIns s;
+        if (c.program) s.add(c.program, {c.reply});
+        if (c.program && std::string(c.program) == "play") s.add("sox");
+        bool const traced = c.args[0] == "--verbose";
+        clitest::Result const r = run(c.args, bare(s));
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out, "");
+        if (c.program) {
+            EXPECT_FALSE(s.callsOf(c.program).empty());
+        }
+        std::vector<std::string> const said = lines(r.err);
+        if (!*c.line) {
+            EXPECT_EQ(r.err, "");
+            continue;
+        }
+        ASSERT_FALSE(said.empty());
+        EXPECT_EQ(said.back().rfind(c.line, 0), 0u) << r.err;
+        if (traced) {
+            EXPECT_NE(r.err.find("lDialogString: "), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("play FAIL"), std::string::npos) << r.err;
+        } else {
+            EXPECT_EQ(said.size(), 1u) << r.err;
+        }
+    }
+
+    // Without a sound program but on a terminal the bell rings: a beep.
+    StandIns s;
+    testkit::Scenario sc;
+    sc.env = {{"PATH", s.path()}, {"DISPLAY", std::nullopt}, {"TERM", "xterm"}, {"HOME", s.root()}};
+    sc.timeoutSeconds = 15;
+    testkit::Outcome const o = testkit::runOnTerminal(
+        sc,
+        [&] {
+            std::string const tool = clitest::program();
+            ::execl(tool.c_str(), "morlank", "beep", static_cast<char *>(nullptr));
+            return std::string("no exec");
+        },
+        [](testkit::Terminal &) {});
+    EXPECT_EQ(o.output.find("morlank beep"), std::string::npos) << o.describe();
 }
 
 // No display, no program, no terminal: nothing can be shown, and the tool
@@ -281,6 +487,101 @@ TEST(Cli, DoctorNamesTheProgramOfEachDialog) {
                   std::string::npos)
             << r.out;
     }
+}
+
+namespace {
+
+// The table of `morlank doctor`: each dialog's program and reason.
+struct DoctorRow {
+    std::string program, why;
+    bool operator==(DoctorRow const &o) const { return program == o.program && why == o.why; }
+};
+std::map<std::string, DoctorRow> doctorRows(std::string out) {
+    out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
+    std::map<std::string, DoctorRow> rows;
+    bool inTable = false;
+    for (std::string const &line : lines(out)) {
+        if (line.rfind("dialog ", 0) == 0) inTable = true;
+        else if (line.empty()) inTable = false;
+        else if (inTable) {
+            std::size_t const program = line.find_first_not_of(' ', line.find(' '));
+            std::size_t const why = line.find_first_not_of(' ', line.find(' ', program));
+            rows[line.substr(0, line.find(' '))] = {line.substr(program, line.find(' ', program) - program),
+                                                    line.substr(why)};
+        }
+    }
+    return rows;
+}
+void PrintTo(DoctorRow const &r, std::ostream *os) { *os << r.program << " / " << r.why; }
+
+}  // namespace
+
+// Each dialog's program and its reason tell the same: a word that can show
+// nothing here is no program, a prompt is where the library would put it.
+TEST(Cli, DoctorsProgramAndReasonAgree) {
+    DoctorRow const nothing{"none", "nothing can show it: no usable program, no display and no terminal"};
+    DoctorRow const window{"basicinput", "a prompt in a new terminal window"};
+    DoctorRow const here{"basicinput", "a prompt on this terminal"};
+    struct Case {
+        char const *what;
+        Args args;
+        bool display, terminal;
+        std::vector<char const *> programs;
+        std::map<std::string, DoctorRow> expected;
+    } const cases[] = {
+        {"no display, no terminal", {"doctor"}, false, false, {"xterm", "bash", "dialog"},
+         {{"message", nothing}, {"input", nothing}, {"color", nothing}, {"notify", nothing},
+          {"save", nothing}, {"open", nothing}, {"folder", nothing}}},
+        {"a terminal window, no terminal", {"doctor"}, true, false, {"xterm", "bash"},
+         {{"message", window}, {"input", window}, {"folder", window}}},
+        {"on a terminal beside a terminal window", {"doctor"}, true, true, {"xterm", "bash"},
+         {{"message", here}, {"input", here}}},
+        {"on a terminal, no display", {"doctor"}, false, true, {}, {{"message", here}, {"save", here}}},
+        {"dialog on a terminal", {"--curses", "doctor"}, false, true, {"dialog"},
+         {{"message", {"dialog", "curses program in this terminal (--curses)"}}}},
+        {"a notification for the plain box", {"doctor"}, true, false, {"notify-send"},
+         {{"message", {"notifysend", "a desktop notification stands in for the plain ok box"}},
+          {"notify", {"notifysend", "a desktop notification"}}}},
+    };
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.what);
+        StandIns s;
+        for (char const *program : c.programs) s.add(program);
+        Options o = c.display ? desktop(s) : bare(s);
+        std::string out;
+        if (c.terminal) {
+            testkit::Scenario sc;
+            sc.env = o.env;
+            sc.timeoutSeconds = 20;
+            out = testkit::runOnTerminal(
+                      sc,
+                      [&] {
+                          std::vector<char *> argv{const_cast<char *>("morlank")};
+                          for (std::string const &a : c.args) argv.push_back(const_cast<char *>(a.c_str()));
+                          argv.push_back(nullptr);
+                          std::string const tool = clitest::program();
+                          ::execv(tool.c_str(), argv.data());
+                          return std::string("no exec");
+                      },
+                      [](testkit::Terminal &) {})
+                      .output;
+        } else {
+            clitest::Result const r = run(c.args, o);
+            ASSERT_EQ(r.status, 0) << r.err;
+            out = r.out;
+        }
+        std::map<std::string, DoctorRow> const rows = doctorRows(out);
+        ASSERT_EQ(rows.size(), 7u) << out;
+        for (auto const &[dialog, row] : c.expected) EXPECT_EQ(rows.at(dialog), row) << dialog << "\n" << out;
+        for (auto const &[dialog, row] : rows)
+            EXPECT_EQ(row.program == "none", row.why.rfind("nothing can show it", 0) == 0) << dialog << "\n" << out;
+    }
+
+    // The same for scripts: no program where none can show the dialog.
+    StandIns s;
+    clitest::Result const json = run({"doctor", "--json"}, bare(s));
+    EXPECT_NE(json.out.find("\"program\": null"), std::string::npos) << json.out;
+    EXPECT_EQ(json.out.find("basicinput"), std::string::npos) << json.out;
 }
 
 // SIGINT, SIGTERM, SIGHUP and SIGKILL to the tool end the dialog program
@@ -467,7 +768,7 @@ TEST(Cli, ConsolePromptsReadTheTerminal) {
         char const *prompt, *typed;
         char const *answer;  // in the file, or on the screen after typing
     } const cases[] = {
-        {"a loop's list on standard input", {"message", "--type", "yesno", "T", "M"}, "b.txt\nc.txt\n", "file", false,
+        {"a loop's list on standard input", {"message", "--print-answer", "--type", "yesno", "T", "M"}, "b.txt\nc.txt\n", "file", false,
          false, "y/n: ", "y", "1\n"},
         {"standard output closed", {"password", "T", "Pw"}, "tty", "closed", false, false, "(esc+enter to cancel): ",
          "hunter2\n", nullptr},

@@ -15,19 +15,23 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-[[noreturn]] void execTool(std::vector<std::string> const &args, Options const &options) {
+[[noreturn]] void execProgram(std::vector<std::string> const &command, Options const &options) {
     ::setsid();  // no controlling terminal
     for (auto const &[name, value] : options.env) {
         if (value) ::setenv(name.c_str(), value->c_str(), 1);
         else ::unsetenv(name.c_str());
     }
     std::vector<char *> argv;
-    std::string const tool = program();
-    argv.push_back(const_cast<char *>(tool.c_str()));
-    for (std::string const &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+    for (std::string const &a : command) argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
-    ::execv(tool.c_str(), argv.data());
+    ::execv(argv[0], argv.data());
     ::_exit(127);
+}
+
+std::vector<std::string> toolCommand(std::vector<std::string> const &args) {
+    std::vector<std::string> command{program()};
+    command.insert(command.end(), args.begin(), args.end());
+    return command;
 }
 
 int statusOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
@@ -37,6 +41,10 @@ int statusOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; 
 std::string program() { return MORLANK_PROGRAM; }
 
 Result run(std::vector<std::string> const &args, Options const &options) {
+    return runProgram(toolCommand(args), options);
+}
+
+Result runProgram(std::vector<std::string> const &command, Options const &options) {
     int out[2], err[2], in[2];
     if (::pipe(out) || ::pipe(err) || ::pipe(in)) std::abort();
     pid_t const pid = ::fork();
@@ -45,7 +53,7 @@ Result run(std::vector<std::string> const &args, Options const &options) {
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
-        execTool(args, options);
+        execProgram(command, options);
     }
     ::close(in[0]);
     ::close(out[1]);
@@ -99,7 +107,7 @@ int start(std::vector<std::string> const &args, Options const &options, std::str
         ::dup2(n, 0);
         ::dup2(o, 1);
         ::dup2(e, 2);
-        execTool(args, options);
+        execProgram(toolCommand(args), options);
     }
     return pid;
 }

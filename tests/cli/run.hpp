@@ -28,6 +28,10 @@ std::string program();
 // Runs `morlank ARGS...`.
 Result run(std::vector<std::string> const &args, Options const &options = {});
 
+// Runs another program (argv[0] its path) the same way: a shell script
+// that calls the tool, say.
+Result runProgram(std::vector<std::string> const &argv, Options const &options = {});
+
 // Starts `morlank ARGS...` in the background; its pid.  Standard output and
 // standard error go to the files given.
 int start(std::vector<std::string> const &args, Options const &options, std::string const &out,

@@ -4,10 +4,10 @@
 # itself and completes commands and values.
 set -euo pipefail
 prefix=$1
-page=$prefix/share/man/man1/morlank.1
+page=$prefix/share/man/man1/morlank.1.gz
 completion=$prefix/share/bash-completion/completions/morlank
 
-warnings=$(MANWIDTH=80 man -l "$page" 2>&1 >/dev/null; LC_ALL=C groff -man -ww -z "$page" 2>&1)
+warnings=$(MANWIDTH=80 man -l "$page" 2>&1 >/dev/null; gzip -dc "$page" | LC_ALL=C groff -man -ww -z 2>&1)
 [ -z "$warnings" ] || { echo "man page warnings: $warnings"; exit 1; }
 rendered=$(MANWIDTH=80 man -l "$page" 2>/dev/null)
 for part in "EXIT STATUS" "64" "69" "128+N"; do
@@ -27,5 +27,6 @@ check "message" morlank mes
 check "yesno yesnocancel" morlank message --type y
 check "info warning error" morlank notify --icon ""
 check "--multiple" morlank open --mu
+check "--print-answer" morlank message --pr
 check "--json" morlank doctor --j
 echo "man page and completion in order"

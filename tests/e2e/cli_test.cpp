@@ -93,9 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
         TerminalCase{"input", {"input", "Login", "Your name?"}, true, "Your name?", "Ann Lee", "Ann Lee", "0"},
         TerminalCase{"password", {"password", "--title", "Login", "--text", "Password?"}, true, "Password?", "s3cret",
                      "s3cret", "0"},
-        TerminalCase{"yes", {"message", "--type", "yesno", "Backup", "Start now?"}, false, "y/n:", "y", "1", "0"},
-        TerminalCase{"no", {"message", "--type", "yesno", "Backup", "Start now?"}, false, "y/n:", "n", "0", "1"},
-        TerminalCase{"no_of_yesnocancel", {"message", "--type", "yesnocancel", "Backup", "Start now?"}, false,
+        TerminalCase{"yes", {"message", "--type", "yesno", "Backup", "Start now?"}, false, "y/n:", "y", "", "0"},
+        TerminalCase{"no", {"message", "--type", "yesno", "Backup", "Start now?"}, false, "y/n:", "n", "", "1"},
+        TerminalCase{"no_of_yesnocancel", {"message", "--print-answer", "--type", "yesnocancel", "Backup", "Start now?"}, false,
                      "[Y]es/[N]o/[C]ancel:", "n", "2", "2"},
         TerminalCase{"save", {"save", "--title", "Export"}, true, "(esc+enter to cancel)", "@DIR@/report.csv",
                      "@DIR@/report.csv", "0"}),
@@ -151,14 +151,45 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WindowCase{"input", {"input", "CLI E2E", "Your name?"}, {"Ann Lee"}, {"Return"}, "Ann Lee", "0"},
         WindowCase{"password", {"password", "--title", "CLI E2E", "--text", "Password?"}, {"s3cret"}, {"Return"}, "s3cret", "0"},
-        WindowCase{"yes", {"message", "--type", "yesno", "--title", "CLI E2E", "--text", "Go on?"}, {}, {"Return"}, "1", "0"},
-        WindowCase{"no", {"message", "--type", "yesno", "--title", "CLI E2E", "--text", "Go on?"}, {}, {"Escape"}, "0", "1"},
+        WindowCase{"yes", {"message", "--print-answer", "--type", "yesno", "--title", "CLI E2E", "--text", "Go on?"}, {},
+                   {"Return"}, "1", "0"},
+        WindowCase{"no", {"message", "--type", "yesno", "--title", "CLI E2E", "--text", "Go on?"}, {}, {"Escape"}, "", "1"},
         WindowCase{"save", {"save", "--title", "CLI E2E", "--path", "@DIR@/new.csv"}, {}, {"Return"}, "@DIR@/new.csv", "0"},
         WindowCase{"open", {"open", "--title", "CLI E2E", "--path", "@DIR@/a.txt"}, {}, {"alt+o"}, "@DIR@/a.txt", "0"},
         WindowCase{"cancelled_open", {"open", "--title", "CLI E2E", "--path", "@DIR@/a.txt"}, {}, {"Escape"}, "", "1"},
         WindowCase{"color", {"color", "--title", "CLI E2E", "--default", "#12ab9f"}, {}, {"alt+s"}, "#12ab9f 18 171 159",
                    "0"}),
     [](auto const &info) { return info.param.name; });
+
+// --- the beep, through the real sox ---
+
+// ALSA's null device takes the tone, sox warns that it cannot encode for
+// it and plays: a beep, and the warning stays off the script's standard
+// error.  A device that does not exist makes ALSA complain and sox fail:
+// status 1 and the tool's own line alone.
+TEST_F(E2eTest, CliBeepThroughSox) {
+    if (!*kTool) GTEST_SKIP() << "the tool is not built";
+    struct Case {
+        char const *device;
+        int status;
+        char const *line;
+    } const cases[] = {{"null", 0, ""},
+                       {"morlank-no-such-device", 1,
+                        "morlank beep: the sound program failed (morlank --verbose beep shows its output)\n"}};
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.device);
+        Programs programs{"sox", "play"};
+        Launch launch;
+        launch.argv = {kTool, "beep"};
+        launch.env = {{"PATH", programs.path()}, {"AUDIODEV", c.device}};
+        launch.stderrFile = session->file(std::string("beep-") + c.device);
+        Process &beep = session->start(launch);
+        std::optional<int> const status = beep.wait(Millis(20000));
+        ASSERT_TRUE(status);
+        EXPECT_EQ(*status, c.status);
+        EXPECT_EQ(testkit::readFile(launch.stderrFile), c.line);
+    }
+}
 
 }  // namespace
 }  // namespace e2e

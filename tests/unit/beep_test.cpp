@@ -66,7 +66,7 @@ TEST(Beep, FirstUsableProgramServesInOrder) {
         {"macOS over a remote shell",
          {"osascript", "afplay"},
          {{"GVX_TEST_SYSNAME", "Darwin"}, {"SSH_TTY", "/dev/pts/3"}, {"DISPLAY", std::nullopt}},
-         true, "printf \\a > /dev/tty", nullptr, {}},
+         true, "printf '\\a' > /dev/tty", nullptr, {}},
         {"pactl before sox", {"pactl", "sox", "play"}, {}, false,
          "thnum=$(pactl load-module module-sine frequency=440);sleep .3;pactl unload-module $thnum", "pactl",
          {"unload-module", "42"}},
@@ -76,7 +76,7 @@ TEST(Beep, FirstUsableProgramServesInOrder) {
         {"sox", {"sox", "play", "beep"}, {}, false, "play -q -n synth .3 sine 440", "play",
          {"-q", "-n", "synth", ".3", "sine", "440"}},
         {"beep", {"beep"}, {}, false, "beep -f 440 -l 300", "beep", {"-f", "440", "-l", "300"}},
-        {"nothing", {}, {}, false, "printf \\a > /dev/tty", nullptr, {}},
+        {"nothing", {}, {}, false, "printf '\\a' > /dev/tty", nullptr, {}},
     };
     for (Case const &c : cases) {
         SCOPED_TRACE(c.name);

@@ -265,7 +265,7 @@ TEST(ColorBackends, DecimalAnswerWithoutArrayIsTheEmptyText) {
         return orNull(gulvex_colorChooser(nullptr, nullptr, start, nullptr));
     });
     EXPECT_EQ(o.value, "");
-    EXPECT_NE(o.output.find("lDialogString: Xdialog --colorsel \"\" 0 60 0 0 0 2>&1\n"), std::string::npos);
+    EXPECT_NE(o.output.find(";Xdialog --colorsel \"\" 0 60 0 0 0 2>&1\n"), std::string::npos);
 }
 
 TEST(ColorBackends, CancelKeepsTheArrayAndLeavesTheStartingTextInTheBuffer) {

@@ -301,6 +301,45 @@ TEST(OptionTexts, DialogShowsItsOwnWordsAsText) {
     }
 }
 
+// The real dialog on a terminal, in a caller whose environment sets the
+// exit codes of No, Escape and Cancel to Yes's (DIALOG_CANCEL=0,
+// DIALOG_ESC=0) and adds options to every box: No (its hot key) and Escape
+// still answer No, and an entry cancelled with Escape answers nothing.
+TEST(DialogEnvironment, RealDialogNoAndEscapeStayNo) {
+    struct Case {
+        char const *what;
+        std::function<std::string()> call;
+        std::string key;
+        std::string expected;
+    } const cases[] = {
+        {"No key", [] { return std::to_string(gulvex_messageBox("T", "Go on?", "yesno", "info", 1)); }, "n", "0"},
+        {"Escape", [] { return std::to_string(gulvex_messageBox("T", "Go on?", "yesno", "info", 1)); }, "\x1b", "0"},
+        {"Escape in an entry", [] { return testkit::orNull(gulvex_inputBox("T", "Go on?", "x")); }, "\x1b", "(null)"},
+    };
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.what);
+        StandIns s;
+        s.real("dialog");
+        bool shown = false;
+        auto const o = testkit::runOnTerminal(
+            {{{"PATH", s.path()}, {"DISPLAY", std::nullopt}, {"ESCDELAY", "50"}, {"TERM", "xterm"},
+              {"DIALOG_CANCEL", "0"}, {"DIALOG_ESC", "0"}, {"DIALOG_ERROR", "0"}, {"DIALOGOPTS", "--help-button"},
+              {"DIALOG_HELP", "0"}}},
+            [&] {
+                gulvex_allowCursesDialogs = 1;
+                gvx::consoleWarningShown = 1;
+                return c.call();
+            },
+            [&](testkit::Terminal &t) {
+                shown = t.waitFor("Go on?");
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                t.type(c.key);
+            });
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(o.value, c.expected);
+    }
+}
+
 namespace {
 
 // A timer signal every 2 ms with a handler installed without SA_RESTART, as

@@ -58,6 +58,9 @@ TEST(InputOwnTerminal, PromptsReadsAndRestoresEcho) {
         {"two empty lines", false, "\n\n", ""},
         {"escape", false, "ab\x1b" "cd\n", "(null)"},
         {"escape in password", true, "\x1b\n", "(null)"},
+        // A NUL would cut the answer short: the line is refused instead.
+        {"NUL", false, std::string("ab\0cd\n", 6), "(null)"},
+        {"NUL in password", true, std::string("s3\0cret\n", 8), "(null)"},
         {"end of input", true, "", "(null)"},
         {"end of input after an empty line", false, "\n", "(null)"},
     };
@@ -131,6 +134,7 @@ TEST(InputTerminalWindow, RunsTheScriptAndReadsItsAnswer) {
     } const cases[] = {
         {"text", false, false, "hello *  there\\n\n", "hello *  there\\n"},
         {"password", true, false, "pw\n", "pw"},
+        {"blanks at both ends", true, false, "  hunter2  \n", "  hunter2  "},
         {"escape and enter", false, false, "\x1b\n", "(null)"},
         {"end of input", false, false, "", "(null)"},
         {"non-ASCII", false, false, "\xc3\xa9t\xc3\xa9\n", "\xc3\xa9t\xc3\xa9"},
@@ -163,6 +167,33 @@ TEST(InputTerminalWindow, RunsTheScriptAndReadsItsAnswer) {
         std::string const screen = testkit::readFile(s.file("screen"));
         EXPECT_EQ(screen.find("The title\n\n") != std::string::npos, !c.forceConsole) << c.name << screen;
         EXPECT_NE(screen.find("The message\n"), std::string::npos) << c.name;
+    }
+}
+
+// The scripts in a new window create their answer files exclusively: a link
+// that stands at an answer path once the script runs (planted by the
+// emulator here) is never written through, neither by the input prompt nor
+// by the message box.
+TEST(InputTerminalWindow, AnswerFilesAreCreatedExclusively) {
+    for (bool const box : {false, true}) {
+        SCOPED_TRACE(box ? "message box" : "input box");
+        StandIns s;
+        s.real("bash");
+        testkit::writeFile(s.file("typed"), "y\n");
+        testkit::writeFile(s.file("victim"), "mine");
+        s.add("xterm", {Reply{"", 0, "", "",
+                              "while [ $# -gt 0 ] && [ \"$1\" != -c ]; do shift; done; shift; "
+                              "f=$(printf %s \"$1\" | grep -o '/[^ ;>]*/gulvex.txt' | head -n 1); /bin/ln -s '" +
+                                  s.file("victim") + "' \"$f\" && echo planted >'" + s.file("planted") +
+                                  "'; bash -c \"$1\" <'" + s.file("typed") +
+                                  "' >/dev/null 2>&1; exit 0"}});
+        auto out = testkit::runScenario({{{"PATH", s.path()}, {"DISPLAY", ":99"}}}, [box] {
+            if (box) return std::to_string(gulvex_messageBox("T", "M", "yesno", "question", 1));
+            return orNull(gulvex_inputBox("T", "M", "D"));
+        });
+        EXPECT_EQ(out.value, box ? "0" : "(null)");
+        EXPECT_EQ(testkit::readFile(s.file("victim")), "mine");
+        EXPECT_EQ(testkit::readFile(s.file("planted")), "planted\n");
     }
 }
 

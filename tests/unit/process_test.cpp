@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -135,6 +136,7 @@ TEST(ProgramsStart, StandardInputFromTheLibrary) {
         SCOPED_TRACE(c.name);
         Scenario sc;
         Outcome const o = runScenario(sc, [&c] {
+            ::signal(SIGPIPE, SIG_DFL);  // as a caller has it (the test kit ignores it)
             gvx::LastLine const line = gvx::runForLastLine(c.command, 1024, c.input);
             return line.text;
         });

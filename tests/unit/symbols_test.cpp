@@ -1,8 +1,13 @@
 // The shared library exports exactly its interface: every name the public
 // header declares and the JNI entry points, and nothing else.
+#include "gulvex.h"
+#include "support/scenario.hpp"
+#include "support/standins.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -73,6 +78,9 @@ TEST(Exports, ExactlyTheInterface) {
     ASSERT_GT(expected.size(), 30u) << "the header could not be read";
     EXPECT_TRUE(expected.count("gulvex_messageBox") && expected.count("gulvex_version") &&
                 expected.count("isDialogVersionBetter09b"));
+    // What the tool reads of the probes.
+    EXPECT_TRUE(expected.count("gulvex_probe") && expected.count("gulvex_probeText") &&
+                expected.count("gulvex_installed"));
     expected.insert(kJniNames.begin(), kJniNames.end());
 
     std::set<std::string> const exported = exportedNames();
@@ -80,3 +88,79 @@ TEST(Exports, ExactlyTheInterface) {
     for (std::string const &name : expected) EXPECT_TRUE(exported.count(name)) << "not exported: " << name;
     for (std::string const &name : exported) EXPECT_TRUE(expected.count(name)) << "exported but not interface: " << name;
 }
+
+// The probes by name answer what the probe of that name answers, on a
+// display and without one.
+TEST(Exports, ProbesByName) {
+    testkit::StandIns s;
+    for (char const *program : {"gxmessage", "xmessage", "notify-send", "xterm", "bash", "whiptail"}) s.add(program);
+    struct Case {
+        char const *name;
+        int onDisplay, withoutDisplay;
+    } const cases[] = {
+        {"displayAtHand", 1, 0},     {"graphicMode", 1, 0},       {"isTerminalRunning", 0, 0},
+        {"consoleAtHand", 0, 0},     {"gxmessagePresent", 1, 0},  {"gmessagePresent", 0, 0},
+        {"xmessagePresent", 1, 0},   {"gdialogPresent", 0, 0},    {"xdialogPresent", 0, 0},
+        {"notifysendPresent", 1, 0}, {"dunstifyPresent", 0, 0},   {"osascriptPresent", 0, 0},
+        {"whiptailPresent", 0, 0},   {"perlDbusPresent", 0, 0},   {"bogus", -1, -1},
+        {"", -1, -1},                {"gulvex_verbose", -1, -1},
+    };
+    for (bool const display : {true, false}) {
+        testkit::Scenario sc;
+        sc.env = {{"PATH", s.path()}, {"DISPLAY", display ? std::optional<std::string>(":99") : std::nullopt},
+                  {"SSH_TTY", std::nullopt}, {"XDG_SESSION_DESKTOP", std::nullopt}};
+        testkit::Outcome const o = testkit::runScenario(sc, [&] {
+            std::string seen;
+            for (Case const &c : cases) seen += std::string(c.name) + "=" + std::to_string(gulvex_probe(c.name)) + " ";
+            seen += "null=" + std::to_string(gulvex_probe(nullptr)) + " ";
+            for (char const *program : {"gxmessage", "gmessage", "whiptail", ""})
+                seen += std::string("installed:") + program + "=" + std::to_string(gulvex_installed(program)) + " ";
+            seen += "installed:null=" + std::to_string(gulvex_installed(nullptr)) + " ";
+            for (char const *name : {"terminalCommand", "dialogCommand", "bogus"})
+                seen += std::string(name) + "=" + testkit::orNull(gulvex_probeText(name)).substr(0, 5) + " ";
+            return seen;
+        });
+        std::string expected;
+        for (Case const &c : cases)
+            expected += std::string(c.name) + "=" + std::to_string(display ? c.onDisplay : c.withoutDisplay) + " ";
+        expected += "null=-1 installed:gxmessage=1 installed:gmessage=0 installed:whiptail=1 installed:=0 "
+                    "installed:null=0 ";
+        expected += std::string("terminalCommand=") + (display ? "xterm" : "(null") + " dialogCommand=(null bogus=(null ";
+        EXPECT_EQ(o.value, expected) << (display ? "on a display" : "without a display");
+    }
+}
+
+#ifdef MORLANK_PROGRAM
+// The morlank tool is a caller like any other: it loads the shared library
+// and holds no code of its own copy, so what doctor reports of the probes
+// comes through the exported interface, and a distribution's tool uses the
+// library its package installs.
+TEST(Exports, TheToolUsesTheSharedLibrary) {
+    std::string const program = MORLANK_PROGRAM;
+    std::string needed;
+    FILE *dynamic = ::popen(("readelf -d '" + program + "'").c_str(), "r");
+    ASSERT_TRUE(dynamic);
+    char line[4096];
+    while (std::fgets(line, sizeof line, dynamic))
+        if (std::strstr(line, "(NEEDED)")) needed += line;
+    ::pclose(dynamic);
+    EXPECT_NE(needed.find("[libvartok_gulvex.so.3]"), std::string::npos) << needed;
+
+    // Its data names (the settings) may be copies the dynamic linker
+    // fills in; no function of the library is defined in it.
+    std::set<std::string> const exported = exportedNames();
+    FILE *symbols = ::popen(("nm -C --defined-only '" + program + "'").c_str(), "r");
+    ASSERT_TRUE(symbols);
+    std::size_t defined = 0;
+    while (std::fgets(line, sizeof line, symbols)) {
+        std::istringstream fields(line);
+        std::string address, type, name;
+        if (!(fields >> address >> type) || !std::getline(fields >> std::ws, name)) continue;
+        ++defined;
+        bool const function = type == "T" || type == "t" || type == "W" || type == "w";
+        EXPECT_FALSE(function && (exported.count(name) || name.rfind("gvx::", 0) == 0)) << "in the tool: " << name;
+    }
+    ::pclose(symbols);
+    EXPECT_GT(defined, 0u) << "nm found no symbol in " << program;
+}
+#endif

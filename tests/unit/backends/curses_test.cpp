@@ -50,6 +50,11 @@ void addTerminal(StandIns &s, std::string const &keys = "") {
     s.add("xterm", {{"", 0, "", "", "shift; exec \"$@\" < '" + s.file("keys") + "' > '" + s.file("screen") + "'"}});
 }
 
+// What every line that runs dialog (or Xdialog) starts with.
+std::string const kDialogUnset =
+    "unset DIALOG_OK DIALOG_CANCEL DIALOG_ESC DIALOG_EXTRA DIALOG_HELP DIALOG_ITEM_HELP DIALOG_ERROR DIALOG_TIMEOUT "
+    "DIALOGOPTS DIALOG_TTY;";
+
 std::string const kPasswordHelp = "tab: move focus (sometimes nothing, no blink nor star, is shown in text field)";
 
 }  // namespace
@@ -60,14 +65,14 @@ std::string const kPasswordHelp = "tab: move focus (sometimes nothing, no blink 
 TEST(CursesBuilders, GoldenLines) {
     CursesPlace here;
     EXPECT_EQ(cursesBox(box("yesno", 0, "Copy", "Go on?"), here),
-              "(dialog --title \"Copy\" --backtitle \"tab: move focus\" --defaultno --no-collapse --yesno \"Go on?\" 10 60 "
+              kDialogUnset + "(dialog --title \"Copy\" --backtitle \"tab: move focus\" --defaultno --no-collapse --yesno \"Go on?\" 10 60 "
               ">/dev/tty) 2>&1;if [ $? = 0 ];then echo 1;else echo 0;fi;clear >/dev/tty");
     CursesPlace window;
     window.terminalPrefix = kTerminal;
     window.answerFile = "/d/a.txt";
     window.answerFile0 = "/d/a0.txt";
     EXPECT_EQ(cursesBox(box("yesnocancel", 1, "", "M"), window),
-              "xterm -e bash -c '(dialog --backtitle \"tab: move focus\" --no-collapse --menu \"M\" 0 60 0 Yes \"\" No \"\" "
+              kDialogUnset + "xterm -e bash -c 'set -C;(dialog --backtitle \"tab: move focus\" --no-collapse --menu \"M\" 0 60 0 Yes \"\" No \"\" "
               ">/dev/tty ) 2>/d/a.txt;\t\t\t\tif [ $? = 0 ];then gulvexBool=1;else gulvexBool=0;fi;\t\t\t\t"
               "gulvexRes=$(cat /d/a.txt);echo $gulvexBool$gulvexRes >/d/a0.txt';cat /d/a0.txt");
     CursesSelection files;
@@ -77,7 +82,7 @@ TEST(CursesBuilders, GoldenLines) {
     files.helpLine = false;
     files.answerFile = "/tmp/p/gulvex.txt";
     EXPECT_EQ(cursesFileSelection(FileKind::Open, texts("", "a$1"), files),
-              "xterm -e bash -c '(dialog --title \"a\\$1\" --fselect \"/home/u/\" 0 60  >/dev/tty) "
+              kDialogUnset + "xterm -e bash -c 'set -C;(dialog --title \"a\\$1\" --fselect \"/home/u/\" 0 60  >/dev/tty) "
               "2>/tmp/p/gulvex.txt';cat /tmp/p/gulvex.txt;rm /tmp/p/gulvex.txt");
 }
 
@@ -244,6 +249,8 @@ TEST(CursesBuilders, InputAnswers) {
 }
 
 // (-s in password mode only; the title line unless the console is forced.)
+// Every byte typed comes back, blanks at both ends included; an exported
+// TMOUT (bash's read gives up after it) does not cancel a slow answer.
 TEST(CursesBuilders, TerminalWindowInput) {
     struct Case {
         input::Texts t;
@@ -251,14 +258,23 @@ TEST(CursesBuilders, TerminalWindowInput) {
         char const *keys;
         char const *printed;
         char const *screen;
+        bool slowWithTmout = false;  // the keys come after 2 s, TMOUT=1 exported
     } const cases[] = {
         {{"T", "M", nullptr}, true, "secret\n", "1secret\n", "T\n\nM\n"},
         {{"T", "-n M", "D"}, false, "a \\b\n", "1a \\b\n", "-n M\n"},
         {{"T", "M", "D"}, true, "", "", "T\n\nM\n"},  // the end of input: nothing written
+        {{"T", "M", nullptr}, true, "  hunter2 \t \n", "1  hunter2 \t \n", "T\n\nM\n"},
+        {{"T", "M", "D"}, true, " \n", "1 \n", "T\n\nM\n"},
+        {{"T", "M", nullptr}, true, " late \n", "1 late \n", "T\n\nM\n", true},
     };
     for (Case const &c : cases) {
         StandIns s;
         addTerminal(s, c.keys);
+        if (c.slowWithTmout) {
+            s.add("xterm", {{"", 0, "", "",
+                             "shift; export TMOUT=1; (sleep 2; cat '" + s.file("keys") + "') | \"$@\" > '" +
+                                 s.file("screen") + "'"}});
+        }
         std::string const command = terminalWindowInput(c.t, kTerminal, c.showTitle, s.file("gulvex.txt"));
         EXPECT_EQ(s.runShell(command).out, c.printed) << c.keys;
         EXPECT_EQ(testkit::readFile(s.file("screen")), c.screen) << c.keys;
@@ -364,5 +380,54 @@ TEST(GdialogMenu, TextsSpeltLikeGtkOptionsGetABlank) {
         auto menu = std::find(a.begin(), a.end(), "--menu");
         ASSERT_TRUE(menu != a.end() && menu + 1 != a.end());
         EXPECT_EQ(*(menu + 1), c.shown);
+    }
+}
+
+// dialog takes the exit code of each ending from DIALOG_OK ... DIALOG_TIMEOUT
+// and options for every box from DIALOGOPTS.  The stand-in honours them as
+// the real one does (the person presses the key of the case; a button the
+// box does not offer is no key, the person presses No instead); whatever
+// the caller exported, each ending answers what it means, here and in a
+// new terminal window, for the message box and the input box.
+TEST(CursesBuilders, DialogsOwnVariablesChangeNoAnswer) {
+    struct Case {
+        char const *exported;  // the caller's environment
+        char const *key;
+        bool confirmed;
+    } const cases[] = {
+        {"", "ok", true},
+        {"", "no", false},
+        {"DIALOG_OK=1", "ok", true},
+        {"DIALOG_CANCEL=0", "no", false},
+        {"DIALOG_ESC=0", "esc", false},
+        {"DIALOG_ERROR=0", "error", false},
+        {"DIALOGOPTS='--timeout 1' DIALOG_TIMEOUT=0", "no", false},
+        {"DIALOGOPTS=--help-button DIALOG_HELP=0", "help", false},
+        {"DIALOGOPTS='--help-button --item-help' DIALOG_ITEM_HELP=0", "help", false},
+        {"DIALOGOPTS=--extra-button DIALOG_EXTRA=0", "extra", false},
+        {"DIALOGOPTS=--stdout", "ok", true},
+    };
+    std::string const standIn =
+        "opts=\" $* $DIALOGOPTS \"; key=$(cat \"$KEYFILE\"); has() { case \"$opts\" in *\" $1 \"*) return 0;; esac; "
+        "return 1; }; has --timeout && exit ${DIALOG_TIMEOUT-5}; "
+        "case $key in help) has --help-button || key=no;; extra) has --extra-button || key=no;; esac; "
+        "case $key in ok) if ! has --inputbox; then :; elif has --stdout; then printf typed; else printf typed >&2; fi; "
+        "exit ${DIALOG_OK-0};; "
+        "no) exit ${DIALOG_CANCEL-1};; esc) exit ${DIALOG_ESC-255};; error) exit ${DIALOG_ERROR-255};; "
+        "help) has --item-help && exit ${DIALOG_ITEM_HELP-2}; exit ${DIALOG_HELP-2};; "
+        "extra) exit ${DIALOG_EXTRA-3};; esac";
+    for (Case const &c : cases) {
+        for (bool window : {false, true}) {
+            SCOPED_TRACE(std::string(c.exported) + " " + c.key + (window ? " in a window" : ""));
+            StandIns s;
+            testkit::writeFile(s.file("key"), c.key);
+            s.add("dialog", {{"", 0, "", "", standIn}});
+            if (window) addTerminal(s);
+            CursesPlace p = place(CursesProgram::Dialog, s, window ? kTerminal : "");
+            p.dialogName = "dialog";
+            std::string const caller = std::string("export KEYFILE='") + s.file("key") + "' " + c.exported + ";";
+            EXPECT_EQ(s.runShell(caller + cursesBox(box("yesno", 1, "T", "M"), p)).out, c.confirmed ? "1\n" : "0\n");
+            EXPECT_EQ(s.runShell(caller + cursesInput({"T", "M", "D"}, p)).out, c.confirmed ? "1typed\n" : "0\n");
+        }
     }
 }

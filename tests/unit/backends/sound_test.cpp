@@ -35,3 +35,15 @@ TEST(SoundBuilders, PactlToneIsLoadedThenUnloaded) {
     EXPECT_EQ(calls[0].args, (Args{"load-module", "module-sine", "frequency=440"}));
     EXPECT_EQ(calls[1].args, (Args{"unload-module", "42"}));
 }
+
+// The terminal's bell writes the BEL character itself, not a letter.
+TEST(SoundBuilders, TerminalBellWritesTheBellCharacter) {
+    StandIns s;
+    std::string const written = s.root() + "/tty";
+    std::string line = gvx::terminalBell();
+    std::size_t const tty = line.find("/dev/tty");
+    ASSERT_NE(tty, std::string::npos);
+    line.replace(tty, 8, written);
+    EXPECT_EQ(s.runShell(line).status, 0);
+    EXPECT_EQ(testkit::readFile(written), "\a");
+}

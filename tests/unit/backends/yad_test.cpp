@@ -25,7 +25,7 @@ using backendtest::texts;
 // box and the reading of the pressed button's number.
 TEST(YadBuilders, GoldenLineOfTheMessageBox) {
     EXPECT_EQ(yadBox(box("ok", "T", "M", "bogus"), true),
-              "szAnswer=$(yad --button=Ok:101 --title=\"T\" --text=\"M\" --image=dialog-information 2>/dev/null );"
+              "unset YAD_OPTIONS;szAnswer=$(yad --button=Ok:101 --title=\"T\" --text=\"M\" --image=dialog-information 2>/dev/null );"
               "case $? in 101) echo 1;; 102) echo 2;; *) echo 0;; esac");
 }
 
@@ -166,4 +166,18 @@ TEST(YadBuilders, LongMessageInTheTextView) {
         EXPECT_EQ(command.find("HOME"), std::string::npos);  // the text is not in the command line
     }
     EXPECT_EQ(yadBoxInput(box("yesno", "T", "Go on?", "question")), std::nullopt);
+}
+
+// yad takes default options from YAD_OPTIONS: with --escape-ok there,
+// Escape on an entry prints its text and exits 0, as yad 0.40 does.  An
+// exported YAD_OPTIONS must leave Escape a cancel.
+TEST(YadBuilders, DefaultOptionsFromTheEnvironmentChangeNoAnswer) {
+    for (char const *exported : {"", "YAD_OPTIONS=--escape-ok"}) {
+        SCOPED_TRACE(exported);
+        StandIns s;
+        s.add("yad", {{"", 0, "", "",
+                       "case \" $* $YAD_OPTIONS \" in *\" --escape-ok \"*) printf typed; exit 0;; esac; exit 252"}});
+        std::string const caller = std::string("export ") + exported + ";";
+        EXPECT_EQ(s.runShell(std::string(*exported ? caller : "") + yadInput({"T", "M", "D"}, true)).out, "0\n");
+    }
 }

@@ -53,6 +53,8 @@ TEST(ZenityBuilders, GoldenLineOfTheThreeButtonBox) {
     ZenityFacts facts = zenity();
     facts.iconName = true;
     EXPECT_EQ(zenityBox(box("yesnocancel", "T", "M", "error"), facts),
+              "unset ZENITY_OK ZENITY_CANCEL ZENITY_ESC ZENITY_ERROR ZENITY_EXTRA ZENITY_TIMEOUT DIALOG_OK DIALOG_CANCEL "
+              "DIALOG_ESC DIALOG_ERROR DIALOG_EXTRA DIALOG_TIMEOUT;"
               "szAnswer=$(zenity --list --column \"\" --hide-header \"Yes\" \"No\" --title=\"T\" --text=\"M\" "
               "--icon-name=dialog-error 2>/dev/null );x=$?;if [ $x = 0 ] && [ \"$szAnswer\" = Yes ];then echo 1;"
               "elif [ $x = 0 ] && [ \"$szAnswer\" = No ];then echo 2;else echo 0;fi");
@@ -423,5 +425,37 @@ TEST(ZenityBuilders, LongPromptIsBrokenIntoLines) {
     for (char c : text) {
         width = c == '\n' ? 0 : width + 1;
         EXPECT_LE(width, 130u);
+    }
+}
+
+// zenity takes the exit code of each ending from ZENITY_OK ... and, failing
+// those, DIALOG_OK ...: the stand-in honours them as zenity 3.44 does.
+// Whatever the caller exported, Escape, No, an error and a timeout stay no
+// answer, and Ok stays Ok, for the question and the entry.
+TEST(ZenityBuilders, ExitCodeVariablesChangeNoAnswer) {
+    struct Case {
+        char const *exported;
+        char const *key;
+        bool confirmed;
+    } const cases[] = {
+        {"", "esc", false},          {"ZENITY_ESC=0", "esc", false},         {"DIALOG_ESC=0", "esc", false},
+        {"ZENITY_CANCEL=0", "no", false}, {"DIALOG_CANCEL=0", "no", false},   {"ZENITY_ERROR=0", "error", false},
+        {"DIALOG_ERROR=0", "error", false}, {"ZENITY_TIMEOUT=0", "timeout", false},
+        {"DIALOG_TIMEOUT=0", "timeout", false}, {"ZENITY_OK=1", "ok", true}, {"DIALOG_OK=1", "ok", true},
+    };
+    std::string const standIn =
+        "key=$(cat \"$KEYFILE\"); case $key in ok) case \" $* \" in *\" --entry \"*) printf typed;; esac; "
+        "exit ${ZENITY_OK-${DIALOG_OK-0}};; no) exit ${ZENITY_CANCEL-${DIALOG_CANCEL-1}};; "
+        "esc) exit ${ZENITY_ESC-${DIALOG_ESC-1}};; error) exit ${ZENITY_ERROR-${DIALOG_ERROR-255}};; "
+        "timeout) exit ${ZENITY_TIMEOUT-${DIALOG_TIMEOUT-5}};; esac";
+    for (Case const &c : cases) {
+        SCOPED_TRACE(std::string(c.exported) + " " + c.key);
+        StandIns s;
+        testkit::writeFile(s.file("key"), c.key);
+        s.add("zenity", {{"", 0, "", "", standIn}});
+        std::string const caller = std::string("export KEYFILE='") + s.file("key") + "' " + c.exported + ";";
+        EXPECT_EQ(s.runShell(caller + zenityBox(box("yesno", "T", "M", "question"), zenity())).out,
+                  c.confirmed ? "1\n" : "0\n");
+        EXPECT_EQ(s.runShell(caller + zenityEntry({"T", "M", "D"}, zenity())).out, c.confirmed ? "1typed\n" : "0\n");
     }
 }

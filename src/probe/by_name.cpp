@@ -1,0 +1,78 @@
+// The probes by name: what a reporting program (the morlank tool's doctor)
+// reads of the library's view of the machine, through the exported
+// interface only.
+#include "core/console.hpp"
+#include "gulvex.h"
+#include "probe/probes.hpp"
+
+#include <cstring>
+
+namespace gvx {
+namespace {
+
+int fromBool(bool value) { return value ? 1 : 0; }
+
+struct IntProbe {
+    char const *name;
+    int (*answer)();
+};
+
+IntProbe const kIntProbes[] = {
+    {"isTerminalRunning", isTerminalRunning},
+    {"graphicMode", graphicMode},
+    {"displayAtHand", [] { return fromBool(displayAtHand()); }},
+    {"consoleAtHand", [] { return fromBool(consoleAtHand()); }},
+    {"osascriptPresent", osascriptPresent},
+    {"xmessagePresent", xmessagePresent},
+    {"gxmessagePresent", gxmessagePresent},
+    {"gmessagePresent", gmessagePresent},
+    {"gdialogPresent", gdialogPresent},
+    {"xdialogPresent", xdialogPresent},
+    {"tkinter3Present", tkinter3Present},
+    {"tkinter2Present", tkinter2Present},
+    {"whiptailPresent", whiptailPresent},
+    {"notifysendPresent", notifysendPresent},
+    {"dunstifyPresent", dunstifyPresent},
+    {"dunstPresent", dunstPresent},
+    {"pythonDbusPresent", pythonDbusPresent},
+    {"perlDbusPresent", perlDbusPresent},
+};
+
+struct TextProbe {
+    char const *name;
+    char const *(*answer)();
+};
+
+TextProbe const kTextProbes[] = {
+    {"terminalCommand", terminalCommand},
+    {"dialogCommand", dialogCommand},
+    {"gPython3Name", [] { return static_cast<char const *>(gPython3Name); }},
+    {"gPython2Name", [] { return static_cast<char const *>(gPython2Name); }},
+    {"gPythonName", [] { return static_cast<char const *>(gPythonName); }},
+};
+
+template <typename Probe, std::size_t N>
+Probe const *named(Probe const (&table)[N], char const *name) {
+    if (!name) return nullptr;
+    for (Probe const &probe : table)
+        if (std::strcmp(probe.name, name) == 0) return &probe;
+    return nullptr;
+}
+
+}  // namespace
+}  // namespace gvx
+
+extern "C" int gulvex_probe(char const *aProbeName) {
+    gvx::IntProbe const *probe = gvx::named(gvx::kIntProbes, aProbeName);
+    return probe ? probe->answer() : -1;
+}
+
+extern "C" char const *gulvex_probeText(char const *aProbeName) {
+    gvx::TextProbe const *probe = gvx::named(gvx::kTextProbes, aProbeName);
+    return probe ? probe->answer() : nullptr;
+}
+
+extern "C" int gulvex_installed(char const *aProgram) {
+    if (!aProgram || !*aProgram) return 0;
+    return gvx::detectPresence(aProgram);
+}
