@@ -1,5 +1,5 @@
 // Fuzzes the dialogs' command builders against a real shell parse.  The
-// input picks a builder (first byte) and gives it up to three caller texts
+// input picks a builder (first byte, low bits) and gives it up to three texts
 // (the rest, split at the byte 0x01).  The built command line runs in sh
 // with every program it names replaced by a recorder on PATH; then:
 //  - no canary was created (payloads aim at it as "@C@");
@@ -190,7 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
     if (gulvex_exactTexts && (a != texts[0] || b != texts[1] || c != texts[2]))
         fail("guard", "exact texts", texts[0], a);
 
-    int const which = data[0] % 12;
+    int const which = (data[0] & 0x7f) % 12;
     char const *name = "";
     switch (which) {
     case 0: {
