@@ -126,10 +126,7 @@ std::string const *pick(CLI::App const &command, EitherWay const &value) {
     bool const positionalGiven = command.count(value.word) > 0;
     if (optionGiven && positionalGiven)
         throw UsageError{std::string("the ") + value.name + " is given twice (--" + value.name + " and a word)"};
-    std::string const *given = optionGiven ? &value.option : positionalGiven ? &value.positional : nullptr;
-    if (!given || value.text == Text::Answered) return given;
-    value.shown = typographicQuotes(*given);
-    return &value.shown;
+    return optionGiven ? &value.option : positionalGiven ? &value.positional : nullptr;
 }
 
 std::size_t textWeight(std::string const &text) {
@@ -154,21 +151,6 @@ void checkTextsFit(std::vector<std::string> const &texts) {
     if (weight > kTextBudget)
         throw UsageError{"the texts of this dialog are too long: they weigh " + std::to_string(weight) + " bytes where " +
                          std::to_string(kTextBudget) + " fit (see man morlank)"};
-}
-
-std::string typographicQuotes(std::string const &text) {
-    std::string out;
-    out.reserve(text.size());
-    char previous = ' ';
-    for (char const c : text) {
-        bool const opening = previous == ' ' || previous == '\t' || previous == '\n' || previous == '(' ||
-                             previous == '[' || previous == '{';
-        if (c == '\'' || c == '`') out += opening ? "\u2018" : "\u2019";
-        else if (c == '"') out += opening ? "\u201c" : "\u201d";
-        else out += c;
-        previous = c;
-    }
-    return out;
 }
 
 }  // namespace morlank

@@ -12,7 +12,7 @@ namespace {
 constexpr char kPasswordPrompt[] = "Password:";
 
 struct InputOptions {
-    EitherWay title{"title", "TITLE"}, text{"text", "MESSAGE"}, defaultText{"default", "DEFAULT", Text::Answered};
+    EitherWay title{"title", "TITLE"}, text{"text", "MESSAGE"}, defaultText{"default", "DEFAULT"};
 };
 
 int run(char const *name, CLI::App const &command, InputOptions const &o, bool password) {
@@ -26,11 +26,6 @@ int run(char const *name, CLI::App const &command, InputOptions const &o, bool p
     char const *d = "";
     if (password) d = nullptr;
     else if (std::string const *given = pick(command, o.defaultText)) d = given->c_str();
-    // The library would put a fixed text in its place, which Enter would
-    // then give back as the answer.
-    if (d && gvx_quoteDetected(d))
-        throw UsageError{"the default text cannot hold a quote, a grave accent, $( ${ $name or a final backslash"};
-
     checkTextsFit({title ? *title : "", m ? m : "", d ? d : ""});
 
     // A query names its backend, whether it answers the marker or null.

@@ -175,6 +175,7 @@ int main(int argc, char **argv) {
     gulvex_verbose = verbose;
     gulvex_forceConsole = console;
     gulvex_allowCursesDialogs = curses;
+    gulvex_exactTexts = 1;
     keepStandardOutputForAnswers();
     handleSignals();
     try {

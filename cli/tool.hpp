@@ -45,25 +45,14 @@ struct UsageError {
 
 // --- the title, the message and the like ---
 // A value that may be given as an option or as a positional word (--title
-// or TITLE), never both.  A text that is only shown (a title, a message)
-// has its ASCII quotes made typographic, see typographicQuotes; a text that
-// can come back as the answer (a default entry) is handed on as it is.
-enum class Text { Shown, Answered };
+// or TITLE), never both.  The library runs with gulvex_exactTexts, so each
+// text is shown exactly as given, quotes and all.
 struct EitherWay {
-    EitherWay(char const *name, char const *word, Text text = Text::Shown) : name(name), word(word), text(text) {}
+    EitherWay(char const *name, char const *word) : name(name), word(word) {}
     char const *name;  // the option is --name
     char const *word;  // the positional word, as the help shows it
-    Text text;
     std::string option, positional;
-    mutable std::string shown;  // the value as pick hands it on, for Text::Shown
 };
-// The library refuses a text holding an ASCII quote or grave accent (it
-// shows a fixed "INVALID ... WITH QUOTES" text instead), so a title or
-// message such as "Can't open it" would never be seen.  Each ' and ` becomes
-// an opening or closing single quote, each " an opening or closing double
-// quote (UTF-8): opening at the start and after a blank or an opening
-// bracket, closing elsewhere.
-std::string typographicQuotes(std::string const &text);
 // Adds the option and the positional word; the word's help adds
 // "(as --name)" to `help`.
 void add(CLI::App &command, EitherWay &value, std::string const &help);

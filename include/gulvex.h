@@ -17,7 +17,7 @@
  * the empty text mean "none" for titles, messages and paths.  A text holding a
  * quote (or another sequence that could leave its quotes, see
  * gvx_quoteDetected) is replaced by a fixed "INVALID ... WITH QUOTES" text
- * before any command is built.
+ * before any command is built, unless gulvex_exactTexts is set.
  *
  * Query mode: a call whose title is exactly "gulvex_query" shows nothing; it
  * stores the word of the backend it would use in gulvex_response and returns
@@ -61,6 +61,11 @@ GULVEX_API extern int gulvex_allowCursesDialogs;
 GULVEX_API extern int gulvex_forceConsole;
 /* Nonzero: assume a graphic display even when DISPLAY is unset. 0. */
 GULVEX_API extern int gulvex_assumeGraphicDisplay;
+/* Nonzero: the quote guard is off and every text is shown exactly as given
+ * (each is escaped for the program that shows it).  0; the first dialog
+ * call sets it to 1 when the environment variable GULVEX_EXACT_TEXTS is
+ * "1". */
+GULVEX_API extern int gulvex_exactTexts;
 
 /* Address of the named text setting ("gulvex_version", "gulvex_needs",
  * "gulvex_response"), owned by the library for the life of the process;

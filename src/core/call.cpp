@@ -3,6 +3,7 @@
 #include "core/text.hpp"
 
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -10,6 +11,16 @@
 #include <thread>
 
 namespace gvx {
+
+bool quoteGuardOn() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        char const *value = std::getenv("GULVEX_EXACT_TEXTS");
+        if (value && std::strcmp(value, "1") == 0) gulvex_exactTexts = 1;
+    });
+    return gulvex_exactTexts == 0;
+}
+
 namespace {
 
 // A ticket queue: each call draws the next number and runs when it is

@@ -22,9 +22,17 @@ inline constexpr char kInvalidFilterPattern[] =
 inline constexpr char kInvalidDefaultHexRgb[] =
     "INVALID DEFAULT_HEX_RGB WITH QUOTES: use the GRAVE ACCENT \\x60 instead.";
 
+// False under gulvex_exactTexts: every text is escaped for the place it
+// lands in, so a caller may ask for its texts to be shown as given.  The
+// first call also reads GULVEX_EXACT_TEXTS ("1" turns the setting on).
+bool quoteGuardOn();
+
+// Whether the quote guard replaces this text.
+inline bool refusedText(char const *text) { return quoteGuardOn() && gvx_quoteDetected(text) != 0; }
+
 // Replaces a text that the quote guard rejects by its fixed replacement.
 inline void guard(char const *&text, char const *replacement) {
-    if (gvx_quoteDetected(text)) text = replacement;
+    if (refusedText(text)) text = replacement;
 }
 
 bool isQuery(char const *title);

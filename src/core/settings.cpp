@@ -30,6 +30,7 @@ int gulvex_silent = 1;
 int gulvex_allowCursesDialogs = 0;
 int gulvex_forceConsole = 0;
 int gulvex_assumeGraphicDisplay = 0;
+int gulvex_exactTexts = 0;
 
 }  // extern "C"
 
@@ -44,6 +45,7 @@ int *intSetting(char const *name) {
     if (named(name, "gulvex_allowCursesDialogs")) return &gulvex_allowCursesDialogs;
     if (named(name, "gulvex_forceConsole")) return &gulvex_forceConsole;
     if (named(name, "gulvex_assumeGraphicDisplay")) return &gulvex_assumeGraphicDisplay;
+    if (named(name, "gulvex_exactTexts")) return &gulvex_exactTexts;
     return nullptr;
 }
 

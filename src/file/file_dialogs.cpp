@@ -117,7 +117,7 @@ FileTexts guardFileTexts(FileKind kind, char const *title, char const *defaultPa
     FileTexts t;
     t.kind = kind;
     for (int i = 0; i < patternCount; ++i) {
-        if (gvx_quoteDetected(patterns[i])) {
+        if (refusedText(patterns[i])) {
             title = kInvalidFilterPattern;
             description = nullptr;
             t.patterns.clear();

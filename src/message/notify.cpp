@@ -49,7 +49,8 @@ extern "C" int gulvex_notifyPopup(char const *aTitle, char const *aMessage, char
     using namespace gvx;
     guard(aTitle, kInvalidTitle);
     guard(aMessage, kInvalidMessage);
-    guard(aIconType, kIconInsteadOfRejected);
+    // The icon type names an icon and is never shown: it stays guarded.
+    if (gvx_quoteDetected(aIconType)) aIconType = kIconInsteadOfRejected;
 
     if (remoteLogin() && !dunstifyPresent() && !dunstPresent())
         return gulvex_messageBox(aTitle, aMessage, "ok", aIconType, 0);

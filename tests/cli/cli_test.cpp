@@ -70,8 +70,6 @@ TEST(Cli, BadUsageGivesTheUsageStatusAndOneLine) {
         {{"input", "T", "M", "D", "extra"}, "extra"},
         {{"input", "--text", "A", "T", "M"}, "text"},
         {{"password", "T", "M", "D"}, "D"},
-        {{"input", "T", "M", "it's"}, "default"},
-        {{"input", "--default", "$(id)"}, "default"},
         {{"color", "--default", "#zzz"}, "#zzz"},
         {{"color", "--default", "ff8000"}, "ff8000"},
         {{"color", "--default", "#ff80001"}, "#ff80001"},
@@ -273,21 +271,21 @@ TEST(Cli, AnswersAloneOnStandardOutput) {
     }
 }
 
-// Titles and messages are only shown: their ASCII quotes become
-// typographic ones, which the library hands on (it would show a fixed
-// "INVALID ... WITH QUOTES" text in place of a text holding one).
-TEST(Cli, QuotesInShownTextsBecomeTypographic) {
+// The tool runs the library with exact texts: quotes, grave accents,
+// dollars and a final backslash reach the program as written, in titles,
+// messages and defaults alike.
+TEST(Cli, TextsAreShownExactlyAsGiven) {
     struct Case {
         Args args;
         char const *mode;
         Args expected;  // the arguments that carry the texts
     } const cases[] = {
-        {{"message", "Bob's \"notes\"", "Can't open 'a' (\"b\") `c`"}, "--info",
-         {"--title=Bob\u2019s \u201cnotes\u201d", "--text=Can\u2019t open \u2018a\u2019 (\u201cb\u201d) \u2018c\u2019"}},
-        {{"input", "--title", "\"Quoted\"", "--text", "It's [\"x\"]", "--default", "plain"}, "--entry",
-         {"--title=\u201cQuoted\u201d", "--text=It\u2019s [\u201cx\u201d]", "--entry-text=plain"}},
+        {{"message", "Bob's \"notes\" in C:\\temp\\", "Can't open 'a' (\"b\") `c` in $HOME"}, "--info",
+         {"--title=Bob's \"notes\" in C:\\temp\\", "--text=Can't open 'a' (\"b\") `c` in $HOME"}},
+        {{"input", "--title", "\"Quoted\"", "--text", "It's ${VAR}", "--default", "it's $(id) C:\\"}, "--entry",
+         {"--title=\"Quoted\"", "--text=It's ${VAR}", "--entry-text=it's $(id) C:\\"}},
         {{"notify", "'Done'", "It's\n\"over\""}, "--notification",
-         {"\u2018Done\u2019\nIt\u2019s\n\u201cover\u201d "}},  // zenity's notification text ends in a blank
+         {"'Done'\nIt's\n\"over\" "}},  // zenity's notification text ends in a blank
     };
     for (Case const &c : cases) {
         StandIns z;

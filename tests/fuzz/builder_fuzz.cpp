@@ -1,13 +1,16 @@
 // Fuzzes the dialogs' command builders against a real shell parse.  The
-// input picks a builder (first byte) and gives it up to three caller texts
+// input picks a builder (first byte, low bits) and gives it up to three texts
 // (the rest, split at the byte 0x01).  The built command line runs in sh
 // with every program it names replaced by a recorder on PATH; then:
 //  - no canary was created (payloads aim at it as "@C@");
 //  - the recorded arguments hold each caller text exactly, in the form the
 //    program is meant to read it (a python or AppleScript literal is read
 //    back the way that language reads it).
-// The texts are given to the builders unguarded: the escaping alone must
-// keep them whole.
+// The texts pass the quote guard as a dialog applies it, with
+// gulvex_exactTexts on or off (the first byte's high bit): with it on they
+// reach the builders as written, and the escaping alone must keep them
+// whole; with it off a refused text becomes its fixed replacement.
+#include "core/call.hpp"
 #include "core/quoting.hpp"
 #include "backends/applescript.hpp"
 #include "backends/curses.hpp"
@@ -176,9 +179,18 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
     while (texts.size() < 3) texts.push_back("plain");
     for (std::string const &t : texts)
         if (t.empty()) return 0;  // the builders leave empty texts out
-    std::string const &a = texts[0], &b = texts[1], &c = texts[2];
+    gulvex_exactTexts = data[0] >= 0x80;
+    auto guarded = [](std::string const &text, char const *replacement) {
+        char const *shown = text.c_str();
+        gvx::guard(shown, replacement);
+        return std::string(shown);
+    };
+    std::string const a = guarded(texts[0], gvx::kInvalidTitle), b = guarded(texts[1], gvx::kInvalidMessage),
+                      c = guarded(texts[2], gvx::kInvalidDefaultInput);
+    if (gulvex_exactTexts && (a != texts[0] || b != texts[1] || c != texts[2]))
+        fail("guard", "exact texts", texts[0], a);
 
-    int const which = data[0] % 12;
+    int const which = (data[0] & 0x7f) % 12;
     char const *name = "";
     switch (which) {
     case 0: {

@@ -1,9 +1,12 @@
 // Fuzzes the quote guard and the escaping helpers against a real shell:
 //  - a text the guard passes, put raw between shell double quotes, stays one
 //    word and runs nothing;
+//  - with gulvex_exactTexts the guard passes every text, which the
+//    escapers below must then carry exactly;
 //  - every text, escaped for shell double or single quotes, arrives exactly;
 //  - every text, written as a python or a perl string literal, is read back
 //    exactly by the real python3 and perl.
+#include "core/call.hpp"
 #include "core/quoting.hpp"
 #include "gulvex.h"
 
@@ -56,6 +59,15 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
     for (std::size_t at; (at = text.find("@C@")) != std::string::npos;) text.replace(at, 3, canary);
 
     std::string const cd = "cd " + scratch() + " && ";
+    for (int exact : {0, 1}) {
+        gulvex_exactTexts = exact;
+        bool const refused = gvx::refusedText(text.c_str());
+        if (refused != (!exact && gvx_quoteDetected(text.c_str()))) {
+            fprintf(stderr, "guard with exact texts %d wrong for [%s]\n", exact, text.c_str());
+            abort();
+        }
+    }
+    gulvex_exactTexts = 0;
     if (!gvx_quoteDetected(text.c_str())) {
         std::string const words = output(cd + "set -- \"" + text + "\"; printf %s $# 2>/dev/null");
         // "$@" inside the quotes stands for the script's arguments (none

@@ -54,6 +54,8 @@ inline std::vector<std::string> hostileCorpus() {
         "\x80", "\xc3", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xfe\xff", "caf\xc3\xa9 \xe6\x97\xa5",
         std::string(128, '\x80') + "\xff",
         "%s %n %%", "*", "~", "!!", "#", "<b>x</b> &amp; _u_ \\\\n",
+        // ordinary texts that the quote guard refuses
+        "Install into $HOME/bin?", "${VAR}", "Path C:\\temp\\", "Can't say \"no\" to `date`",
     };
     texts.insert(texts.end(), more.begin(), more.end());
     std::string mix;

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <tuple>
 
 #include <cctype>
 #include <chrono>
@@ -97,17 +98,18 @@ struct Target {
 
 // ---- the oracle: the quote guard as each dialog applies it ----
 
-bool rejected(std::string const &text) { return testkit::mustBeRefused(text); }
-
-Texts guarded(Dialog d, Texts t) {
-    auto g = [](std::string &text, char const *replacement) {
+// With `exact` (gulvex_exactTexts) the guard is off: every text but the
+// icon name, which is never shown, must arrive as the caller wrote it.
+Texts guarded(Dialog d, Texts t, bool exact) {
+    auto rejected = [exact](std::string const &text) { return !exact && testkit::mustBeRefused(text); };
+    auto g = [&](std::string &text, char const *replacement) {
         if (rejected(text)) text = replacement;
     };
     g(t.title, gvx::kInvalidTitle);
     g(t.message, gvx::kInvalidMessage);
     if (t.defaultInput) g(*t.defaultInput, gvx::kInvalidDefaultInput);
     if (t.path) g(*t.path, gvx::kInvalidDefaultPath);
-    if (d == Dialog::Notify) g(t.icon, "info");
+    if (d == Dialog::Notify && testkit::mustBeRefused(t.icon)) t.icon = "info";
     if (d == Dialog::Save || d == Dialog::Open) {
         g(t.description, gvx::kInvalidFilterDescription);
         if (rejected(t.pattern)) {
@@ -1103,10 +1105,13 @@ std::string printable(std::string const &text) {
     return out + (text.size() > 160 ? "..." : "");
 }
 
-class HostileMatrix : public ::testing::TestWithParam<std::size_t> {};
+// Each target twice: with the quote guard on, and with gulvex_exactTexts
+// (turned on through its environment variable).
+class HostileMatrix : public ::testing::TestWithParam<std::tuple<std::size_t, bool>> {};
 
 TEST_P(HostileMatrix, NothingRunsAndTheProgramReceivesTheText) {
-    Target const target = allTargets()[GetParam()];
+    Target const target = allTargets()[std::get<0>(GetParam())];
+    bool const exact = std::get<1>(GetParam());
     StandIns s;
     testkit::Scenario sc;
     std::string const cwd = s.file("cwd");
@@ -1122,7 +1127,8 @@ TEST_P(HostileMatrix, NothingRunsAndTheProgramReceivesTheText) {
               {"PERL5LIB", testkit::fakePerlPath()},
               {"FAKE_TK_LOG", log},
               {"FAKE_TK_ANSWER", std::nullopt},
-              {"FAKE_TK_BROKEN", std::nullopt}};
+              {"FAKE_TK_BROKEN", std::nullopt},
+              {"GULVEX_EXACT_TEXTS", exact ? std::optional<std::string>("1") : std::nullopt}};
     sc.timeoutSeconds = 240;
     target.setup(s, sc);
 
@@ -1176,7 +1182,7 @@ TEST_P(HostileMatrix, NothingRunsAndTheProgramReceivesTheText) {
     auto const records = testkit::fakeRecordsByCase(log, cases.size());
     int failures = 0;
     for (std::size_t i = 0; i < cases.size() && failures < 20; ++i) {
-        Texts want = guarded(target.dialog, cases[i].texts);
+        Texts want = guarded(target.dialog, cases[i].texts, exact);
         want.cwd = cwd;
         want.home = s.root();
         Seen const seen = target.seen(Trace{calls[i], records[i]});
@@ -1194,10 +1200,12 @@ TEST_P(HostileMatrix, NothingRunsAndTheProgramReceivesTheText) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryDialogAndBackend, HostileMatrix, ::testing::Range<std::size_t>(0, allTargets().size()),
-                         [](::testing::TestParamInfo<std::size_t> const &info) {
-                             Target const t = allTargets()[info.param];
-                             std::string name = std::string(dialogName(t.dialog)) + "_" + t.name;
+INSTANTIATE_TEST_SUITE_P(EveryDialogAndBackend, HostileMatrix,
+                         ::testing::Combine(::testing::Range<std::size_t>(0, allTargets().size()), ::testing::Bool()),
+                         [](::testing::TestParamInfo<std::tuple<std::size_t, bool>> const &info) {
+                             Target const t = allTargets()[std::get<0>(info.param)];
+                             std::string name = std::string(dialogName(t.dialog)) + "_" + t.name +
+                                                (std::get<1>(info.param) ? "_exact" : "");
                              for (char &c : name)
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 
 using testkit::orNull;
@@ -32,12 +33,34 @@ TEST(Settings, InitialValuesAndAccessors) {
 
 TEST(Settings, EveryIntSettingIsReachable) {
     for (char const *name : {"gulvex_verbose", "gulvex_silent", "gulvex_allowCursesDialogs", "gulvex_forceConsole",
-                             "gulvex_assumeGraphicDisplay"}) {
+                             "gulvex_assumeGraphicDisplay", "gulvex_exactTexts"}) {
         auto out = testkit::runScenario({}, [name] {
             gulvex_setGlobalInt(name, 7);
             return std::to_string(gulvex_getGlobalInt(name));
         });
         EXPECT_EQ(out.value, "7") << name;
+    }
+}
+
+// GULVEX_EXACT_TEXTS=1 turns gulvex_exactTexts on at the first dialog
+// call, and only then: a caller's own setting afterwards stands.
+TEST(Settings, ExactTextsFromTheEnvironmentAtTheFirstCall) {
+    struct Case {
+        std::optional<std::string> value;
+        char const *expected;  // before, after the first call, after a 0 is set and a second call
+    } const cases[] = {{std::nullopt, "000"}, {"0", "000"}, {"yes", "000"}, {"1", "010"}};
+    for (Case const &c : cases) {
+        testkit::Scenario sc;
+        sc.env = {{"GULVEX_EXACT_TEXTS", c.value}, {"PATH", "/nonexistent"}};
+        auto out = testkit::runScenario(sc, [] {
+            std::string r = std::to_string(gulvex_getGlobalInt("gulvex_exactTexts"));
+            gulvex_notifyPopup("gulvex_query", "M", "info");
+            r += std::to_string(gulvex_exactTexts);
+            gulvex_setGlobalInt("gulvex_exactTexts", 0);
+            gulvex_notifyPopup("gulvex_query", "M", "info");
+            return r + std::to_string(gulvex_exactTexts);
+        });
+        EXPECT_EQ(out.value, c.expected) << testkit::orNull(c.value ? c.value->c_str() : nullptr);
     }
 }
 

@@ -77,7 +77,7 @@ TEST(Exports, ExactlyTheInterface) {
     std::set<std::string> expected = declaredNames();
     ASSERT_GT(expected.size(), 30u) << "the header could not be read";
     EXPECT_TRUE(expected.count("gulvex_messageBox") && expected.count("gulvex_version") &&
-                expected.count("isDialogVersionBetter09b"));
+                expected.count("isDialogVersionBetter09b") && expected.count("gulvex_exactTexts"));
     // What the tool reads of the probes.
     EXPECT_TRUE(expected.count("gulvex_probe") && expected.count("gulvex_probeText") &&
                 expected.count("gulvex_installed"));

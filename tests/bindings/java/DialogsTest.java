@@ -62,6 +62,10 @@ public final class DialogsTest extends StandInTest {
             refused = true;
         }
         check("a null default is refused, not taken for a password", true, refused);
+        answer("", 0);
+        Dialogs.message("Can't stop", "Install into $HOME/bin? Path C:\\temp\\");
+        check("quotes and dollars shown as written", true,
+              lastDialog().contains("--title=Can't stop") && lastDialog().contains("Install into $HOME/bin?"));
     }
 
     private static void files() throws IOException {

@@ -31,6 +31,14 @@ import java.util.Optional;
 public final class Dialogs {
     private static final Object LOCK = new Object();
 
+    // Every text is escaped for the program that shows it, so the library's quote guard is turned off: a title
+    // such as "Can't" is shown as written.
+    static {
+        try (NativeMemory m = new NativeMemory()) {
+            Brendova.ngulvex_setGlobalInt(m.text("gulvex_exactTexts"), 1);
+        }
+    }
+
     private Dialogs() {}
 
     /** The buttons of a message box. */
