@@ -33,6 +33,10 @@ int gulvex_assumeGraphicDisplay = 0;
 
 }  // extern "C"
 
+namespace gvx {
+int consoleWarningWanted = 1;
+}
+
 namespace {
 
 bool named(char const *name, char const *expected) { return std::strcmp(name, expected) == 0; }
@@ -44,6 +48,7 @@ int *intSetting(char const *name) {
     if (named(name, "gulvex_allowCursesDialogs")) return &gulvex_allowCursesDialogs;
     if (named(name, "gulvex_forceConsole")) return &gulvex_forceConsole;
     if (named(name, "gulvex_assumeGraphicDisplay")) return &gulvex_assumeGraphicDisplay;
+    if (named(name, "gulvex_consoleWarning")) return &gvx::consoleWarningWanted;
     return nullptr;
 }
 

@@ -32,7 +32,7 @@ TEST(Settings, InitialValuesAndAccessors) {
 
 TEST(Settings, EveryIntSettingIsReachable) {
     for (char const *name : {"gulvex_verbose", "gulvex_silent", "gulvex_allowCursesDialogs", "gulvex_forceConsole",
-                             "gulvex_assumeGraphicDisplay"}) {
+                             "gulvex_assumeGraphicDisplay", "gulvex_consoleWarning"}) {
         auto out = testkit::runScenario({}, [name] {
             gulvex_setGlobalInt(name, 7);
             return std::to_string(gulvex_getGlobalInt(name));
