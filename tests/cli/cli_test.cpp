@@ -819,8 +819,9 @@ TEST(Cli, ConsolePromptsReadTheTerminal) {
 
 namespace {
 
-// Runs a shell script on a terminal as in an ssh login (no display,
-// kdialog and yad installed but unusable there), with `typed` typed at
+// Runs a shell script on a terminal as in an ssh-like session (no
+// display, kdialog and yad installed but unusable there; SSH_TTY unset, as
+// in a container or under su, so that the library's warning is due), with `typed` typed at
 // once, before any prompt is up.  MORLANK in the script is the tool;
 // XDG_RUNTIME_DIR a private folder.  The terminal's screen.
 std::string inSshSession(StandIns &s, std::string const &script, std::string const &typed) {
@@ -829,7 +830,7 @@ std::string inSshSession(StandIns &s, std::string const &script, std::string con
     std::string const runtime = s.file("run");
     ::mkdir(runtime.c_str(), 0700);
     testkit::Scenario sc;
-    sc.env = {{"PATH", s.path()}, {"DISPLAY", std::nullopt}, {"SSH_TTY", "/dev/pts/9"},
+    sc.env = {{"PATH", s.path()}, {"DISPLAY", std::nullopt}, {"SSH_TTY", std::nullopt},
               {"TERM", "xterm"}, {"HOME", s.root()}, {"XDG_RUNTIME_DIR", runtime}, {"MORLANK", clitest::program()}};
     sc.timeoutSeconds = 20;
     testkit::Outcome const o = testkit::runOnTerminal(
