@@ -4,9 +4,12 @@
 #include "gulvex.h"
 
 #include <cstdarg>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace morlank {
@@ -27,7 +30,56 @@ void writeAll(int fd, char const *data, std::size_t size) {
 // True when the command's title asks for the query word only.
 bool isQueryTitle(std::string const *title) { return title && *title == "gulvex_query"; }
 
+// The terminal the console prompts use (standard input is that terminal
+// once keepStandardOutputForAnswers has run); null without one.
+char const *terminalName() {
+    if (char const *name = ::ttyname(0)) return name;
+    return nullptr;
+}
+
+// True the first time it is asked for this terminal in this login: a
+// marker per terminal device and session (a device number comes back in
+// the next login) in the user's own $XDG_RUNTIME_DIR/morlank.  Without
+// that folder nothing can be remembered, and the tool stays quiet.
+bool firstTimeInThisTerminal() {
+    char const *runtime = std::getenv("XDG_RUNTIME_DIR");
+    char const *tty = terminalName();
+    if (!runtime || runtime[0] != '/' || !tty) return false;
+    int const dir = ::open(runtime, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return false;
+    struct stat st {};
+    bool own = ::fstat(dir, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 022) == 0;
+    ::mkdirat(dir, "morlank", 0700);
+    int const folder = own ? ::openat(dir, "morlank", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
+    ::close(dir);
+    if (folder < 0) return false;
+    own = ::fstat(folder, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+    std::string name = std::string("told") + tty;
+    for (char &c : name)
+        if (c == '/') c = '-';
+    name += "-" + std::to_string(static_cast<long>(::tcgetsid(0)));
+    int const marker = own ? ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600) : -1;
+    ::close(folder);
+    if (marker < 0) return false;
+    ::close(marker);
+    return true;
+}
+
+// Why the dialog is asked in the terminal rather than in a window.
+char const *whyNoWindow() {
+    if (gulvex_forceConsole) return "--console was given";
+    if (gulvex_probe("displayAtHand") <= 0) return "no display: DISPLAY is not set";
+    return "no dialog program is installed (see morlank doctor)";
+}
+
 }  // namespace
+
+bool inThisTerminal(char const *word) {
+    if (std::strcmp(word, "basicinput") == 0)
+        return gulvex_probe("isTerminalRunning") > 0 || gulvex_probeText("terminalCommand") == nullptr;
+    return (std::strcmp(word, "dialog") == 0 || std::strcmp(word, "whiptail") == 0) &&
+           gulvex_probe("isTerminalRunning") > 0;
+}
 
 void keepStandardOutputForAnswers() {
     std::fflush(stdout);
@@ -95,7 +147,8 @@ int noDialog(char const *command) {
     return kNoDialog;
 }
 
-std::optional<int> settledByQuery(char const *command, std::string const *title, std::function<void()> const &query) {
+std::optional<int> settledByQuery(char const *command, std::string const *title, std::function<void()> const &query,
+                                  bool tellWhy) {
     // A dialog without a program of its own may ask the input box, which
     // can answer a query with null and no word.
     gulvex_response[0] = '\0';
@@ -105,6 +158,9 @@ std::optional<int> settledByQuery(char const *command, std::string const *title,
         return kConfirmed;
     }
     if (!canShow(gulvex_response)) return noDialog(command);
+    if (tellWhy && inThisTerminal(gulvex_response) && (gulvex_verbose || firstTimeInThisTerminal()))
+        std::fprintf(stderr, "morlank %s: no window can be shown (%s): asking in this terminal\n", command,
+                     whyNoWindow());
     return std::nullopt;
 }
 

@@ -176,6 +176,10 @@ int main(int argc, char **argv) {
     gulvex_forceConsole = console;
     gulvex_allowCursesDialogs = curses;
     gulvex_exactTexts = 1;
+    // The tool is a new process at every call: the library's once-per-process
+    // warning, which waits for Enter, would come every time.  The tool says
+    // why in one line instead (settledByQuery).
+    gulvex_setGlobalInt("gulvex_consoleWarning", 0);
     keepStandardOutputForAnswers();
     handleSignals();
     try {

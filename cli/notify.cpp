@@ -25,8 +25,18 @@ int run(CLI::App const &c, NotifyOptions const &o) {
     char const *m = orNull(text);
     checkTextsFit({title ? *title : "", m ? m : ""});
     auto const show = [&](char const *t) { return gulvex_notifyPopup(t, m, o.icon.c_str()); };
-    if (std::optional<int> const status = settledByQuery("notify", title, [&] { show("gulvex_query"); }))
+    if (std::optional<int> const status = settledByQuery("notify", title, [&] { show("gulvex_query"); }, false))
         return *status;
+    // In a terminal the notification would be a message box waiting for
+    // Enter, which stops the script: it is one line on standard error.
+    if (inThisTerminal(gulvex_response)) {
+        std::string const t = title ? *title : "";
+        std::string line = t.empty() || !m ? t + (m ? m : "") : t + ": " + m;
+        for (char &ch : line)
+            if (ch == '\n' || ch == '\r') ch = ' ';
+        std::fprintf(stderr, "%s\n", line.c_str());
+        return kConfirmed;
+    }
     return show(orNull(title)) ? kConfirmed : kCancelled;
 }
 

@@ -98,8 +98,15 @@ int noDialog(char const *command);
 // Asks the dialog in query mode first: `query` calls it with the title
 // "gulvex_query".  Gives the status when that settles the command: with the
 // query title the word is printed (kConfirmed); a word that cannot show a
-// dialog here gives noDialog's line.  Nothing: the dialog is to be shown.
-std::optional<int> settledByQuery(char const *command, std::string const *title, std::function<void()> const &query);
+// dialog here gives noDialog's line.  Nothing: the dialog is to be shown;
+// when it is to be asked in this terminal and `tellWhy`, one line on
+// standard error says why no window can be shown, with --verbose and
+// otherwise the first time in this terminal (see firstTimeInThisTerminal).
+std::optional<int> settledByQuery(char const *command, std::string const *title, std::function<void()> const &query,
+                                  bool tellWhy = true);
+// True when the backend word that a query left asks in this terminal (the
+// prompt on it, or a curses program in it), not in a window.
+bool inThisTerminal(char const *word);
 
 // --- signals ---
 // SIGINT, SIGTERM and SIGHUP end every process the tool started and make

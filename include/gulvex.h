@@ -71,7 +71,13 @@ GULVEX_API extern int gulvex_exactTexts;
  * "gulvex_response"), owned by the library for the life of the process;
  * NULL for a null, empty or unknown name. */
 GULVEX_API char const *gulvex_getGlobalChar(char const *aCharVariableName);
-/* Value of the named int setting; -1 for a null, empty or unknown name. */
+/* Value of the named int setting; -1 for a null, empty or unknown name.
+ * Besides the six above there is one reached by name only:
+ *   "gulvex_consoleWarning"  1 (the default): the first console prompt of
+ *                            the process is preceded by the "missing
+ *                            software!" warning and gulvex_needs; 0: that
+ *                            warning is never shown (for a caller that
+ *                            tells the user in its own words). */
 GULVEX_API int gulvex_getGlobalInt(char const *aIntVariableName);
 /* Stores aValue in the named int setting and returns it; -1 (nothing stored)
  * for a null, empty or unknown name. */

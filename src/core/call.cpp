@@ -85,13 +85,13 @@ bool isQuery(char const *title) { return title != nullptr && std::strcmp(title, 
 void setResponse(char const *word) { copyCut(gulvex_response, sizeof gulvex_response, str(word)); }
 
 bool takeConsoleWarning() {
-    if (consoleWarningShown || gulvex_forceConsole) return false;
+    if (consoleWarningShown || gulvex_forceConsole || !consoleWarningWanted) return false;
     consoleWarningShown = 1;
     return true;
 }
 
 bool takeConsoleWarningEvenIfForced() {
-    if (consoleWarningShown) return false;
+    if (consoleWarningShown || !consoleWarningWanted) return false;
     consoleWarningShown = 1;
     return true;
 }

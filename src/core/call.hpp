@@ -57,6 +57,11 @@ void setResponse(char const *word);
 // dialog program was found ("missing software!") and what the library
 // needs.  Every rule about it is here.
 
+// The setting "gulvex_consoleWarning" (gulvex_setGlobalInt only): 0 keeps
+// the warning from ever being shown, for a caller that tells the user in
+// its own words.
+extern int consoleWarningWanted;
+
 // 0 until the console warning has been shown (or made pointless by a
 // remote login); never goes back to 0.
 extern int consoleWarningShown;

@@ -34,6 +34,10 @@ int gulvex_exactTexts = 0;
 
 }  // extern "C"
 
+namespace gvx {
+int consoleWarningWanted = 1;
+}
+
 namespace {
 
 bool named(char const *name, char const *expected) { return std::strcmp(name, expected) == 0; }
@@ -46,6 +50,7 @@ int *intSetting(char const *name) {
     if (named(name, "gulvex_forceConsole")) return &gulvex_forceConsole;
     if (named(name, "gulvex_assumeGraphicDisplay")) return &gulvex_assumeGraphicDisplay;
     if (named(name, "gulvex_exactTexts")) return &gulvex_exactTexts;
+    if (named(name, "gulvex_consoleWarning")) return &gvx::consoleWarningWanted;
     return nullptr;
 }
 

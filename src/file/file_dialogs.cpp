@@ -139,8 +139,12 @@ FileTexts guardFileTexts(FileKind kind, char const *title, char const *defaultPa
 
 char *fallbackQuery(std::string const &title) { return gulvex_inputBox(orNull(title), nullptr, nullptr); }
 
-std::string askThroughInputBox(std::string const &title, char const *promptText) {
-    std::string const prompt = promptText + workingDirectory();
+std::string askThroughInputBox(std::string const &title, char const *promptText, std::string const &defaultPath) {
+    // The folder of the default path (all of it when it ends in a slash)
+    // is where the user is asked from; a relative answer is taken there.
+    std::string folder = defaultPath.substr(0, defaultPath.rfind('/') + 1);
+    if (!folder.empty() && folder[0] != '/') folder = workingDirectory() + "/" + folder;
+    std::string const prompt = promptText + (folder.empty() ? workingDirectory() : folder);
     // The input box's own answer buffer; what it holds now is the caller's
     // earlier answer, which this call must not lose.
     char *const inputBuffer = gulvex_inputBox(nullptr, nullptr, nullptr);
@@ -148,6 +152,7 @@ std::string askThroughInputBox(std::string const &title, char const *promptText)
     if (inputBuffer) saved.assign(inputBuffer, ::strnlen(inputBuffer, kInputResultSize - 1));
     char const *typed = gulvex_inputBox(orNull(title), prompt.c_str(), "");
     std::string answer = str(typed);
+    if (!answer.empty() && answer[0] != '/' && !folder.empty()) answer = folder + answer;
     if (inputBuffer) copyCut(inputBuffer, kInputResultSize, saved);
     return answer;
 }

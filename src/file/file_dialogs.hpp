@@ -31,9 +31,11 @@ FileTexts guardFileTexts(FileKind kind, char const *title, char const *defaultPa
 
 // The input-box fallback.  In query mode it returns what the input box
 // answers to the query.  Otherwise it asks for a path with the prompt
-// text followed by the working directory and returns the typed text (empty
-// when cancelled); the input box's previous answer is put back afterwards.
+// text followed by the folder of the default path (the working directory
+// when that path names none) and returns the typed text, a relative one
+// joined to that folder (empty when cancelled); the input box's previous
+// answer is put back afterwards.
 char *fallbackQuery(std::string const &title);
-std::string askThroughInputBox(std::string const &title, char const *promptText);
+std::string askThroughInputBox(std::string const &title, char const *promptText, std::string const &defaultPath);
 
 }  // namespace gvx

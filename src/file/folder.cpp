@@ -35,7 +35,7 @@ extern "C" char *gulvex_selectFolderDialog(char const *aTitle, char const *aDefa
         answer = line.text;
     } else {
         if (query) return fallbackQuery(t.title);
-        answer = askThroughInputBox(t.title, "Select folder from ");
+        answer = askThroughInputBox(t.title, "Select folder from ", t.defaultPath);
     }
     // The answer is returned as printed: a final slash stays.
     if (answer.empty() || !isExistingDirectory(answer)) return nullptr;

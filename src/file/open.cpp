@@ -151,7 +151,7 @@ extern "C" char *gulvex_openFileDialog(char const *aTitle, char const *aDefaultP
 
     std::optional<std::string> answer;
     if (!row) {
-        std::string const typed = askThroughInputBox(t.title, "Open file from ");
+        std::string const typed = askThroughInputBox(t.title, "Open file from ", t.defaultPath);
         if (!typed.empty() && typed.size() < size && isReadableFile(typed)) answer = typed;
     } else {
         // The curses selection in a new window passes its answer through

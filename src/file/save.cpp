@@ -43,7 +43,7 @@ extern "C" char *gulvex_saveFileDialog(char const *aTitle, char const *aDefaultP
     FileRow const *row = fileBackend(t);
     if (!row) {
         if (query) return fallbackQuery(t.title);
-        std::string const typed = askThroughInputBox(t.title, "Save file in ");
+        std::string const typed = askThroughInputBox(t.title, "Save file in ", t.defaultPath);
         if (!saveTypedAccepted(typed) || !copyWhole(saveResult, sizeof saveResult, typed)) return nullptr;
         return saveResult;
     }

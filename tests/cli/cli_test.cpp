@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <map>
 #include <ostream>
 #include <thread>
@@ -659,10 +660,9 @@ TEST(Cli, SignalBeforeTheDialogStartsEndsItToo) {
 }
 
 // An end signal while a console prompt waits ends the tool at once by that
-// signal, with the terminal echoing again, also when it comes
-// during the console warning before the password prompt (the library
-// call then goes on to that prompt, which must not wait), with the answer
-// read by the shell or printed on the terminal.
+// signal, with the terminal echoing again, at a message box's "press
+// enter" as at the password prompt, with the answer read by the shell or
+// printed on the terminal.
 TEST(Cli, SignalsEndAConsolePromptAtOnce) {
     struct Case {
         char const *waitingAt;
@@ -692,14 +692,14 @@ TEST(Cli, SignalsEndAConsolePromptAtOnce) {
                     ::dup2(fd, 1);
                 }
                 std::string const tool = clitest::program();
-                ::execl(tool.c_str(), "morlank", "password", "P", "Pw", static_cast<char *>(nullptr));
+                // A plain message box waits at "press enter", the password at its prompt.
+                if (std::string(c.waitingAt) == "press enter to continue")
+                    ::execl(tool.c_str(), "morlank", "message", "P", "M", static_cast<char *>(nullptr));
+                else
+                    ::execl(tool.c_str(), "morlank", "password", "P", "Pw", static_cast<char *>(nullptr));
                 return std::string("no exec");
             },
             [&](testkit::Terminal &t) {
-                if (std::string(c.waitingAt) != "press enter to continue") {
-                    ASSERT_TRUE(t.waitFor("press enter to continue")) << t.screen();
-                    t.type("\n");
-                }
                 ASSERT_TRUE(t.waitFor(c.waitingAt)) << t.screen();
                 std::string const pid = testkit::readFile(pidFile);
                 ::kill(std::stoi(pid), c.signal);
@@ -798,10 +798,6 @@ TEST(Cli, ConsolePromptsReadTheTerminal) {
                 return std::string("no exec");
             },
             [&](testkit::Terminal &t) {
-                if (c.args[0] == "password") {  // the notice of the missing programs comes first
-                    ASSERT_TRUE(t.waitFor("press enter to continue")) << t.screen();
-                    t.type("\n");
-                }
                 ASSERT_TRUE(t.waitFor(c.prompt)) << t.screen();
                 t.type(c.typed);
             });
@@ -817,4 +813,92 @@ TEST(Cli, ConsolePromptsReadTheTerminal) {
         }
         for (testkit::Call const &call : s.callsOf("zenity")) EXPECT_EQ(call.args.at(0), "--version");
     }
+}
+
+namespace {
+
+// Runs a shell script on a terminal as in an ssh-like session (no
+// display, kdialog and yad installed but unusable there; SSH_TTY unset, as
+// in a container or under su, so that the library's warning is due), with `typed` typed at
+// once, before any prompt is up.  MORLANK in the script is the tool;
+// XDG_RUNTIME_DIR a private folder.  The terminal's screen.
+std::string inSshSession(StandIns &s, std::string const &script, std::string const &typed) {
+    s.add("kdialog");
+    s.add("yad");
+    std::string const runtime = s.file("run");
+    ::mkdir(runtime.c_str(), 0700);
+    testkit::Scenario sc;
+    sc.env = {{"PATH", s.path()}, {"DISPLAY", std::nullopt}, {"SSH_TTY", std::nullopt},
+              {"TERM", "xterm"}, {"HOME", s.root()}, {"XDG_RUNTIME_DIR", runtime}, {"MORLANK", clitest::program()}};
+    sc.timeoutSeconds = 20;
+    testkit::Outcome const o = testkit::runOnTerminal(
+        sc,
+        [&] {
+            ::execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char *>(nullptr));
+            return std::string("no exec");
+        },
+        [&](testkit::Terminal &t) {
+            t.type(typed);
+            t.waitFor("script done");
+        });
+    EXPECT_EQ(o.exitCode, 0) << o.describe() << o.output;
+    return o.output;
+}
+
+std::size_t countOf(std::string const &text, std::string const &part) {
+    std::size_t n = 0;
+    for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++n;
+    return n;
+}
+
+}  // namespace
+
+// Over an ssh login each call of the tool is a new process: no banner and
+// no "press enter" (which took the first key typed ahead), one line that
+// says why no window shows, the first time in this terminal and with
+// --verbose, and every character typed ahead in the answers.
+TEST(Cli, TerminalSessionTellsOnceAndKeepsWhatIsTypedAhead) {
+    StandIns s;
+    std::string const out = s.file("out");
+    std::string const screen = inSshSession(
+        s,
+        "\"$MORLANK\" input T Name >'" + out + "'; \"$MORLANK\" password T Pw >>'" + out + "'; " +
+            "\"$MORLANK\" --verbose input T Again >>'" + out + "' 2>/dev/tty; echo script done",
+        "alice\nhunter2\nbob\n");
+    EXPECT_EQ(testkit::readFile(out), "alice\nhunter2\nbob\n") << screen;
+    EXPECT_EQ(screen.find("missing software"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("press enter"), std::string::npos) << screen;
+    EXPECT_EQ(countOf(screen, "no window can be shown (no display: DISPLAY is not set)"), 2u) << screen;
+    EXPECT_NE(screen.find("morlank input: no window can be shown"), std::string::npos) << screen;
+}
+
+// A notification in a terminal is one line on standard error, and the
+// script goes on at once.
+TEST(Cli, NotifyInATerminalIsOneLineAndDoesNotWait) {
+    StandIns s;
+    std::string const err = s.file("err");
+    std::string const screen = inSshSession(
+        s, "\"$MORLANK\" notify Backup 'all done' 2>'" + err + "'; echo \"status $?\"; echo script done", "");
+    EXPECT_EQ(testkit::readFile(err), "Backup: all done\n") << screen;
+    EXPECT_NE(screen.find("status 0"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("press enter"), std::string::npos) << screen;
+}
+
+// The file prompts in a terminal start from --path: the prompt names that
+// folder, and a relative answer is taken in it.
+TEST(Cli, FilePromptsInATerminalStartFromThePath) {
+    StandIns s;
+    std::string const dir = s.file("docs");
+    ::mkdir(dir.c_str(), 0700);
+    testkit::writeFile(dir + "/a.txt", "a");
+    std::string const out = s.file("out");
+    std::string const screen = inSshSession(
+        s,
+        "cd /; \"$MORLANK\" open --path '" + dir + "/' >'" + out + "'; \"$MORLANK\" save --path '" + dir +
+            "/new.txt' >>'" + out + "'; \"$MORLANK\" folder --path '" + dir + "' >>'" + out + "'; echo script done",
+        "a.txt\nb.txt\n.\n");
+    EXPECT_EQ(testkit::readFile(out), dir + "/a.txt\n" + dir + "/b.txt\n" + dir + "/.\n") << screen;
+    EXPECT_NE(screen.find("Open file from " + dir + "/"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Save file in " + dir + "/"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Select folder from " + dir + "/"), std::string::npos) << screen;
 }

@@ -328,3 +328,28 @@ TEST(QueryShowsNothing, EveryDialogWithNothingToShowIt) {
         EXPECT_EQ(out.value.substr(0, 12), "no_solution ") << place.name << " " << out.value;
     }
 }
+
+// A caller that tells the user in its own words turns the warning off: no
+// warning in any of its places, and nothing typed ahead of the prompt is
+// taken by a "press enter" the user never saw.
+TEST(ConsoleWarning, TurnedOffByItsSetting) {
+    StandIns s;
+    auto out = testkit::runOnTerminal(
+        {{{"PATH", s.path()}, {"DISPLAY", std::nullopt}}},
+        [&] {
+            std::string r = std::to_string(gulvex_setGlobalInt("gulvex_consoleWarning", 0));
+            r += std::to_string(gulvex_getGlobalInt("gulvex_consoleWarning"));
+            return r + "|" + orNull(gulvex_inputBox("T", "Your name?", ""));
+        },
+        [](testkit::Terminal &t) { t.type("alice\n"); });
+    EXPECT_EQ(out.value, "00|alice") << out.output;
+    EXPECT_EQ(out.output.find(gvx::kConsoleWarningTitle), std::string::npos) << out.output;
+
+    // Nothing usable at all: no warning either, and still null at once.
+    auto none = testkit::runScenario({{{"PATH", s.path()}, {"DISPLAY", std::nullopt}}}, [] {
+        gulvex_setGlobalInt("gulvex_consoleWarning", 0);
+        return orNull(gulvex_inputBox("T", "M", "")) + "|" + std::to_string(gvx::consoleWarningShown);
+    });
+    EXPECT_EQ(none.value, "(null)|0") << none.output;
+    EXPECT_EQ(none.output.find(gvx::kConsoleWarningTitle), std::string::npos) << none.output;
+}

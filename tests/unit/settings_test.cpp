@@ -33,7 +33,8 @@ TEST(Settings, InitialValuesAndAccessors) {
 
 TEST(Settings, EveryIntSettingIsReachable) {
     for (char const *name : {"gulvex_verbose", "gulvex_silent", "gulvex_allowCursesDialogs", "gulvex_forceConsole",
-                             "gulvex_assumeGraphicDisplay", "gulvex_exactTexts"}) {
+                             "gulvex_assumeGraphicDisplay", "gulvex_exactTexts",
+                             "gulvex_consoleWarning"}) {
         auto out = testkit::runScenario({}, [name] {
             gulvex_setGlobalInt(name, 7);
             return std::to_string(gulvex_getGlobalInt(name));
