@@ -12,6 +12,7 @@
 
 using namespace testkit;
 using standin_env::desktop;
+using standin_env::awaitCallWith;
 using standin_env::lastCallWith;
 
 namespace {
@@ -99,7 +100,8 @@ TEST(NotifyBackends, EveryRowBuildsItsCommand) {
         for (auto const &[k, v] : c.env) sc.env[k] = v;
         Outcome const o = runScenario(sc, [] { return queryThenShow("Build", "line one\nline two", "warning"); });
         EXPECT_EQ(o.value, std::string(c.word) + "|11");
-        Call const call = lastCallWith(s, c.program, c.marker, true);
+        // yad's icon is left running in the background.
+        Call const call = awaitCallWith(s, c.program, c.marker, true);
         ASSERT_FALSE(call.args.empty()) << "no popup call of " << c.program;
         c.check(call.args);
     }
@@ -131,7 +133,7 @@ TEST(NotifyBackends, YadReturnsAtOnce) {
         return std::to_string(shown) + (atOnce ? " at once" : " waited");
     });
     EXPECT_EQ(o.value, "1 at once");
-    Call const call = lastCallWith(s, "yad", "--notification");
+    Call const call = awaitCallWith(s, "yad", "--notification");
     EXPECT_EQ(standin_env::argWithPrefix(call, "--timeout="), "5");
 }
 

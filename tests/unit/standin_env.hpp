@@ -36,6 +36,19 @@ inline testkit::Call lastCallWith(testkit::StandIns const &s, std::string const 
     return found;
 }
 
+// The same for a call that a program left running in the background may
+// still be writing when the dialog call has returned: waits, up to a few
+// seconds, until such a call's record is whole.
+inline testkit::Call awaitCallWith(testkit::StandIns const &s, std::string const &program, std::string const &marker,
+                                   bool contains = false) {
+    for (int tries = 0; tries < 100; ++tries) {
+        testkit::Call const found = lastCallWith(s, program, marker, contains);
+        if (!found.args.empty() && found.complete) return found;
+        ::usleep(50 * 1000);
+    }
+    return lastCallWith(s, program, marker, contains);
+}
+
 // The argument right after `option`, or "(none)".
 inline std::string argAfter(testkit::Call const &c, std::string const &option) {
     for (std::size_t i = 0; i + 1 < c.args.size(); ++i)
