@@ -39,7 +39,7 @@ std::optional<Captured> collect(std::string const &answerFile, std::string const
 struct TerminalCase {
     std::string name;
     std::vector<std::string> args;
-    bool inputPrompt;  // an input-box prompt (the warning comes first as a box of its own)
+    bool inputPrompt;  // an input-box prompt (ends with Enter)
     std::string waitFor;
     std::string typed;   // then Enter, unless it is a single key of a yes/no prompt
     std::string answer;  // "@DIR@" stands for the session's directory
@@ -70,12 +70,10 @@ TEST_P(CliOnTerminal, CapturedAnswerHoldsOnlyTheAnswer) {
     Tmux tmux(*session);
     tmux.start({systemProgram("bash"), "-c", captureScript(args, answerFile, statusFile)},
                {{"PATH", programs.path()}, {"DISPLAY", std::nullopt}});
-    if (c.inputPrompt) {
-        ASSERT_TRUE(tmux.waitFor("press enter to continue")) << tmux.screen();
-        EXPECT_NE(tmux.screen().find("missing software!"), std::string::npos) << tmux.screen();
-        tmux.keys({"Enter"});
-    }
     ASSERT_TRUE(tmux.waitFor(c.waitFor)) << tmux.screen();
+    // The tool says in one line why no window shows; the library's warning
+    // box, which waits for Enter, never comes.
+    EXPECT_EQ(tmux.screen().find("missing software!"), std::string::npos) << tmux.screen();
     tmux.type(withDir(c.typed, dir));
     if (c.inputPrompt) tmux.keys({"Enter"});
     std::optional<Captured> const got = collect(answerFile, statusFile, Millis(15000));
