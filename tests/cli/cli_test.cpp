@@ -42,6 +42,17 @@ Options bare(StandIns const &s) {
     return o;
 }
 
+// Becomes the tool with these words (from a scenario's child); returns only
+// when the tool cannot be started.
+std::string execTool(std::vector<std::string> const &words) {
+    std::vector<char *> argv{const_cast<char *>("morlank")};
+    for (std::string const &w : words) argv.push_back(const_cast<char *>(w.c_str()));
+    argv.push_back(nullptr);
+    std::string const tool = clitest::program();
+    ::execv(tool.c_str(), argv.data());
+    return "no exec";
+}
+
 // zenity 3.44 answering each kind of dialog with `out` and `status`.
 Reply zenityAnswer(char const *mode, std::string out, int status = 0) {
     Reply r;
@@ -554,14 +565,7 @@ TEST(Cli, DoctorsProgramAndReasonAgree) {
             sc.timeoutSeconds = 20;
             out = testkit::runOnTerminal(
                       sc,
-                      [&] {
-                          std::vector<char *> argv{const_cast<char *>("morlank")};
-                          for (std::string const &a : c.args) argv.push_back(const_cast<char *>(a.c_str()));
-                          argv.push_back(nullptr);
-                          std::string const tool = clitest::program();
-                          ::execv(tool.c_str(), argv.data());
-                          return std::string("no exec");
-                      },
+                      [&] { return execTool(c.args); },
                       [](testkit::Terminal &) {})
                       .output;
         } else {
@@ -790,12 +794,7 @@ TEST(Cli, ConsolePromptsReadTheTerminal) {
                 if (std::string(c.out) == "file") ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
                 if (std::string(c.out) == "closed") ::close(1);
                 if (c.errorAway) ::dup2(::open("/dev/null", O_WRONLY), 2);
-                std::vector<char *> argv{const_cast<char *>("morlank")};
-                for (std::string const &a : c.args) argv.push_back(const_cast<char *>(a.c_str()));
-                argv.push_back(nullptr);
-                std::string const tool = clitest::program();
-                ::execv(tool.c_str(), argv.data());
-                return std::string("no exec");
+                return execTool(c.args);
             },
             [&](testkit::Terminal &t) {
                 ASSERT_TRUE(t.waitFor(c.prompt)) << t.screen();

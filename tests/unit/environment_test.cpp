@@ -254,6 +254,45 @@ TEST(OddLocales, PythonReceivesTheCallersText) {
     }
 }
 
+namespace {
+
+// A call through the real dialog on a terminal of its own, and the key the
+// user presses once `shown` is on the screen.
+struct RealDialogCase {
+    char const *what;  // the text, shown on the screen (the case's name)
+    std::function<std::string()> call;
+    std::string key;       // the user's answer
+    std::string expected;  // the call's result
+};
+
+void expectRealDialogAnswers(std::vector<RealDialogCase> const &cases, char const *shownText,
+                             std::map<std::string, std::optional<std::string>> const &callerEnvironment) {
+    for (RealDialogCase const &c : cases) {
+        SCOPED_TRACE(c.what);
+        StandIns s;
+        s.real("dialog");
+        testkit::Scenario sc{{{"PATH", s.path()}, {"DISPLAY", std::nullopt}, {"ESCDELAY", "50"}, {"TERM", "xterm"}}};
+        for (auto const &[name, value] : callerEnvironment) sc.env[name] = value;
+        bool shown = false;
+        auto const o = testkit::runOnTerminal(
+            sc,
+            [&] {
+                gulvex_allowCursesDialogs = 1;
+                gvx::consoleWarningShown = 1;
+                return c.call();
+            },
+            [&](testkit::Terminal &t) {
+                shown = t.waitFor(shownText ? shownText : c.what);
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                t.type(c.key);
+            });
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(o.value, c.expected);
+    }
+}
+
+}  // namespace
+
 // The real dialog on a terminal: a caller text spelt like one of the
 // options dialog looks for in every argument (--help, --version, --stdout,
 // --keep-tite, --input-fd, --output-fd ...) is shown, and the box answers
@@ -261,12 +300,7 @@ TEST(OddLocales, PythonReceivesTheCallersText) {
 // stands), never the 0 status of a help or version text read as Yes, nor
 // the error of an option without its value.
 TEST(OptionTexts, DialogShowsItsOwnWordsAsText) {
-    struct Case {
-        char const *what;  // the text, shown on the screen
-        std::function<std::string()> call;
-        std::string key;       // the user's answer
-        std::string expected;  // the call's result
-    } const cases[] = {
+    std::vector<RealDialogCase> const cases = {
         {"--help", [] { return std::to_string(gulvex_messageBox("--help", "M", "yesno", "info", 1)); }, "n", "0"},
         {"--version", [] { return std::to_string(gulvex_messageBox("T", "--version", "yesno", "info", 1)); }, "n", "0"},
         {"--help", [] { return testkit::orNull(gulvex_inputBox("T", "M", "--help")); }, "\x1b", "(null)"},
@@ -279,26 +313,7 @@ TEST(OptionTexts, DialogShowsItsOwnWordsAsText) {
         {"--input-fd", [] { return testkit::orNull(gulvex_inputBox("T", "M", "--input-fd")); }, "\r", " --input-fd"},
         {"--stderr", [] { return testkit::orNull(gulvex_inputBox("--stderr", "M", "x")); }, "\r", "x"},
     };
-    for (Case const &c : cases) {
-        SCOPED_TRACE(c.what);
-        StandIns s;
-        s.real("dialog");
-        bool shown = false;
-        auto const o = testkit::runOnTerminal(
-            {{{"PATH", s.path()}, {"DISPLAY", std::nullopt}, {"ESCDELAY", "50"}, {"TERM", "xterm"}}},
-            [&] {
-                gulvex_allowCursesDialogs = 1;
-                gvx::consoleWarningShown = 1;
-                return c.call();
-            },
-            [&](testkit::Terminal &t) {
-                shown = t.waitFor(c.what);
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                t.type(c.key);
-            });
-        EXPECT_TRUE(shown);
-        EXPECT_EQ(o.value, c.expected);
-    }
+    expectRealDialogAnswers(cases, nullptr, {});
 }
 
 // The real dialog on a terminal, in a caller whose environment sets the
@@ -306,38 +321,14 @@ TEST(OptionTexts, DialogShowsItsOwnWordsAsText) {
 // DIALOG_ESC=0) and adds options to every box: No (its hot key) and Escape
 // still answer No, and an entry cancelled with Escape answers nothing.
 TEST(DialogEnvironment, RealDialogNoAndEscapeStayNo) {
-    struct Case {
-        char const *what;
-        std::function<std::string()> call;
-        std::string key;
-        std::string expected;
-    } const cases[] = {
+    std::vector<RealDialogCase> const cases = {
         {"No key", [] { return std::to_string(gulvex_messageBox("T", "Go on?", "yesno", "info", 1)); }, "n", "0"},
         {"Escape", [] { return std::to_string(gulvex_messageBox("T", "Go on?", "yesno", "info", 1)); }, "\x1b", "0"},
         {"Escape in an entry", [] { return testkit::orNull(gulvex_inputBox("T", "Go on?", "x")); }, "\x1b", "(null)"},
     };
-    for (Case const &c : cases) {
-        SCOPED_TRACE(c.what);
-        StandIns s;
-        s.real("dialog");
-        bool shown = false;
-        auto const o = testkit::runOnTerminal(
-            {{{"PATH", s.path()}, {"DISPLAY", std::nullopt}, {"ESCDELAY", "50"}, {"TERM", "xterm"},
-              {"DIALOG_CANCEL", "0"}, {"DIALOG_ESC", "0"}, {"DIALOG_ERROR", "0"}, {"DIALOGOPTS", "--help-button"},
-              {"DIALOG_HELP", "0"}}},
-            [&] {
-                gulvex_allowCursesDialogs = 1;
-                gvx::consoleWarningShown = 1;
-                return c.call();
-            },
-            [&](testkit::Terminal &t) {
-                shown = t.waitFor("Go on?");
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                t.type(c.key);
-            });
-        EXPECT_TRUE(shown);
-        EXPECT_EQ(o.value, c.expected);
-    }
+    expectRealDialogAnswers(cases, "Go on?",
+                            {{"DIALOG_CANCEL", "0"}, {"DIALOG_ESC", "0"}, {"DIALOG_ERROR", "0"},
+                             {"DIALOGOPTS", "--help-button"}, {"DIALOG_HELP", "0"}});
 }
 
 namespace {
