@@ -49,7 +49,7 @@ bool firstTimeInThisTerminal() {
     if (dir < 0) return false;
     struct stat st {};
     bool own = ::fstat(dir, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 022) == 0;
-    ::mkdirat(dir, "morlank", 0700);
+    if (own) ::mkdirat(dir, "morlank", 0700);
     int const folder = own ? ::openat(dir, "morlank", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
     ::close(dir);
     if (folder < 0) return false;
