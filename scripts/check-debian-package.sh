@@ -15,6 +15,9 @@
 #
 # Usage: check-debian-package.sh [BUILD_DIR]   (default build-deb)
 set -euo pipefail
+# Under pipefail a "| grep -q" fails at random: grep leaves at its first
+# match and the writer before it may then die of SIGPIPE.  Every grep in a
+# pipeline below reads its whole input.
 cd "$(dirname "$0")/.."
 build=${MORLANK_DEB_BUILD:-${1:-build-deb}}
 build=$(cd "$(dirname "$build")" && pwd)/$(basename "$build")
@@ -33,7 +36,7 @@ check_packages() {
     dpkg-deb -f "$deb" Depends Recommends | sed 's/^/   /'
   done
   field_has() {  # package field text
-    dpkg-deb -f "$build/$1_"*.deb "$2" | grep -qF -- "$3" || fail "$1: $2 lacks '$3': $(dpkg-deb -f "$build/$1_"*.deb "$2")"
+    dpkg-deb -f "$build/$1_"*.deb "$2" | grep -F -- "$3" >/dev/null || fail "$1: $2 lacks '$3': $(dpkg-deb -f "$build/$1_"*.deb "$2")"
   }
   # Without one of these the dialogs fall back on xmessage or a terminal.
   field_has libvartok-gulvex3 Recommends "zenity | kdialog | yad"
@@ -52,11 +55,11 @@ check_packages() {
   [ ${#binaries[@]} -ge 2 ] || fail "the packages hold ${#binaries[@]} binaries"
   for f in "${binaries[@]}"; do
     name=${f#"$dir/files"}
-    ! readelf -S --wide "$f" | grep -qE ' \.(symtab|debug_[a-z]+) ' || fail "$name is not stripped"
+    ! readelf -S --wide "$f" | grep -E ' \.(symtab|debug_[a-z]+) ' >/dev/null || fail "$name is not stripped"
     id=$(readelf -n "$f" | sed -n 's/^ *Build ID: //p')
     [ -n "$id" ] || fail "$name has no build id"
     readelf -S --wide "$dir/debug/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug" 2>/dev/null |
-      grep -q ' \.debug_info ' || fail "no debug information of $name (build id $id) in the -dbgsym packages"
+      grep ' \.debug_info ' >/dev/null || fail "no debug information of $name (build id $id) in the -dbgsym packages"
     size=$(stat -c %s "$f")
     echo "   $name: $size bytes, stripped, debug information in -dbgsym"
     # A binary ten times this size carries a second copy of the library
@@ -64,8 +67,8 @@ check_packages() {
     [ "$size" -le 1048576 ] || fail "$name is $size bytes, more than 1 MiB"
   done
   f=$(printf '%s\n' "${binaries[@]}" | grep '/bin/morlank$') || fail "no morlank in the packages"
-  readelf -d "$f" | grep -qF '[libvartok_gulvex.so.3]' || fail "morlank does not load libvartok_gulvex.so.3"
-  ! readelf -d "$f" | grep -qE 'R(UN)?PATH' || fail "morlank carries a run path: $(readelf -d "$f" | grep PATH)"
+  readelf -d "$f" | grep -F '[libvartok_gulvex.so.3]' >/dev/null || fail "morlank does not load libvartok_gulvex.so.3"
+  ! readelf -d "$f" | grep -E 'R(UN)?PATH' >/dev/null || fail "morlank carries a run path: $(readelf -d "$f" | grep PATH)"
   rm -rf "$dir"
 
   # What lintian still reports, each for the reason the README gives
@@ -136,7 +139,7 @@ export DEBIAN_FRONTEND=noninteractive
 apt-get install -y -qq --no-install-recommends "$build"/*.deb >/dev/null 2>&1 ||
   apt-get install -y --no-install-recommends "$build"/*.deb
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" | grep -q "install ok installed" || fail "$p is not installed"
+  dpkg-query -W -f='${Status}' "$p" | grep "install ok installed" >/dev/null || fail "$p is not installed"
 done
 installed=$(mktemp)
 # Only the files and links: the directories (/usr, /usr/lib...) are shared.
@@ -159,16 +162,16 @@ for way in cmake pkgconfig; do
   grep -q "^gulvex_response: [a-z]" <<<"$out" || fail "the consumer ($way) did not answer"
   lib=$(ldd "$work/$way/gulvex_consumer" | awk '/libvartok_gulvex/ {print $3}')
   # /lib and /usr/lib are one directory: compare the resolved files.
-  [ -n "$lib" ] && xargs -r readlink -f <"$installed" | grep -qx "$(readlink -f "$lib")" ||
+  [ -n "$lib" ] && xargs -r readlink -f <"$installed" | grep -x "$(readlink -f "$lib")" >/dev/null ||
     fail "the consumer ($way) loads '$lib', not the installed library"
 done
 grep -q '^gulvex_DIR:PATH=/usr/' "$work/cmake/CMakeCache.txt" || fail "find_package(gulvex) did not use the installed package"
 
-morlank --help | grep -q doctor || fail "the installed morlank does not run"
+morlank --help | grep doctor >/dev/null || fail "the installed morlank does not run"
 # The tool's probes come through the installed library's interface.
-morlank doctor | grep -q '^message ' || fail "the installed morlank doctor does not report"
+morlank doctor | grep '^message ' >/dev/null || fail "the installed morlank doctor does not report"
 lib=$(ldd "$(command -v morlank)" | awk '/libvartok_gulvex/ {print $3}')
-[ -n "$lib" ] && xargs -r readlink -f <"$installed" | grep -qx "$(readlink -f "$lib")" ||
+[ -n "$lib" ] && xargs -r readlink -f <"$installed" | grep -x "$(readlink -f "$lib")" >/dev/null ||
   fail "the installed morlank loads '$lib', not the installed library"
 
 # The jar records where the installed native libraries are.
