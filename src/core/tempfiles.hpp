@@ -28,8 +28,8 @@ void wipeAndRemove(std::string const &path);
 // Wipes and removes both answer files (gulvex.txt first).
 void wipeAnswerFiles();
 
-// The write end of the live watchdog's pipe (a descriptor >= 3, not
-// close-on-exec, so that every program started hands it on), or -1 when
+// The write end of the live watchdog's pipe (a descriptor >= 3), which
+// core/process hands to every program it starts as descriptor 3, or -1 when
 // this process has made no private folder (a child forked from the maker
 // included) or its watchdog is gone.  Never makes the folder.
 int watchdogDescriptor();

@@ -1,6 +1,7 @@
 // The probes by name: what a reporting program (the morlank tool's doctor)
 // reads of the library's view of the machine, through the exported
 // interface only.
+#include "core/call.hpp"
 #include "core/console.hpp"
 #include "gulvex.h"
 #include "probe/probes.hpp"
@@ -63,16 +64,19 @@ Probe const *named(Probe const (&table)[N], char const *name) {
 }  // namespace gvx
 
 extern "C" int gulvex_probe(char const *aProbeName) {
+    gvx::OneCallAtATime const oneCall;  // the probes' caches are shared with the dialogs
     gvx::IntProbe const *probe = gvx::named(gvx::kIntProbes, aProbeName);
     return probe ? probe->answer() : -1;
 }
 
 extern "C" char const *gulvex_probeText(char const *aProbeName) {
+    gvx::OneCallAtATime const oneCall;  // the probes' caches are shared with the dialogs
     gvx::TextProbe const *probe = gvx::named(gvx::kTextProbes, aProbeName);
     return probe ? probe->answer() : nullptr;
 }
 
 extern "C" int gulvex_installed(char const *aProgram) {
+    gvx::OneCallAtATime const oneCall;  // the probes' caches are shared with the dialogs
     if (!aProgram || !*aProgram) return 0;
     return gvx::detectPresence(aProgram);
 }
