@@ -228,6 +228,28 @@ GULVEX_API char *gulvex_colorChooser(char const *aTitle, char const *aDefaultHex
 /* Sounds one short beep through the first usable sound program. */
 GULVEX_API void gulvex_beep(void);
 
+/* ---- Why the last call failed ---- */
+
+/* The codes of gulvex_lastError. */
+#define GULVEX_OK 0              /* an answer came (a No of a message box included) */
+#define GULVEX_CANCELLED 1       /* the user cancelled or closed the dialog */
+#define GULVEX_NO_BACKEND 2      /* no backend can show this dialog here */
+#define GULVEX_PROGRAM_FAILED 3  /* the program could not start, could not open its
+                                    display, was killed, or ended with a status that is
+                                    no answer */
+#define GULVEX_NOT_CARRIED 4     /* the answer cannot be carried by this entry point
+                                    (a "|" in a name of a joined multiple answer) */
+#define GULVEX_TEXT_REFUSED 5    /* a text was refused by the quote guard: the dialog
+                                    showed the guard's text in its place */
+
+/* What the last dialog call of this thread came to: one of the GULVEX_*
+ * codes.  When aoMessage is not NULL it receives a sentence saying why (what
+ * is missing, the program's status and the last line of its standard
+ * error, the refused text's name), in a buffer of this thread valid until
+ * its next dialog call; "" for GULVEX_OK.  Every dialog entry point sets it,
+ * query mode included (GULVEX_OK, or GULVEX_NO_BACKEND). */
+GULVEX_API int gulvex_lastError(char const **aoMessage);
+
 /* ---- Entry points for bindings that pass every argument by address.
  *      The text "NULL" stands for a null text.  The answer is copied into
  *      the caller's buffer (which held the default), which must hold the
