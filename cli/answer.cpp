@@ -119,6 +119,11 @@ void answer(std::string const &text) {
     writeAll(answerFd, line.data(), line.size());
 }
 
+void answerBytes(std::string const &bytes) {
+    if (interrupted()) return;
+    writeAll(answerFd, bytes.data(), bytes.size());
+}
+
 void answerf(char const *format, ...) {
     std::va_list arguments;
     va_start(arguments, format);
@@ -145,6 +150,18 @@ int noDialog(char const *command) {
                  "(see morlank doctor)\n",
                  command);
     return kNoDialog;
+}
+
+int unanswered(char const *command) {
+    char const *why = nullptr;
+    int const code = gulvex_lastError(&why);
+    if (code == GULVEX_OK) return kCancelled;  // a No
+    if (code == GULVEX_CANCELLED) {
+        if (gulvex_verbose) std::fprintf(stderr, "morlank %s: %s\n", command, why);
+        return kCancelled;
+    }
+    std::fprintf(stderr, "morlank %s: %s\n", command, why);
+    return code == GULVEX_NO_BACKEND ? kNoDialog : kFailed;
 }
 
 std::optional<int> settledByQuery(char const *command, std::string const *title, std::function<void()> const &query,

@@ -22,7 +22,7 @@ int run(CLI::App const &c, ColorOptions const &o) {
     if (std::optional<int> const status = settledByQuery("color", title, query)) return *status;
     unsigned char chosen[3] = {0, 0, 0};
     char const *hex = gulvex_colorChooser(orNull(title), defaultHex, grey, chosen);
-    if (!hex) return kCancelled;
+    if (!hex) return unanswered("color");
     answerf("%s %u %u %u", hex, chosen[0], chosen[1], chosen[2]);
     return kConfirmed;
 }

@@ -4,6 +4,8 @@
 
 #include "gulvex.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -17,20 +19,31 @@ struct FileOptions {
     std::string path, description;
     std::vector<std::string> filters;
     bool multiple = false;
+    bool nulEnded = false;  // open: each name ended by a NUL, not a line feed
 };
 
 char const *optionOrNull(CLI::App const &c, char const *option, std::string const &value) {
     return c.count(option) > 0 ? value.c_str() : nullptr;
 }
 
-// Prints the answer, one path per line.
-int report(char const *chosen, bool split) {
-    if (!chosen) return kCancelled;
-    std::string text = chosen;
-    if (split)
-        for (char &ch : text)
-            if (ch == '|') ch = '\n';
-    answer(text);
+// Prints the answer.
+int report(char const *name, char const *chosen) {
+    if (!chosen) return unanswered(name);
+    answer(chosen);
+    return kConfirmed;
+}
+
+// Prints the names of the open dialog's list, each ended by a line feed or
+// a NUL, and frees it.
+int reportList(char *list, bool nulEnded) {
+    if (!list) return unanswered("open");
+    std::string text;
+    for (char const *name = list; *name; name += std::strlen(name) + 1) {
+        text += name;
+        text += nulEnded ? '\0' : '\n';
+    }
+    std::free(list);
+    answerBytes(text);
     return kConfirmed;
 }
 
@@ -43,7 +56,7 @@ char const *show(Kind kind, char const *title, CLI::App const &c, FileOptions co
     char const *description = kind == Kind::Folder ? nullptr : optionOrNull(c, "--filter-description", o.description);
     switch (kind) {
     case Kind::Save: return gulvex_saveFileDialog(title, path, n, p, description);
-    case Kind::Open: return gulvex_openFileDialog(title, path, n, p, description, o.multiple);
+    case Kind::Open: return gulvex_openFileDialogList(title, path, n, p, description, o.multiple);
     case Kind::Folder: return gulvex_selectFolderDialog(title, path);
     }
     return nullptr;
@@ -58,7 +71,9 @@ int run(Kind kind, char const *name, CLI::App const &c, FileOptions const &o) {
     checkTextsFit(texts);
     if (std::optional<int> const status = settledByQuery(name, title, [&] { show(kind, "gulvex_query", c, o); }))
         return *status;
-    return report(show(kind, orNull(title), c, o), o.multiple);
+    char const *chosen = show(kind, orNull(title), c, o);
+    if (kind == Kind::Open) return reportList(const_cast<char *>(chosen), o.nulEnded);
+    return report(name, chosen);
 }
 
 void add(CLI::App &app, Runner &chosen, Kind kind) {
@@ -68,7 +83,10 @@ void add(CLI::App &app, Runner &chosen, Kind kind) {
                           : kind == Kind::Open ? "ask for one or several existing files and print them"
                                                : "ask for an existing folder and print it";
     CLI::App *c = app.add_subcommand(name, summary);
-    if (kind == Kind::Open) c->add_flag("--multiple", o->multiple, "several files may be chosen, printed one per line");
+    if (kind == Kind::Open) {
+        c->add_flag("--multiple", o->multiple, "several files may be chosen, printed one per line");
+        c->add_flag("-0,--null", o->nulEnded, "end each name with a NUL instead of a line feed (as find -print0)");
+    }
     add(*c, o->title, "the window title");
     c->add_option("--path", o->path, kind == Kind::Folder ? "the folder to start in" : "the file or folder to start with");
     if (kind != Kind::Folder) {
@@ -76,9 +94,12 @@ void add(CLI::App &app, Runner &chosen, Kind kind) {
         c->add_option("--filter-description", o->description, "what the patterns stand for");
     }
     char const *what = kind == Kind::Save   ? "Prints the chosen path; the file need not exist, its directory must.\n"
-                       : kind == Kind::Open ? "Prints the chosen file, or with --multiple one chosen file per line.\n"
+                       : kind == Kind::Open ? "Prints the chosen file, or with --multiple one chosen file per line\n"
+                                              "(with -0 each name ends with a NUL: any name, \"|\" and line feeds too).\n"
                                             : "Prints the chosen folder.\n";
-    c->footer(std::string(what) + "Exit status: 0 chosen, 1 cancelled, 69 no dialog can be shown, 64 bad usage.");
+    c->footer(std::string(what) +
+              "Exit status: 0 chosen, 1 cancelled, 69 no dialog can be shown, 70 the dialog's program failed "
+              "(the reason on standard error), 64 bad usage.");
     c->callback([&chosen, c, o, kind, name] { chosen = [c, o, kind, name] { return run(kind, name, *c, *o); }; });
 }
 

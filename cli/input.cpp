@@ -32,7 +32,7 @@ int run(char const *name, CLI::App const &command, InputOptions const &o, bool p
     if (std::optional<int> const status = settledByQuery(name, title, [&] { gulvex_inputBox("gulvex_query", m, d); }))
         return *status;
     char const *typed = gulvex_inputBox(orNull(title), m, d);
-    if (!typed) return kCancelled;
+    if (!typed) return unanswered(name);
     answer(typed);
     return kConfirmed;
 }

@@ -33,7 +33,7 @@ int run(CLI::App const &command, MessageOptions const &o) {
     int const button = show(orNull(title));
     if (o.printAnswer) answer(std::to_string(button));
     if (button == 1) return kConfirmed;
-    return button == 2 ? kSecondNo : kCancelled;
+    return button == 2 ? kSecondNo : unanswered("message");
 }
 
 }  // namespace

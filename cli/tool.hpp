@@ -19,6 +19,7 @@ enum Status : int {
     kSecondNo = 2,    // the No of a yes/no/cancel box
     kUsage = 64,      // bad usage: unknown option, bad value, extra words
     kNoDialog = 69,   // no program and no terminal could show the dialog
+    kFailed = 70,     // the dialog's program failed, or its answer could not be carried
 };
 
 // What a subcommand runs once the command line has been parsed and checked.
@@ -83,6 +84,8 @@ inline char const *orNull(std::string const *value) { return value ? value->c_st
 void keepStandardOutputForAnswers();
 // Writes the text and a line break on the tool's standard output.
 void answer(std::string const &text);
+// The bytes as they are, nothing added.
+void answerBytes(std::string const &bytes);
 // The same for a line made as printf makes it.
 void answerf(char const *format, ...) __attribute__((format(printf, 1, 2)));
 // Asks every dialog in query mode, in the order of `morlank query`, and
@@ -95,6 +98,11 @@ void queryEveryDialog(std::function<void(char const *dialog)> const &seen);
 bool canShow(char const *word);
 // One line on standard error for `command`; returns kNoDialog.
 int noDialog(char const *command);
+// The status of a dialog that gave no answer, from gulvex_lastError: Cancel
+// is kCancelled (its reason on standard error under --verbose); no backend
+// kNoDialog, a failure kFailed, each with the library's reason on standard
+// error (one line).
+int unanswered(char const *command);
 // Asks the dialog in query mode first: `query` calls it with the title
 // "gulvex_query".  Gives the status when that settles the command: with the
 // query title the word is printed (kConfirmed); a word that cannot show a

@@ -213,6 +213,18 @@ GULVEX_API char *gulvex_openFileDialog(char const *aTitle, char const *aDefaultP
                                        char const *aSingleFilterDescription,
                                        int aAllowMultipleSelects);
 
+/* The open dialog's answer as a list, for any name: the chosen names, each
+ * ended by a NUL, then one more NUL ("a\0b\0\0"), in a block that the caller
+ * frees with free().  A name may hold "|", and a line feed where the program
+ * can print one.  NULL when no answer came (see gulvex_lastError); in query
+ * mode, as gulvex_openFileDialog: GULVEX_QUERY_MARKER or NULL, nothing to
+ * free.  The arguments and the checks are those of gulvex_openFileDialog. */
+GULVEX_API char *gulvex_openFileDialogList(char const *aTitle, char const *aDefaultPathAndFile,
+                                           int aNumOfFilterPatterns,
+                                           char const *const *aFilterPatterns,
+                                           char const *aSingleFilterDescription,
+                                           int aAllowMultipleSelects);
+
 /* Asks for an existing folder.  Returns its path in a library buffer valid
  * until this thread's next call of this dialog, or NULL. */
 GULVEX_API char *gulvex_selectFolderDialog(char const *aTitle, char const *aDefaultPath);

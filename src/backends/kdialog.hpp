@@ -4,6 +4,7 @@
 // dialog it serves.
 #pragma once
 
+#include "core/outcome.hpp"
 #include "file/texts.hpp"
 #include "input/color.hpp"
 #include "input/input_box.hpp"
@@ -13,6 +14,9 @@
 #include <string>
 
 namespace gvx {
+
+// kdialog exits 1 for Cancel and No, 2 for the Cancel of a three-button box.
+inline constexpr CancelStatuses kKdialogCancels{1, 2};
 
 // kdialog takes --attach from probe level 2 on; the option needs xprop.
 bool kdialogCanAttach();

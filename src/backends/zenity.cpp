@@ -48,7 +48,7 @@ std::string zenityHead(ZenityFacts const &facts) {
     return head;
 }
 
-std::string silencing(bool silent) { return silent ? " 2>/dev/null " : ""; }
+std::string silencing(bool silent) { return silent ? " 2>&4 " : ""; }
 
 std::string themeIcon(std::string const &icon) {
     if (icon == "question" || icon == "error" || icon == "warning") return icon;
@@ -75,8 +75,8 @@ std::string zenityLongBox(Box const &box, ZenityFacts const &facts) {
     }
     c += silencing(facts.silent);
     if (box.kind == BoxKind::YesNoCancel)
-        return c + ");x=$?;if [ \"$szAnswer\" = No ];then echo 2;elif [ $x = 0 ];then echo 1;else echo 0;fi";
-    return c + ");if [ $? = 0 ];then echo 1;else echo 0;fi";
+        return c + ");x=$?;if [ \"$szAnswer\" = No ];then echo 2;elif [ $x = 0 ];then echo 1;else echo 0;fi;exit $x";
+    return c + ");x=$?;if [ $x = 0 ];then echo 1;else echo 0;fi;exit $x";
 }
 
 }  // namespace
@@ -102,9 +102,9 @@ std::string zenityBox(Box const &box, ZenityFacts const &facts) {
     c += silencing(facts.silent);
     if (box.kind == BoxKind::YesNoCancel)
         c += ");x=$?;if [ $x = 0 ] && [ \"$szAnswer\" = Yes ];then echo 1;"
-             "elif [ $x = 0 ] && [ \"$szAnswer\" = No ];then echo 2;else echo 0;fi";
+             "elif [ $x = 0 ] && [ \"$szAnswer\" = No ];then echo 2;else echo 0;fi;exit $x";
     else
-        c += ");if [ $? = 0 ];then echo 1;else echo 0;fi";
+        c += ");x=$?;if [ $x = 0 ];then echo 1;else echo 0;fi;exit $x";
     return c;
 }
 
@@ -153,7 +153,7 @@ std::string zenityNotify(NotifyTexts const &t, ZenityFacts const &facts) {
     std::string s = "zenity --notification";
     if (!t.icon.empty()) s += option(facts.four ? "--icon" : "--window-icon", t.icon) + "'" + shellSq(t.icon) + "'";
     s += option("--text", text) + "\"" + text + "\"";
-    if (facts.silent) s += " 2>/dev/null";
+    if (facts.silent) s += " 2>&4";
     return s;
 }
 

@@ -4,6 +4,7 @@
 // option, and the command of every dialog they serve.
 #pragma once
 
+#include "core/outcome.hpp"
 #include "file/texts.hpp"
 #include "input/color.hpp"
 #include "input/input_box.hpp"
@@ -14,6 +15,10 @@
 #include <string>
 
 namespace gvx {
+
+// zenity, matedialog and qarma exit 1 for Cancel and a closed window; the
+// builders' lines end with that status.
+inline constexpr CancelStatuses kZenityCancels{1};
 
 enum class ZenityProgram { Zenity, Matedialog, Qarma };
 char const *zenityName(ZenityProgram program);
@@ -53,12 +58,12 @@ inline constexpr char kZenityEndingVariables[] =
 
 // ---- message box ----
 // szAnswer=$(zenity $(sleep .01;...attach...) --question --title="Copy" --no-wrap --text="Go on?"
-//   --icon-name=dialog-question 2>/dev/null );if [ $? = 0 ];then echo 1;else echo 0;fi
+//   --icon-name=dialog-question 2>&4 );if [ $? = 0 ];then echo 1;else echo 0;fi
 // (zenity 4: --icon=dialog-question)
 // A long message (longText) comes in a scrolling view of bounded size,
 // which reads it on the command's standard input (zenityBoxInput):
 // szAnswer=$(zenity --text-info --title="Copy" --width=760 --height=560
-//   --ok-label=Yes --cancel-label=No 2>/dev/null );if [ $? = 0 ];then echo 1;else echo 0;fi
+//   --ok-label=Yes --cancel-label=No 2>&4 );if [ $? = 0 ];then echo 1;else echo 0;fi
 std::string zenityBox(Box const &box, ZenityFacts const &facts);
 // The standard input of zenityBox's command: a long message, nothing for
 // one the box shows as its label.
@@ -68,27 +73,27 @@ constexpr int kZenityViewWidth = 760;
 constexpr int kZenityViewHeight = 560;
 
 // ---- input box ----
-// szAnswer=$(zenity --entry --title="T" --text="Name?" --entry-text="Ann" 2>/dev/null );
+// szAnswer=$(zenity --entry --title="T" --text="Name?" --entry-text="Ann" 2>&4 );
 //   if [ $? = 0 ];then printf "1%s\n" "$szAnswer";else printf "0%s\n" "$szAnswer";fi
 std::string zenityEntry(input::Texts const &t, ZenityFacts const &facts);
 
 // ---- colour chooser ----
-// zenity --attach=0x1a00004 --color-selection --show-palette --color='#f5ca20' --title="Pick" 2>/dev/null
+// zenity --attach=0x1a00004 --color-selection --show-palette --color='#f5ca20' --title="Pick" 2>&4
 std::string zenityColor(ColorCall const &c, ZenityFacts const &facts);
 
 // ---- notification (zenity itself, version class 3.18 or later) ----
-// zenity --notification --window-icon 'info' --text "Title<line feed>Message " 2>/dev/null
+// zenity --notification --window-icon 'info' --text "Title<line feed>Message " 2>&4
 // (zenity 4: --icon 'info')
 std::string zenityNotify(NotifyTexts const &t, ZenityFacts const &facts);
 
 // ---- file dialogs ----
 // zenity --file-selection --save --confirm-overwrite --title="T" --filename="/home/u/a.txt"
-//   --file-filter='Notes | *.txt *.md' --file-filter='All files | *' 2>/dev/null
+//   --file-filter='Notes | *.txt *.md' --file-filter='All files | *' 2>&4
 // (zenity 4 without --confirm-overwrite)
 std::string zenitySave(FileTexts const &t, ZenityFacts const &facts);
-// zenity --file-selection --multiple --title="T" --filename="/home/u/" --file-filter='Images | *.png' ... 2>/dev/null
+// zenity --file-selection --multiple --title="T" --filename="/home/u/" --file-filter='Images | *.png' ... 2>&4
 std::string zenityOpen(FileTexts const &t, ZenityFacts const &facts);
-// zenity --file-selection --directory --title="T" --filename="/srv" 2>/dev/null
+// zenity --file-selection --directory --title="T" --filename="/srv" 2>&4
 std::string zenityFolder(FileTexts const &t, ZenityFacts const &facts);
 
 // The file options, which yad shares: " --filename="..."" or nothing (a
@@ -99,7 +104,9 @@ std::string zenityFilter(FileTexts const &t);
 // The icon's name in the icon theme after "dialog-", which yad shares: an
 // unknown icon type reads as information.
 std::string themeIcon(std::string const &icon);
-// " 2>/dev/null " when silent.
+// " 2>&4 " when silent: the error output goes to the descriptor the
+// runner keeps to itself (see core/process), so that it reaches no one but
+// the runner still learns its last line.
 std::string silencing(bool silent);
 
 }  // namespace gvx

@@ -1,5 +1,6 @@
 #include "core/call.hpp"
 
+#include "core/errors.hpp"
 #include "core/text.hpp"
 
 #include <condition_variable>
@@ -19,6 +20,29 @@ bool quoteGuardOn() {
         if (value && std::strcmp(value, "1") == 0) gulvex_exactTexts = 1;
     });
     return gulvex_exactTexts == 0;
+}
+
+void recordRefused(char const *replacement) {
+    struct Named {
+        char const *replacement;
+        char const *name;
+    };
+    static Named const kNames[] = {
+        {kInvalidTitle, "title"},
+        {kInvalidMessage, "message"},
+        {kInvalidDefaultInput, "default input"},
+        {kInvalidDefaultPath, "default path"},
+        {kInvalidFilterDescription, "filter description"},
+        {kInvalidFilterPattern, "filter pattern"},
+        {kInvalidDefaultHexRgb, "default colour"},
+    };
+    char const *name = "text";
+    for (Named const &n : kNames)
+        if (n.replacement == replacement) name = n.name;
+    recordError(ErrorCode::TextRefused,
+                std::string("the ") + name +
+                    " holds a quote or another sequence that could leave its quotes; the guard's text was shown "
+                    "in its place (gulvex_exactTexts shows every text as given)");
 }
 
 namespace {

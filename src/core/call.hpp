@@ -30,9 +30,16 @@ bool quoteGuardOn();
 // Whether the quote guard replaces this text.
 inline bool refusedText(char const *text) { return quoteGuardOn() && gvx_quoteDetected(text) != 0; }
 
+// Records for gulvex_lastError that the text that `replacement` (one of
+// the kInvalid texts above) stands in for was refused.
+void recordRefused(char const *replacement);
+
 // Replaces a text that the quote guard rejects by its fixed replacement.
 inline void guard(char const *&text, char const *replacement) {
-    if (refusedText(text)) text = replacement;
+    if (refusedText(text)) {
+        recordRefused(replacement);
+        text = replacement;
+    }
 }
 
 bool isQuery(char const *title);

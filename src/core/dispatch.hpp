@@ -12,6 +12,7 @@
 #pragma once
 
 #include "core/call.hpp"
+#include "core/outcome.hpp"
 #include "core/runner.hpp"
 
 #include <cstddef>
@@ -48,6 +49,7 @@ struct Backend {
     Runs runs = Runs::Command;
     bool answerFiles = false;  // the command passes its answer through the answer files
     bool showsWindow = true;   // a query answers "a window" (1, the marker); else 0 or null
+    CancelStatuses cancels{};  // the exit statuses by which its program says "cancelled"
     Detail detail{};
 
     static constexpr Backend command(char const *word, Usable usable, Build build) {
@@ -85,6 +87,13 @@ struct Backend {
         row.showsWindow = false;
         return row;
     }
+    // The command ends with its program's exit status, and these statuses
+    // mean "cancelled": any other but 0 is a failure of the program.
+    constexpr Backend cancelling(CancelStatuses statuses) const {
+        Backend row = *this;
+        row.cancels = statuses;
+        return row;
+    }
     constexpr Backend with(Detail value) const {
         Backend row = *this;
         row.detail = value;
@@ -118,13 +127,16 @@ bool answerQuery(Row const &row) {
 LastLine runCommand(std::string const &command, bool answerFiles, std::size_t readSize,
                     std::optional<std::string_view> input = std::nullopt);
 
-// Builds and runs the command of a chosen row.
+// Builds and runs the command of a chosen row, and records a failure of
+// its program for gulvex_lastError.
 template <class Row, class Call>
 LastLine runRow(Row const &row, Call const &call, std::size_t readSize) {
     std::optional<std::string> const input = row.input ? row.input(call) : std::nullopt;
     std::optional<std::string_view> view;
     if (input) view = *input;
-    return runCommand(row.build(call), row.answerFiles, readSize, view);
+    LastLine line = runCommand(row.build(call), row.answerFiles, readSize, view);
+    recordCommandEnd(row.word, {line.started, line.startError, line.status, line.errorLine}, row.cancels);
+    return line;
 }
 
 }  // namespace gvx

@@ -8,15 +8,29 @@ namespace gvx {
 namespace {
 
 thread_local CallError current;
+thread_local int depth = 0;
+
+int rank(ErrorCode code) {
+    switch (code) {
+    case ErrorCode::Ok: return 0;
+    case ErrorCode::Cancelled: return 1;
+    case ErrorCode::TextRefused: return 2;
+    default: return 3;
+    }
+}
 
 }  // namespace
+
+DialogCall::DialogCall() {
+    if (depth++ == 0) beginCall();
+}
+
+DialogCall::~DialogCall() { --depth; }
 
 void beginCall() { current = CallError{}; }
 
 void recordError(ErrorCode code, std::string message) {
-    bool const replace = current.code == ErrorCode::Ok ||
-                         (current.code == ErrorCode::Cancelled && code == ErrorCode::ProgramFailed);
-    if (!replace) return;
+    if (rank(code) <= rank(current.code)) return;
     current.code = code;
     current.message = std::move(message);
 }

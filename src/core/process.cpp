@@ -73,19 +73,30 @@ int closeFrom(posix_spawn_file_actions_t *actions, int first) {
 
 // The file actions that give the program its descriptors (see the header).
 int describeDescriptors(posix_spawn_file_actions_t *actions, int input, int output, ErrorOutput error,
-                        bool inputClosed, bool errorClosed) {
+                        bool inputClosed, bool errorClosed, int errors, QuietErrors quiet, int quietPipe) {
     int failed = 0;
     if (input >= 0) failed = ::posix_spawn_file_actions_adddup2(actions, input, 0);
     else if (inputClosed) failed = ::posix_spawn_file_actions_addopen(actions, 0, "/dev/null", O_RDONLY, 0);
     if (!failed) failed = ::posix_spawn_file_actions_adddup2(actions, output, 1);
     if (!failed) {
         if (error == ErrorOutput::WithOutput) failed = ::posix_spawn_file_actions_adddup2(actions, 1, 2);
+        else if (error == ErrorOutput::Piped) failed = ::posix_spawn_file_actions_adddup2(actions, errors, 2);
         else if (error == ErrorOutput::Discarded || errorClosed)
             failed = ::posix_spawn_file_actions_addopen(actions, 2, "/dev/null", O_WRONLY, 0);
     }
     int const watchdog = watchdogDescriptor();
     if (!failed && watchdog > 2) failed = ::posix_spawn_file_actions_adddup2(actions, watchdog, 3);
-    if (!failed) failed = closeFrom(actions, watchdog > 2 ? 4 : 3);
+    int const q = kQuietErrorDescriptor;
+    if (!failed && quiet == QuietErrors::Piped) failed = ::posix_spawn_file_actions_adddup2(actions, quietPipe, q);
+    else if (!failed && quiet == QuietErrors::Discarded)
+        failed = ::posix_spawn_file_actions_addopen(actions, q, "/dev/null", O_WRONLY, 0);
+    int first = watchdog > 2 ? 4 : 3;
+    if (quiet != QuietErrors::Closed) {
+        // Descriptor 3 stays closed without a watchdog.
+        if (!failed && first == 3) failed = ::posix_spawn_file_actions_addclose(actions, 3);
+        first = q + 1;
+    }
+    if (!failed) failed = closeFrom(actions, first);
     return failed;
 }
 
@@ -107,9 +118,10 @@ unsigned long passingShortages() { return shortages.load(); }
 Child::~Child() { wait(); }
 
 Child::Child(Child &&other) noexcept
-    : pid_(other.pid_), error_(other.error_), output_(other.output_), input_(other.input_) {
+    : pid_(other.pid_), error_(other.error_), output_(other.output_), input_(other.input_), errors_(other.errors_),
+      quiet_(other.quiet_) {
     other.pid_ = -1;
-    other.output_ = other.input_ = -1;
+    other.output_ = other.input_ = other.errors_ = other.quiet_ = -1;
 }
 
 Child &Child::operator=(Child &&other) noexcept {
@@ -119,8 +131,10 @@ Child &Child::operator=(Child &&other) noexcept {
         error_ = other.error_;
         output_ = other.output_;
         input_ = other.input_;
+        errors_ = other.errors_;
+        quiet_ = other.quiet_;
         other.pid_ = -1;
-        other.output_ = other.input_ = -1;
+        other.output_ = other.input_ = other.errors_ = other.quiet_ = -1;
     }
     return *this;
 }
@@ -132,17 +146,24 @@ Child Child::start(std::string const &path, std::vector<std::string> const &argv
     bool const errorClosed = options.error == ErrorOutput::Inherited && !isOpen(2);
     int out[2] = {-1, -1};
     int in[2] = {-1, -1};
-    if (!pipeAboveStandard(out) || (options.input == InputFrom::Pipe && !pipeAboveStandard(in))) {
+    int err[2] = {-1, -1};
+    int quiet[2] = {-1, -1};
+    if (!pipeAboveStandard(out) || (options.input == InputFrom::Pipe && !pipeAboveStandard(in)) ||
+        (options.error == ErrorOutput::Piped && !pipeAboveStandard(err)) ||
+        (options.quiet == QuietErrors::Piped && !pipeAboveStandard(quiet))) {
         child.error_ = errno;
-        closeQuietly(out[0]);
-        closeQuietly(out[1]);
+        for (int *ends : {out, in, err, quiet}) {
+            closeQuietly(ends[0]);
+            closeQuietly(ends[1]);
+        }
         if (passingShortage(child.error_)) ++shortages;
         return child;
     }
     posix_spawn_file_actions_t actions;
     int failed = ::posix_spawn_file_actions_init(&actions);
     if (!failed) {
-        failed = describeDescriptors(&actions, in[0], out[1], options.error, inputClosed, errorClosed);
+        failed = describeDescriptors(&actions, in[0], out[1], options.error, inputClosed, errorClosed, err[1],
+                                     options.quiet, quiet[1]);
         char *const *const environment = options.environment ? options.environment : environ;
         std::vector<char *> args = pointers(argv);
         pid_t pid = -1;
@@ -159,13 +180,18 @@ Child Child::start(std::string const &path, std::vector<std::string> const &argv
     }
     closeQuietly(out[1]);
     closeQuietly(in[0]);
+    closeQuietly(err[1]);
+    closeQuietly(quiet[1]);
     child.output_ = out[0];
     child.input_ = in[1];
+    child.errors_ = err[0];
+    child.quiet_ = quiet[0];
     if (failed) {
         child.error_ = failed;
         if (passingShortage(failed)) ++shortages;
         child.closeOutput();
         child.closeInput();
+        child.closeErrors();
     }
     return child;
 }
@@ -176,8 +202,19 @@ Child Child::shell(std::string const &line, ChildOptions const &options) {
 
 void Child::closeOutput() { closeQuietly(output_); }
 void Child::closeInput() { closeQuietly(input_); }
+void Child::closeErrors() {
+    closeError();
+    closeQuietErrors();
+}
+void Child::closeError() { closeQuietly(errors_); }
+void Child::closeQuietErrors() { closeQuietly(quiet_); }
 
 std::optional<int> Child::wait() {
+    closeErrors();
+    return waitLeavingErrors();
+}
+
+std::optional<int> Child::waitLeavingErrors() {
     closeOutput();
     closeInput();
     if (pid_ <= 0) return std::nullopt;
@@ -194,6 +231,7 @@ std::optional<int> Child::wait() {
 void Child::release() {
     closeOutput();
     closeInput();
+    closeErrors();
     if (pid_ <= 0) return;
     int status = 0;
     pid_t got;

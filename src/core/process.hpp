@@ -10,7 +10,10 @@
 //      the output pipe;
 //   3  the write end of the answer folder's watchdog, when there is one
 //      (the watchdog waits until every program that may still write an
-//      answer has ended).
+//      answer has ended);
+//   4  when asked for, where a dialog's command line sends the error
+//      output it silences ("2>&4"): /dev/null, or a pipe the library reads
+//      and keeps to itself.
 // Nothing else of the caller's is handed on: a secret file, a listening
 // socket or a pipe the caller left without close-on-exec stays in the
 // caller, and a program left running in the background holds none of them.
@@ -27,8 +30,19 @@ namespace gvx {
 enum class ErrorOutput {
     Inherited,  // this process's standard error
     Discarded,  // /dev/null ("2>/dev/null")
-    WithOutput  // into the pipe, with standard output ("2>&1")
+    WithOutput,  // into the pipe, with standard output ("2>&1")
+    Piped        // a pipe of its own, which the library reads (Child::errors)
 };
+
+// What descriptor 4 of a started program is (see the header comment).
+enum class QuietErrors {
+    Closed,     // not open
+    Discarded,  // /dev/null
+    Piped       // a pipe the library reads (Child::quietErrors)
+};
+
+// The descriptor a command line redirects the error output it silences to.
+inline constexpr int kQuietErrorDescriptor = 4;
 
 // Where a started program's standard input comes from.
 enum class InputFrom {
@@ -39,6 +53,7 @@ enum class InputFrom {
 struct ChildOptions {
     ErrorOutput error = ErrorOutput::Inherited;
     InputFrom input = InputFrom::Inherited;
+    QuietErrors quiet = QuietErrors::Closed;
     // "NAME=value" texts; null for this process's environment.
     char *const *environment = nullptr;
 };
@@ -71,10 +86,19 @@ public:
     pid_t pid() const { return pid_; }
     int output() const { return output_; }  // read end of its standard output
     int input() const { return input_; }    // write end of its standard input, or -1
+    int errors() const { return errors_; }  // read end of its standard error (Piped), or -1
+    int quietErrors() const { return quiet_; }  // read end of its descriptor 4 (Piped), or -1
 
     void closeOutput();
     void closeInput();
-    // Closes both pipes and waits for the program.  Its wait status; nothing
+    void closeErrors();  // both error pipes
+    void closeError();
+    void closeQuietErrors();
+    // Closes the output and input pipes and waits for the program, leaving
+    // the error pipes open so that what the program wrote there before it
+    // ended can still be read.  Its wait status, as wait's.
+    std::optional<int> waitLeavingErrors();
+    // Closes every pipe and waits for the program.  Its wait status; nothing
     // when it never started or was reaped by someone else (a caller that
     // ignores SIGCHLD, or reaps every child in its own handler).
     std::optional<int> wait();
@@ -87,6 +111,8 @@ private:
     int error_ = 0;
     int output_ = -1;
     int input_ = -1;
+    int errors_ = -1;
+    int quiet_ = -1;
 };
 
 // Reaps, without waiting, the programs released since that have ended.

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace gvx {
@@ -40,16 +41,47 @@ long writeWithoutSigpipe(int fd, char const *from, std::size_t size) {
     return n;
 }
 
-ChildOptions shellOptions(bool withInput) {
+ChildOptions shellOptions(bool withInput, bool errors) {
     ChildOptions options;
     if (withInput) options.input = InputFrom::Pipe;
+    options.quiet = QuietErrors::Discarded;
+    if (errors) {
+        options.error = ErrorOutput::Piped;
+        options.quiet = QuietErrors::Piped;
+    }
     return options;
+}
+
+bool standardErrorOpen() { return ::fcntl(2, F_GETFD) >= 0 || errno != EBADF; }
+
+// A descriptor that becomes readable when the process ends; -1 where the
+// system has none.
+int endOf(pid_t pid) {
+#ifdef SYS_pidfd_open
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+    (void)pid;
+    return -1;
+#endif
 }
 
 }  // namespace
 
-Pipe::Pipe(std::string const &command, std::optional<std::string_view> input)
-    : child_(Child::shell(searchPathStatements() + command, shellOptions(input.has_value()))) {
+void ErrorTail::append(char const *from, std::size_t n) {
+    for (char const *end = from + n; from < end;) {
+        char const *feed = static_cast<char const *>(std::memchr(from, '\n', static_cast<std::size_t>(end - from)));
+        open_.append(from, feed ? feed : end);
+        if (open_.size() > kKept) open_.erase(0, open_.size() - kKept);
+        if (!feed) break;
+        if (open_.find_first_not_of(" \t\r") != std::string::npos) last_.swap(open_);
+        open_.clear();
+        from = feed + 1;
+    }
+}
+
+Pipe::Pipe(std::string const &command, std::optional<std::string_view> input, bool errors)
+    : child_(Child::shell(searchPathStatements() + command, shellOptions(input.has_value(), errors))),
+      forwardErrors_(errors && standardErrorOpen()) {
     if (input && child_.input() >= 0) {
         input_ = *input;
         ::fcntl(child_.input(), F_SETFL, ::fcntl(child_.input(), F_GETFL) | O_NONBLOCK);
@@ -70,14 +102,61 @@ void Pipe::feed() {
     }
 }
 
+long Pipe::takeErrors(int fd, bool quiet) {
+    char chunk[4096];
+    long const n = readRetrying(fd, chunk, sizeof chunk);
+    if (n <= 0) {
+        if (n < 0 && errno == EAGAIN) return n;
+        if (quiet) child_.closeQuietErrors();
+        else child_.closeError();
+        return 0;
+    }
+    errorTail_.append(chunk, static_cast<std::size_t>(n));
+    if (!quiet && forwardErrors_) {
+        for (long done = 0, w; done < n; done += w)
+            if ((w = writeWithoutSigpipe(2, chunk + done, static_cast<std::size_t>(n - done))) <= 0) break;
+    }
+    return n;
+}
+
+void Pipe::drainErrors() {
+    int const ended = child_.started() ? endOf(child_.pid()) : -1;
+    while (ended >= 0 && (child_.errors() >= 0 || child_.quietErrors() >= 0)) {
+        pollfd ends[3] = {{ended, POLLIN, 0}, {child_.errors(), POLLIN, 0}, {child_.quietErrors(), POLLIN, 0}};
+        if (::poll(ends, 3, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (ends[1].revents) takeErrors(child_.errors(), false);
+        if (ends[2].revents) takeErrors(child_.quietErrors(), true);
+        if (ends[0].revents) break;
+    }
+    if (ended >= 0) ::close(ended);
+    // What is left once the command has ended (or where its end cannot be
+    // waited for): a program it left running may hold the pipes open.
+    for (int fd : {child_.errors(), child_.quietErrors()})
+        if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    while (child_.errors() >= 0 && takeErrors(child_.errors(), false) > 0) {}
+    while (child_.quietErrors() >= 0 && takeErrors(child_.quietErrors(), true) > 0) {}
+}
+
 std::size_t Pipe::readSome(char *into, std::size_t size) {
-    while (child_.input() >= 0) {
-        pollfd ends[2] = {{child_.output(), POLLIN, 0}, {child_.input(), POLLOUT, 0}};
-        if (::poll(ends, 2, -1) < 0) {
-            if (errno != EINTR) child_.closeInput();
+    // Until the output has something: the input is fed and the error
+    // output taken as they can.
+    for (;;) {
+        int const in = child_.input(), errors = child_.errors(), quiet = child_.quietErrors();
+        if (in < 0 && errors < 0 && quiet < 0) break;
+        pollfd ends[4] = {{child_.output(), POLLIN, 0}, {in, POLLOUT, 0}, {errors, POLLIN, 0}, {quiet, POLLIN, 0}};
+        if (::poll(ends, 4, -1) < 0) {
+            if (errno != EINTR) {
+                child_.closeInput();
+                child_.closeErrors();
+            }
             continue;
         }
         if (ends[1].revents) feed();
+        if (ends[2].revents) takeErrors(errors, false);
+        if (ends[3].revents) takeErrors(quiet, true);
         if (ends[0].revents) break;
     }
     long const n = readRetrying(child_.output(), into, size);
@@ -117,8 +196,14 @@ std::size_t Pipe::read(char *into, std::size_t n) {
 }
 
 int Pipe::close() {
-    std::optional<int> const status = child_.wait();
-    return status ? *status : -1;
+    if (!closed_) {
+        closed_ = true;
+        child_.closeOutput();
+        child_.closeInput();
+        if (child_.errors() >= 0 || child_.quietErrors() >= 0) drainErrors();
+        status_ = child_.wait();
+    }
+    return status_ ? *status_ : -1;
 }
 
 void traceCommand(std::string const &command) {
@@ -132,7 +217,7 @@ LastLine runForLastLine(std::string const &command, std::size_t readSize, std::o
     LastLine result;
     traceCommand(command);
     std::fflush(nullptr);
-    Pipe pipe(command, input);
+    Pipe pipe(command, input, true);
     if (!pipe.started()) {
         result.startError = pipe.startError();
         return result;
@@ -150,7 +235,8 @@ LastLine runForLastLine(std::string const &command, std::size_t readSize, std::o
         lineOpen = piece.empty() || piece.back() != '\n';
         result.text = piece;
     }
-    pipe.close();
+    result.status = pipe.close();
+    result.errorLine = pipe.errorLine();
     if (!result.text.empty() && result.text.back() == '\n') result.text.pop_back();
     result.wholeKept = !overlong;
     if (!overlong && !result.whole.empty() && result.whole.back() == '\n') result.whole.pop_back();
@@ -163,13 +249,17 @@ WholeOutput runForWholeOutput(std::string const &command, char *block, std::size
     block[0] = '\0';
     traceCommand(command);
     std::fflush(nullptr);
-    Pipe pipe(command);
-    if (!pipe.started()) return result;
+    Pipe pipe(command, std::nullopt, true);
+    if (!pipe.started()) {
+        result.startError = pipe.startError();
+        return result;
+    }
     result.started = true;
     result.length = pipe.read(block, size - 1);
     char extra;
     result.overflow = result.length == size - 1 && pipe.read(&extra, 1) == 1;
-    pipe.close();
+    result.status = pipe.close();
+    result.errorLine = pipe.errorLine();
     block[result.length] = '\0';
     return result;
 }

@@ -10,6 +10,22 @@
 
 namespace gvx {
 
+// The last line that is not empty of a stream read in pieces, at most
+// kKept bytes of it (its end when it is longer): bounded memory whatever
+// the stream's length.
+class ErrorTail {
+public:
+    static constexpr std::size_t kKept = 512;
+    void append(char const *from, std::size_t n);
+    // The last line that is not empty (the unfinished one, once it holds
+    // more than blanks), without its line feed.
+    std::string const &line() const { return open_.find_first_not_of(" \t\r") != std::string::npos ? open_ : last_; }
+
+private:
+    std::string last_;  // the last complete line that is not empty
+    std::string open_;  // the line still coming
+};
+
 // A shell command ("/bin/sh -c") whose standard output is piped back, as
 // popen's mode "r" would, but started as core/process starts every program
 // (it gets the standard descriptors and nothing else of the caller's).
@@ -23,9 +39,18 @@ namespace gvx {
 // fills with those bytes while it reads the output, then closes; the bytes
 // must stay valid for the life of the Pipe.  Without, the command reads the
 // caller's standard input.
+//
+// With `errors`, the command's standard error and its descriptor 4 (where
+// its line sends the error output it silences) are pipes read along with
+// the output: what comes on standard error is passed on to this process's
+// standard error as it comes (as if the command wrote there itself), what
+// comes on descriptor 4 goes no further, and the last line of either that
+// is not empty is kept (errorLine).  Without, the command writes to this
+// process's standard error and its descriptor 4 is /dev/null.
 class Pipe {
 public:
-    explicit Pipe(std::string const &command, std::optional<std::string_view> input = std::nullopt);
+    explicit Pipe(std::string const &command, std::optional<std::string_view> input = std::nullopt,
+                  bool errors = false);
     ~Pipe();
     Pipe(Pipe const &) = delete;
     Pipe &operator=(Pipe const &) = delete;
@@ -39,8 +64,12 @@ public:
     bool readLine(std::string &line, std::size_t size);
     // Reads up to n bytes, as fread does; fewer only at the end.
     std::size_t read(char *into, std::size_t n);
-    // Waits for the command; returns its wait status, -1 if never started.
+    // Waits for the command; returns its wait status, -1 if never started
+    // (or reaped by someone else).
     int close();
+    // The last line that was not empty among what the command wrote to
+    // its standard error and descriptor 4 (complete once closed).
+    std::string const &errorLine() const { return errorTail_.line(); }
 
 private:
     // Appends what the next read brings to pending_; false at the end.
@@ -51,9 +80,21 @@ private:
     // Writes what the command's standard input can take now.
     void feed();
 
+    // Reads what is waiting on the error pipe `fd` (quiet: descriptor 4):
+    // the number of bytes; 0 at its end, when it is closed; below 0 when
+    // nothing waits (EAGAIN).
+    long takeErrors(int fd, bool quiet);
+    // After the output's end: reads the error pipes until the command has
+    // ended, then what it left in them.
+    void drainErrors();
+
     Child child_;
     std::string_view input_;  // not yet written to the command
     std::string pending_;     // read from the pipe, not yet handed out
+    bool forwardErrors_ = false;  // this process has a standard error to pass them on to
+    ErrorTail errorTail_;
+    std::optional<int> status_;
+    bool closed_ = false;
 };
 
 // Prints "lDialogString: <command>" when gulvex_verbose is set.
@@ -70,8 +111,12 @@ struct LastLine {
     std::string whole;
     bool wholeKept = false;
     static constexpr std::size_t kWholeKept = 8192;
+    int status = -1;        // the shell's wait status; -1 when not known
+    std::string errorLine;  // see Pipe::errorLine
 };
 
+// The dialogs' runs below read the command's error output (see Pipe).
+//
 // Traces, runs, reads the output in reads of at most readSize-1 bytes (each
 // replacing the one before) until the end, closes.  `input`, when given, is
 // the command's standard input (see Pipe).
@@ -80,6 +125,9 @@ LastLine runForLastLine(std::string const &command, std::size_t readSize,
 
 struct WholeOutput {
     bool started = false;   // the shell could be started
+    int startError = 0;     // why not (see Child::startError)
+    int status = -1;        // the shell's wait status; -1 when not known
+    std::string errorLine;  // see Pipe::errorLine
     std::size_t length = 0;  // bytes read into the block, which is terminated after them
     bool overflow = false;   // more was printed than the block holds
 };

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace gvx {
 
@@ -16,5 +17,11 @@ bool saveTypedAccepted(std::string const &answer);
 // when no readable file is left.  kdialog's multiple selection prints one
 // path per line.
 std::optional<std::string> openAnswer(std::string output, bool multiple, bool linesAreEntries);
+// The same answer as its names, not joined: with `barsCarried` a name may
+// hold "|" where the program prints one path per line.  A name that the
+// answer cannot carry ("|" in a name of a joined answer, or a name that a
+// program joining by "|" split) is recorded for gulvex_lastError.
+std::optional<std::vector<std::string>> openEntries(std::string output, bool multiple, bool linesAreEntries,
+                                                    bool barsCarried);
 
 }  // namespace gvx

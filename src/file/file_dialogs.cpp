@@ -52,19 +52,24 @@ FileRow const kOrder[] = {
                      [](FileTexts const &t) {
                          return forKind(t.kind, kdialogSave, kdialogOpen, kdialogFolder)(t, kdialogCanAttach());
                      })
-        .with(kLinesAreEntries),
+        .with(kLinesAreEntries)
+        .cancelling(kKdialogCancels),
     FileRow::command("zenity", FileRow::when<gvx_zenityPresent>,
                      [](FileTexts const &t) { return zenityFamilyFile(t, ZenityProgram::Zenity); })
-        .with(kLinesAreEntries),
+        .with(kLinesAreEntries)
+        .cancelling(kZenityCancels),
     FileRow::command("matedialog", FileRow::when<gvx_matedialogPresent>,
                      [](FileTexts const &t) { return zenityFamilyFile(t, ZenityProgram::Matedialog); })
-        .with(kLinesAreEntries),
+        .with(kLinesAreEntries)
+        .cancelling(kZenityCancels),
     FileRow::command("qarma", [](FileTexts const &) { return gvx_shellementaryPresent() || gvx_qarmaPresent(); },
                      [](FileTexts const &t) { return zenityFamilyFile(t, ZenityProgram::Qarma); })
-        .with(kLinesAreEntries),
+        .with(kLinesAreEntries)
+        .cancelling(kZenityCancels),
     FileRow::command("yad", FileRow::when<gvx_yadPresent>,
                      [](FileTexts const &t) { return forKind(t.kind, yadSave, yadOpen, yadFolder)(t, gulvex_silent != 0); })
-        .with(kLinesAreEntries),
+        .with(kLinesAreEntries)
+        .cancelling(kYadCancels),
     FileRow::command("python3-tkinter", [](FileTexts const &t) { return pythonAllowed(t) && tkinter3Present() == 1; },
                      [](FileTexts const &t) {
                          return forKind(t.kind, python3Save, python3Open, python3Folder)(t, python3Interpreter());
@@ -118,6 +123,7 @@ FileTexts guardFileTexts(FileKind kind, char const *title, char const *defaultPa
     t.kind = kind;
     for (int i = 0; i < patternCount; ++i) {
         if (refusedText(patterns[i])) {
+            recordRefused(kInvalidFilterPattern);
             title = kInvalidFilterPattern;
             description = nullptr;
             t.patterns.clear();

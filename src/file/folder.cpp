@@ -1,5 +1,7 @@
 // The select folder dialog: asks for an existing directory.
 #include "core/call.hpp"
+#include "core/errors.hpp"
+#include "core/outcome.hpp"
 #include "core/dispatch.hpp"
 #include "core/text.hpp"
 #include "file/file_dialogs.hpp"
@@ -14,8 +16,7 @@ thread_local char folderResult[1024];
 }  // namespace
 }  // namespace gvx
 
-extern "C" char *gulvex_selectFolderDialog(char const *aTitle, char const *aDefaultPath) {
-    gvx::OneCallAtATime const oneCall;
+static char *selectFolderDialogCall(char const *aTitle, char const *aDefaultPath) {
     using namespace gvx;
     folderResult[0] = '\0';
     FileTexts const t = guardFileTexts(FileKind::Folder, aTitle, aDefaultPath, 0, nullptr, nullptr);
@@ -41,4 +42,12 @@ extern "C" char *gulvex_selectFolderDialog(char const *aTitle, char const *aDefa
     if (answer.empty() || !isExistingDirectory(answer)) return nullptr;
     if (!copyWhole(folderResult, sizeof folderResult, answer)) return nullptr;
     return folderResult;
+}
+
+extern "C" char *gulvex_selectFolderDialog(char const *aTitle, char const *aDefaultPath) {
+    gvx::OneCallAtATime const oneCall;
+    gvx::DialogCall const record;
+    char *const answer = selectFolderDialogCall(aTitle, aDefaultPath);
+    if (!answer && !gvx::isQuery(aTitle)) gvx::recordCancelled();
+    return answer;
 }

@@ -3,6 +3,8 @@
 // owned by the library and released at the start of the next call.
 #include "core/call.hpp"
 #include "core/dispatch.hpp"
+#include "core/errors.hpp"
+#include "core/outcome.hpp"
 #include "core/runner.hpp"
 #include "core/tempfiles.hpp"
 #include "core/text.hpp"
@@ -78,11 +80,23 @@ char *keep(std::string const &answer) {
 // folder of the line holds a name with a break; the folders listed for the
 // paths' own checks tell that without a look-up per line.
 std::optional<std::string> openAnswer(std::string output, bool multiple, bool linesAreEntries) {
+    std::optional<std::vector<std::string>> const names = openEntries(std::move(output), multiple, linesAreEntries, false);
+    if (!names) return std::nullopt;
+    std::string joined;
+    for (std::string const &name : *names) {
+        if (!joined.empty()) joined += '|';
+        joined += name;
+    }
+    return joined;
+}
+
+std::optional<std::vector<std::string>> openEntries(std::string output, bool multiple, bool linesAreEntries,
+                                                    bool barsCarried) {
     chompOne(output);
     if (output.empty()) return std::nullopt;
     if (!multiple) {
         if (!isReadableFile(output)) return std::nullopt;
-        return output;
+        return std::vector<std::string>{output};
     }
     char const separator = linesAreEntries ? '\n' : '|';
     std::string_view const all(output);
@@ -93,15 +107,25 @@ std::optional<std::string> openAnswer(std::string output, bool multiple, bool li
         std::string_view const entry = all.substr(start, end - start);
         entries.push_back(entry);
         if (!entry.empty()) {
-            if (entry[0] != '/' || entry.find('|') != std::string_view::npos) return std::nullopt;
+            if (entry[0] != '/') {
+                if (!linesAreEntries)
+                    recordError(ErrorCode::NotCarried,
+                                "a chosen name holds \"|\", which the program joins its names with");
+                return std::nullopt;
+            }
+            if (!barsCarried && entry.find('|') != std::string_view::npos) {
+                recordError(ErrorCode::NotCarried, "a chosen name holds \"|\", which joins the names of this "
+                                                   "answer (the list entry point carries any name): " +
+                                                       std::string(entry));
+                return std::nullopt;
+            }
             paths.push_back(entry);
         }
         if (end == all.size()) break;
         start = end + 1;
     }
     ChosenPaths const chosen(paths);
-    std::string kept;
-    kept.reserve(all.size());
+    std::vector<std::string> kept;
     // What a line reads on from: the last path, then the break of each
     // blank line since.
     std::string_view last;
@@ -121,38 +145,41 @@ std::optional<std::string> openAnswer(std::string output, bool multiple, bool li
         }
         last = entry;
         blanks = 0;
-        if (chosen.readableFile(index++)) {
-            if (!kept.empty()) kept += '|';
-            kept += entry;
-        }
+        if (chosen.readableFile(index++)) kept.emplace_back(entry);
     }
     if (kept.empty()) return std::nullopt;
     return kept;
 }
 
-}  // namespace gvx
+namespace {
 
-extern "C" char *gulvex_openFileDialog(char const *aTitle, char const *aDefaultPathAndFile, int aNumOfFilterPatterns,
-                                       char const *const *aFilterPatterns, char const *aSingleFilterDescription,
-                                       int aAllowMultipleSelects) {
-    gvx::OneCallAtATime const oneCall;
-    using namespace gvx;
+// The open dialog's call: the names chosen, or nothing.
+std::optional<std::vector<std::string>> openNames(char const *aTitle, char const *aDefaultPathAndFile,
+                                                  int aNumOfFilterPatterns, char const *const *aFilterPatterns,
+                                                  char const *aSingleFilterDescription, int aAllowMultipleSelects,
+                                                  bool barsCarried, char *&queryAnswer) {
     FileTexts t = guardFileTexts(FileKind::Open, aTitle, aDefaultPathAndFile, aNumOfFilterPatterns, aFilterPatterns, aSingleFilterDescription);
     t.multiple = aAllowMultipleSelects != 0;
-    releaseResult();
+    queryAnswer = nullptr;
     bool const query = isQuery(t.title.c_str());
 
     std::size_t size = 0;
     char *block = nullptr;
-    if (!query && !(block = takeBlock(t.multiple, size))) return nullptr;
+    if (!query && !(block = takeBlock(t.multiple, size))) {
+        recordError(ErrorCode::ProgramFailed, "no memory for the answer");
+        return std::nullopt;
+    }
 
     FileRow const *row = fileBackend(t);
-    if (query) return row ? (answerQuery(*row) ? GULVEX_QUERY_MARKER : nullptr) : fallbackQuery(t.title);
+    if (query) {
+        queryAnswer = row ? (answerQuery(*row) ? GULVEX_QUERY_MARKER : nullptr) : fallbackQuery(t.title);
+        return std::nullopt;
+    }
 
-    std::optional<std::string> answer;
+    std::optional<std::vector<std::string>> answer;
     if (!row) {
         std::string const typed = askThroughInputBox(t.title, "Open file from ", t.defaultPath);
-        if (!typed.empty() && typed.size() < size && isReadableFile(typed)) answer = typed;
+        if (!typed.empty() && typed.size() < size && isReadableFile(typed)) answer = std::vector<std::string>{typed};
     } else {
         // The curses selection in a new window passes its answer through
         // the answer file: whatever stands there (a link included) goes first.
@@ -160,11 +187,73 @@ extern "C" char *gulvex_openFileDialog(char const *aTitle, char const *aDefaultP
         // A cut list of paths could end in a different, existing path: an
         // answer longer than the block is refused.
         WholeOutput const out = runForWholeOutput(row->build(t), block, size);
+        recordCommandEnd(row->word, {out.started, out.startError, out.status, out.errorLine}, row->cancels);
+        if (out.started && out.overflow)
+            recordError(ErrorCode::NotCarried, "the chosen names are longer than the answer can hold");
         if (out.started && !out.overflow)
-            answer = openAnswer(std::string(block, out.length), t.multiple && !row->detail.oneFile,
-                                t.multiple && row->detail.linesAreEntries);
+            answer = openEntries(std::string(block, out.length), t.multiple && !row->detail.oneFile,
+                                 t.multiple && row->detail.linesAreEntries, barsCarried);
     }
     std::free(block);
-    if (answer) openResult.reset(keep(*answer));
+    return answer;
+}
+
+}  // namespace
+
+}  // namespace gvx
+
+extern "C" char *gulvex_openFileDialog(char const *aTitle, char const *aDefaultPathAndFile, int aNumOfFilterPatterns,
+                                       char const *const *aFilterPatterns, char const *aSingleFilterDescription,
+                                       int aAllowMultipleSelects) {
+    gvx::OneCallAtATime const oneCall;
+    gvx::DialogCall const record;
+    using namespace gvx;
+    releaseResult();
+    char *queryAnswer = nullptr;
+    std::optional<std::vector<std::string>> const names =
+        openNames(aTitle, aDefaultPathAndFile, aNumOfFilterPatterns, aFilterPatterns, aSingleFilterDescription,
+                  aAllowMultipleSelects, false, queryAnswer);
+    if (isQuery(aTitle)) return queryAnswer;
+    if (!names) {
+        recordCancelled();
+        return nullptr;
+    }
+    std::string joined;
+    for (std::string const &name : *names) {
+        if (!joined.empty()) joined += '|';
+        joined += name;
+    }
+    openResult.reset(keep(joined));
     return openResult.get();
+}
+
+extern "C" char *gulvex_openFileDialogList(char const *aTitle, char const *aDefaultPathAndFile,
+                                           int aNumOfFilterPatterns, char const *const *aFilterPatterns,
+                                           char const *aSingleFilterDescription, int aAllowMultipleSelects) {
+    gvx::OneCallAtATime const oneCall;
+    gvx::DialogCall const record;
+    using namespace gvx;
+    char *queryAnswer = nullptr;
+    std::optional<std::vector<std::string>> const names =
+        openNames(aTitle, aDefaultPathAndFile, aNumOfFilterPatterns, aFilterPatterns, aSingleFilterDescription,
+                  aAllowMultipleSelects, true, queryAnswer);
+    if (isQuery(aTitle)) return queryAnswer;
+    if (!names) {
+        recordCancelled();
+        return nullptr;
+    }
+    std::size_t size = 1;
+    for (std::string const &name : *names) size += name.size() + 1;
+    char *const list = static_cast<char *>(std::malloc(size));
+    if (!list) {
+        recordError(ErrorCode::ProgramFailed, "no memory for the answer");
+        return nullptr;
+    }
+    char *at = list;
+    for (std::string const &name : *names) {
+        std::memcpy(at, name.c_str(), name.size() + 1);
+        at += name.size() + 1;
+    }
+    *at = '\0';
+    return list;
 }

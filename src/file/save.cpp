@@ -1,6 +1,8 @@
 // The save file dialog: asks for the name of a file to save to.  The file
 // need not exist; its directory must.
 #include "core/call.hpp"
+#include "core/errors.hpp"
+#include "core/outcome.hpp"
 #include "core/dispatch.hpp"
 #include "core/text.hpp"
 #include "file/answers.hpp"
@@ -31,9 +33,8 @@ bool saveTypedAccepted(std::string const &answer) {
 
 }  // namespace gvx
 
-extern "C" char *gulvex_saveFileDialog(char const *aTitle, char const *aDefaultPathAndFile, int aNumOfFilterPatterns,
+static char *saveFileDialogCall(char const *aTitle, char const *aDefaultPathAndFile, int aNumOfFilterPatterns,
                                        char const *const *aFilterPatterns, char const *aSingleFilterDescription) {
-    gvx::OneCallAtATime const oneCall;
     using namespace gvx;
     saveResult[0] = '\0';
     FileTexts const t = guardFileTexts(FileKind::Save, aTitle, aDefaultPathAndFile, aNumOfFilterPatterns,
@@ -59,4 +60,14 @@ extern "C" char *gulvex_saveFileDialog(char const *aTitle, char const *aDefaultP
     if (line.afterLines && (!line.wholeKept || saveAnswerAccepted(line.whole))) return nullptr;
     if (!copyWhole(saveResult, sizeof saveResult, line.text)) return nullptr;
     return saveResult;
+}
+
+extern "C" char *gulvex_saveFileDialog(char const *aTitle, char const *aDefaultPathAndFile, int aNumOfFilterPatterns,
+                                       char const *const *aFilterPatterns, char const *aSingleFilterDescription) {
+    gvx::OneCallAtATime const oneCall;
+    gvx::DialogCall const record;
+    char *const answer =
+        saveFileDialogCall(aTitle, aDefaultPathAndFile, aNumOfFilterPatterns, aFilterPatterns, aSingleFilterDescription);
+    if (!answer && !gvx::isQuery(aTitle)) gvx::recordCancelled();
+    return answer;
 }

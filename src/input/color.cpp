@@ -8,6 +8,8 @@
 #include "backends/yad.hpp"
 #include "backends/zenity.hpp"
 #include "core/call.hpp"
+#include "core/errors.hpp"
+#include "core/outcome.hpp"
 #include "core/dispatch.hpp"
 #include "core/text.hpp"
 #include "gulvex.h"
@@ -34,15 +36,19 @@ Row const kOrder[] = {
     // A zenity older than 2.32 has no colour selection.
     Row::command("zenity3", [](ColorCall const &) { return zenityClass() != ZenityClass::None; },
                  [](ColorCall const &c) { return zenityColor(c, zenityFacts(ZenityProgram::Zenity)); })
-        .with(ColorReading::Zenity),
+        .with(ColorReading::Zenity)
+        .cancelling(kZenityCancels),
     Row::command("matedialog", Row::when<gvx_matedialogPresent>,
                  [](ColorCall const &c) { return zenityColor(c, zenityFacts(ZenityProgram::Matedialog)); })
-        .with(ColorReading::Zenity),
+        .with(ColorReading::Zenity)
+        .cancelling(kZenityCancels),
     Row::command("qarma", [](ColorCall const &) { return gvx_shellementaryPresent() || gvx_qarmaPresent(); },
                  [](ColorCall const &c) { return zenityColor(c, zenityFacts(ZenityProgram::Qarma)); })
-        .with(ColorReading::Zenity),
+        .with(ColorReading::Zenity)
+        .cancelling(kZenityCancels),
     Row::command("yad", Row::when<gvx_yadPresent>, [](ColorCall const &c) { return yadColor(c); })
-        .with(ColorReading::Hex),
+        .with(ColorReading::Hex)
+        .cancelling(kYadCancels),
     Row::command("xdialog", Row::when<xdialogPresent>, [](ColorCall const &c) { return xdialogColor(c); })
         .with(ColorReading::Decimal),
     Row::command("python3-tkinter", Row::when<tkinter3Present>,
@@ -85,9 +91,8 @@ char *askThroughInputBox(char const *title, std::string const &startText, unsign
 }  // namespace
 }  // namespace gvx
 
-extern "C" char *gulvex_colorChooser(char const *aTitle, char const *aDefaultHexRGB,
+static char *colorChooserCall(char const *aTitle, char const *aDefaultHexRGB,
                                      unsigned char const aDefaultRGB[3], unsigned char aoResultRGB[3]) {
-    gvx::OneCallAtATime const oneCall;
     using namespace gvx;
     guard(aTitle, kInvalidTitle);
     guard(aDefaultHexRGB, kInvalidDefaultHexRgb);
@@ -112,4 +117,13 @@ extern "C" char *gulvex_colorChooser(char const *aTitle, char const *aDefaultHex
     if (!answer || answer->size() >= sizeof colorResult) return nullptr;
     copyWhole(colorResult, sizeof colorResult, *answer);
     return colorResult;
+}
+
+extern "C" char *gulvex_colorChooser(char const *aTitle, char const *aDefaultHexRGB,
+                                     unsigned char const aDefaultRGB[3], unsigned char aoResultRGB[3]) {
+    gvx::OneCallAtATime const oneCall;
+    gvx::DialogCall const record;
+    char *const answer = colorChooserCall(aTitle, aDefaultHexRGB, aDefaultRGB, aoResultRGB);
+    if (!answer && !gvx::isQuery(aTitle)) gvx::recordCancelled();
+    return answer;
 }

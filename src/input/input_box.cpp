@@ -10,6 +10,8 @@
 #include "backends/yad.hpp"
 #include "backends/zenity.hpp"
 #include "core/call.hpp"
+#include "core/errors.hpp"
+#include "core/outcome.hpp"
 #include "core/console.hpp"
 #include "core/dispatch.hpp"
 #include "core/tempfiles.hpp"
@@ -50,12 +52,16 @@ Row const kOrder[] = {
     Row::command("kdialog", Row::when<gvx_kdialogPresent>,
                  [](Texts const &t) { return kdialogInput(t, kdialogCanAttach()); }),
     Row::command("zenity", Row::when<gvx_zenityPresent>,
-                 [](Texts const &t) { return zenityEntry(t, zenityFacts(ZenityProgram::Zenity)); }),
+                 [](Texts const &t) { return zenityEntry(t, zenityFacts(ZenityProgram::Zenity)); })
+        .cancelling(kZenityCancels),
     Row::command("matedialog", Row::when<gvx_matedialogPresent>,
-                 [](Texts const &t) { return zenityEntry(t, zenityFacts(ZenityProgram::Matedialog)); }),
+                 [](Texts const &t) { return zenityEntry(t, zenityFacts(ZenityProgram::Matedialog)); })
+        .cancelling(kZenityCancels),
     Row::command("qarma", [](Texts const &) { return gvx_shellementaryPresent() || gvx_qarmaPresent(); },
-                 [](Texts const &t) { return zenityEntry(t, zenityFacts(ZenityProgram::Qarma)); }),
-    Row::command("yad", Row::when<gvx_yadPresent>, [](Texts const &t) { return yadInput(t, gulvex_silent != 0); }),
+                 [](Texts const &t) { return zenityEntry(t, zenityFacts(ZenityProgram::Qarma)); })
+        .cancelling(kZenityCancels),
+    Row::command("yad", Row::when<gvx_yadPresent>, [](Texts const &t) { return yadInput(t, gulvex_silent != 0); })
+        .cancelling(kYadCancels),
     Row::command("gxmessage", Row::when<gxmessagePresent>,
                  [](Texts const &t) { return xmessageInput(t, "gxmessage"); }),
     Row::command("gmessage", Row::when<gmessagePresent>, [](Texts const &t) { return xmessageInput(t, "gmessage"); }),
@@ -117,6 +123,7 @@ char *inputBox(Texts t) {
     Row const *row = firstUsable(kOrder, t);
     if (!row) {
         // A query shows nothing, not even the warning, and never waits.
+        recordNoBackend();
         if (query) {
             setResponse("no_solution");
             return nullptr;
@@ -135,9 +142,16 @@ char *inputBox(Texts t) {
 }  // namespace
 }  // namespace gvx::input
 
-extern "C" char *gulvex_inputBox(char const *aTitle, char const *aMessage, char const *aDefaultInput) {
-    gvx::OneCallAtATime const oneCall;
+static char *inputBoxCall(char const *aTitle, char const *aMessage, char const *aDefaultInput) {
     using namespace gvx::input;
     if (!aTitle && !aMessage && !aDefaultInput) return resultBuffer;
     return inputBox({aTitle, aMessage, aDefaultInput});
+}
+
+extern "C" char *gulvex_inputBox(char const *aTitle, char const *aMessage, char const *aDefaultInput) {
+    gvx::OneCallAtATime const oneCall;
+    gvx::DialogCall const record;
+    char *const answer = inputBoxCall(aTitle, aMessage, aDefaultInput);
+    if (!answer && !gvx::isQuery(aTitle)) gvx::recordCancelled();
+    return answer;
 }

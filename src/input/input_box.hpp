@@ -25,9 +25,12 @@ struct Texts {
 // The answer every command prints: one line, "1" and the typed text when
 // confirmed, "0" (and whatever was printed) when not.  This tail prints it
 // from the exit status and the text kept in szAnswer, with printf, so that
-// the shell neither splits, globs nor unescapes what the user typed.
+// the shell neither splits, globs nor unescapes what the user typed.  The
+// line ends with the program's exit status, which tells a failure from
+// Cancel.
 inline constexpr char kFlaggedAnswerTail[] =
-    ");if [ $? = 0 ];then printf \"1%s\\n\" \"$szAnswer\";else printf \"0%s\\n\" \"$szAnswer\";fi";
+    ");x=$?;if [ $x = 0 ];then printf \"1%s\\n\" \"$szAnswer\";else printf \"0%s\\n\" \"$szAnswer\";fi;"
+    "exit $x";
 
 // Prints the prompt, reads one line from standard input into the result
 // buffer and returns it, or null (own_terminal.cpp).  The console warning

@@ -3,6 +3,7 @@
 
 #include "backends/sound.hpp"
 #include "core/dispatch.hpp"
+#include "core/errors.hpp"
 #include "core/runner.hpp"
 #include "gulvex.h"
 #include "probe/probes.hpp"
@@ -135,8 +136,7 @@ void beepInterruptHandler(int signalNumber) {
 
 }  // namespace gvx
 
-extern "C" void gulvex_beep(void) {
-    gvx::OneCallAtATime const oneCall;
+static void beepCall(void) {
     using namespace gvx;
     Row const *row = firstUsable(kOrder, Beep{});
     // No player: the terminal's bell.
@@ -150,4 +150,10 @@ extern "C" void gulvex_beep(void) {
     }
     SigintDuringTone sigint;
     runWithoutReading(row->build(Beep{}));
+}
+
+extern "C" void gulvex_beep(void) {
+    gvx::OneCallAtATime const oneCall;
+    gvx::DialogCall const record;
+    beepCall();
 }

@@ -10,6 +10,9 @@
 #include "backends/yad.hpp"
 #include "backends/zenity.hpp"
 #include "core/call.hpp"
+#include "core/console.hpp"
+#include "core/errors.hpp"
+#include "core/outcome.hpp"
 #include "core/dispatch.hpp"
 #include "core/tempfiles.hpp"
 #include "core/text.hpp"
@@ -76,13 +79,16 @@ Row const kOrder[] = {
                  [](Box const &b) { return kdialogBox(b, kdialogCanAttach()); }),
     Row::command("zenity", Row::when<gvx_zenityPresent>,
                  [](Box const &b) { return zenityFamilyBox(b, ZenityProgram::Zenity); })
-        .withInput(zenityBoxInput),
+        .withInput(zenityBoxInput)
+        .cancelling(kZenityCancels),
     Row::command("matedialog", Row::when<gvx_matedialogPresent>,
                  [](Box const &b) { return zenityFamilyBox(b, ZenityProgram::Matedialog); })
-        .withInput(zenityBoxInput),
+        .withInput(zenityBoxInput)
+        .cancelling(kZenityCancels),
     Row::command("qarma", Row::when<gvx_qarmaPresent>,
                  [](Box const &b) { return zenityFamilyBox(b, ZenityProgram::Qarma); })
-        .withInput(zenityBoxInput),
+        .withInput(zenityBoxInput)
+        .cancelling(kZenityCancels),
     Row::command("yad", Row::when<gvx_yadPresent>, [](Box const &b) { return yadBox(b, gulvex_silent != 0); })
         .withInput(yadBoxInput),
     Row::command("python3-tkinter", [](Box const &) { return noXmessageRelative() && tkinter3Present(); },
@@ -127,9 +133,8 @@ Row const kOrder[] = {
 
 }  // namespace gvx
 
-extern "C" int gulvex_messageBox(char const *aTitle, char const *aMessage, char const *aDialogType,
+static int messageBoxCall(char const *aTitle, char const *aMessage, char const *aDialogType,
                                  char const *aIconType, int aDefaultButton) {
-    gvx::OneCallAtATime const oneCall;
     using namespace gvx;
     guard(aTitle, kInvalidTitle);
     guard(aMessage, kInvalidMessage);
@@ -138,8 +143,21 @@ extern "C" int gulvex_messageBox(char const *aTitle, char const *aMessage, char 
     Row const &row = *firstUsable(kOrder, box);  // the last row is always usable
     if (isQuery(aTitle)) return answerQuery(row) ? 1 : 0;
     box.consoleWarning = row.detail.consoleWarning && takeConsoleWarning();
-    if (row.runs == Runs::OwnTerminal) return consoleBox(box);
+    if (row.runs == Runs::OwnTerminal) {
+        if (!consoleAtHand()) recordNoBackend();
+        return consoleBox(box);
+    }
     LastLine const out = runRow(row, box, 1024);
     if (!out.started) return 0;
     return messageBoxAnswer(out.text, box.kind);
+}
+
+extern "C" int gulvex_messageBox(char const *aTitle, char const *aMessage, char const *aDialogType,
+                                 char const *aIconType, int aDefaultButton) {
+    gvx::OneCallAtATime const oneCall;
+    gvx::DialogCall const record;
+    int const answer = messageBoxCall(aTitle, aMessage, aDialogType, aIconType, aDefaultButton);
+    // The No of a yes/no box is an answer; every other 0 is no answer.
+    if (answer == 0 && !gvx::isQuery(aTitle) && !gvx::equals(aDialogType, "yesno")) gvx::recordCancelled();
+    return answer;
 }

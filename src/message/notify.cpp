@@ -7,6 +7,8 @@
 #include "backends/yad.hpp"
 #include "backends/zenity.hpp"
 #include "core/call.hpp"
+#include "core/errors.hpp"
+#include "core/outcome.hpp"
 #include "core/dispatch.hpp"
 #include "core/environment.hpp"
 #include "core/runner.hpp"
@@ -44,8 +46,7 @@ Row const kOrder[] = {
 }  // namespace
 }  // namespace gvx
 
-extern "C" int gulvex_notifyPopup(char const *aTitle, char const *aMessage, char const *aIconType) {
-    gvx::OneCallAtATime const oneCall;
+static int notifyPopupCall(char const *aTitle, char const *aMessage, char const *aIconType) {
     using namespace gvx;
     guard(aTitle, kInvalidTitle);
     guard(aMessage, kInvalidMessage);
@@ -63,5 +64,13 @@ extern "C" int gulvex_notifyPopup(char const *aTitle, char const *aMessage, char
         return 1;
     }
     // A notification prints no answer: the command is started and left.
-    return runWithoutReading(row->build(texts)) ? 1 : 0;
+    if (runWithoutReading(row->build(texts))) return 1;
+    recordError(ErrorCode::ProgramFailed, std::string("the command of ") + row->word + " could not be started");
+    return 0;
+}
+
+extern "C" int gulvex_notifyPopup(char const *aTitle, char const *aMessage, char const *aIconType) {
+    gvx::OneCallAtATime const oneCall;
+    gvx::DialogCall const record;
+    return notifyPopupCall(aTitle, aMessage, aIconType);
 }

@@ -171,6 +171,13 @@ ShellRun StandIns::runShell(std::string const &commandLine, std::string const &i
                 ::dup2(fd, stream);
                 ::close(fd);
             }
+            // Where the library's runner lets a dialog's line send the
+            // error output it silences ("2>&4").
+            int const quiet = ::open("/dev/null", O_WRONLY);
+            if (quiet != 4) {
+                ::dup2(quiet, 4);
+                ::close(quiet);
+            }
             int const status = std::system(commandLine.c_str());
             return std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
         },

@@ -25,7 +25,7 @@ using backendtest::texts;
 // box and the reading of the pressed button's number.
 TEST(YadBuilders, GoldenLineOfTheMessageBox) {
     EXPECT_EQ(yadBox(box("ok", "T", "M", "bogus"), true),
-              "unset YAD_OPTIONS;szAnswer=$(yad --button=Ok:101 --title=\"T\" --text=\"M\" --image=dialog-information 2>/dev/null );"
+              "unset YAD_OPTIONS;szAnswer=$(yad --button=Ok:101 --title=\"T\" --text=\"M\" --image=dialog-information 2>&4 );"
               "case $? in 101) echo 1;; 102) echo 2;; *) echo 0;; esac");
 }
 

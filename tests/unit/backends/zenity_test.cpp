@@ -56,8 +56,8 @@ TEST(ZenityBuilders, GoldenLineOfTheThreeButtonBox) {
               "unset ZENITY_OK ZENITY_CANCEL ZENITY_ESC ZENITY_ERROR ZENITY_EXTRA ZENITY_TIMEOUT DIALOG_OK DIALOG_CANCEL "
               "DIALOG_ESC DIALOG_ERROR DIALOG_EXTRA DIALOG_TIMEOUT;"
               "szAnswer=$(zenity --list --column \"\" --hide-header \"Yes\" \"No\" --title=\"T\" --text=\"M\" "
-              "--icon-name=dialog-error 2>/dev/null );x=$?;if [ $x = 0 ] && [ \"$szAnswer\" = Yes ];then echo 1;"
-              "elif [ $x = 0 ] && [ \"$szAnswer\" = No ];then echo 2;else echo 0;fi");
+              "--icon-name=dialog-error 2>&4 );x=$?;if [ $x = 0 ] && [ \"$szAnswer\" = Yes ];then echo 1;"
+              "elif [ $x = 0 ] && [ \"$szAnswer\" = No ];then echo 2;else echo 0;fi;exit $x");
 }
 
 TEST(ZenityBuilders, MessageBoxArgv) {

@@ -1,0 +1,213 @@
+// gulvex_lastError through stand-in programs: each way a dialog call can end
+// (an answer, Cancel, a program that failed, an answer that cannot be
+// carried, a refused text, no backend), and the error output the runner
+// reads on the way: passed on where it was not silenced, kept to itself
+// where it was.
+#include "gulvex.h"
+#include "support/scenario.hpp"
+#include "support/standins.hpp"
+#include "unit/standin_env.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using testkit::Reply;
+using testkit::StandIns;
+
+namespace {
+
+// "code|message" of the last call.
+std::string record() {
+    char const *message = nullptr;
+    int const code = gulvex_lastError(&message);
+    return std::to_string(code) + "|" + (message ? message : "(null)");
+}
+
+// A zenity stand-in: the version probe, then `dialog` for the dialog.
+// `gone`: the stand-in removes itself once it has answered the probe, so
+// that the dialog's line finds no zenity.
+void addZenity(StandIns &s, Reply dialog, bool gone = false) {
+    s.add("zenity", {Reply{"3.44.0\n", 0, "", "--version", gone ? "rm -f \"$0\"" : ""}, dialog});
+}
+
+// Standard error of the scenario goes to `file` from here on.
+void errorsInto(std::string const &file) {
+    int const fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(fd, 2);
+    ::close(fd);
+}
+
+struct EndCase {
+    char const *name;
+    Reply reply;         // what zenity does for the dialog
+    int code;            // the expected GULVEX_* code
+    char const *phrase;  // a text the message must hold ("" for none)
+    bool gone = false;   // zenity is gone when the dialog's line runs
+};
+
+std::vector<EndCase> const kEndCases = {
+    {"an answer", {"1\n"}, GULVEX_OK, ""},
+    {"Cancel: status 1, nothing printed", {"", 1}, GULVEX_CANCELLED, "cancelled"},
+    {"a status that is no answer, with its last error line",
+     {"", 255, "first line\nzenity: the last words\n\n"}, GULVEX_PROGRAM_FAILED, "status 255, which is no answer: zenity: the last words"},
+    {"GTK's display failure, with Cancel's status",
+     {"", 1, "(zenity:4242): Gtk-WARNING **: 10:00:00.000: cannot open display: :99\n"}, GULVEX_PROGRAM_FAILED,
+     "could not open its display: (zenity:4242): Gtk-WARNING"},
+    {"killed by a signal", {"", 0, "", "", "kill -KILL $$"}, GULVEX_PROGRAM_FAILED, "killed by signal 9"},
+    {"gone when its line runs", {"1\n"}, GULVEX_PROGRAM_FAILED, "was not found (status 127): sh: 1: zenity: not found", true},
+};
+
+}  // namespace
+
+// Every dialog that zenity shows reads the same ends: the message box (its
+// status delivered past the answer's fold), the input box, the open dialog.
+TEST(LastError, EachEndOfTheProgram) {
+    struct Dialog {
+        char const *name;
+        std::function<bool()> call;  // true when an answer came
+    };
+    std::vector<Dialog> const dialogs = {
+        {"message box", [] { return gulvex_messageBox("T", "M", "okcancel", "info", 1) == 1; }},
+        {"input box", [] { return gulvex_inputBox("T", "M", "D") != nullptr; }},
+        {"colour chooser", [] { return gulvex_colorChooser("T", "#102030", nullptr, nullptr) != nullptr; }},
+    };
+    for (Dialog const &d : dialogs)
+        for (EndCase const &c : kEndCases) {
+            StandIns s;
+            Reply reply = c.reply;
+            if (c.code == GULVEX_OK) reply.out = std::string(d.name) == "colour chooser" ? "rgb(1,2,3)\n" : "typed\n";
+            addZenity(s, reply, c.gone);
+            testkit::Outcome const o = testkit::runScenario(standin_env::desktop(s), [&] {
+                bool const answered = d.call();
+                return std::string(answered ? "answer " : "none ") + record();
+            });
+            std::string const expected = std::string(c.code == GULVEX_OK ? "answer " : "none ") + std::to_string(c.code) + "|";
+            EXPECT_EQ(o.value.substr(0, expected.size()), expected) << d.name << ", " << c.name << ": " << o.value;
+            EXPECT_NE(o.value.find(c.phrase), std::string::npos) << d.name << ", " << c.name << ": " << o.value;
+        }
+}
+
+// The error output is passed on where it reached the caller before (zenity
+// not silenced) and nowhere where it was silenced (the default), and the
+// runner learns its last line either way.
+TEST(LastError, ErrorOutputGoesWhereItWentBefore) {
+    for (int silent : {1, 0}) {
+        StandIns s;
+        addZenity(s, {"", 3, "early words\nlast words\n"});
+        std::string const errors = s.file("errors");
+        testkit::Outcome const o = testkit::runScenario(standin_env::desktop(s), [&] {
+            gulvex_silent = silent;
+            errorsInto(errors);
+            gulvex_messageBox("T", "M", "okcancel", "info", 1);
+            return record();
+        });
+        EXPECT_NE(o.value.find("status 3, which is no answer: last words"), std::string::npos) << o.value;
+        EXPECT_EQ(testkit::readFile(errors), silent ? "" : "early words\nlast words\n") << "silent " << silent;
+    }
+}
+
+// A line of error output longer than the runner keeps comes back as its end.
+TEST(LastError, LongErrorLineKeepsItsEnd) {
+    StandIns s;
+    std::string const longLine = std::string(5000, 'x') + " the end";
+    addZenity(s, {"", 4, "", "", "printf '%s\\n\\n' '" + longLine + "' >&2"});
+    testkit::Outcome const o = testkit::runScenario(standin_env::desktop(s), [&] {
+        gulvex_messageBox("T", "M", "okcancel", "info", 1);
+        return record();
+    });
+    EXPECT_NE(o.value.find("xxx the end"), std::string::npos) << o.value;
+    EXPECT_LT(o.value.size(), 700u);
+}
+
+// The quote guard names the text it refused; under exact texts nothing is
+// refused.  A refused text still shows the dialog: the answer stays.
+TEST(LastError, RefusedTextIsNamed) {
+    struct Case {
+        char const *name;
+        std::function<void()> call;
+        char const *phrase;
+    } const cases[] = {
+        {"title", [] { gulvex_messageBox("it's", "M", "ok", "info", 1); }, "the title holds a quote"},
+        {"message", [] { gulvex_inputBox("T", "a `b`", "D"); }, "the message holds"},
+        {"default input", [] { gulvex_inputBox("T", "M", "$(x)"); }, "the default input holds"},
+        {"filter pattern",
+         [] {
+             char const *patterns[] = {"*.txt", "*'"};
+             gulvex_openFileDialog("T", "", 2, patterns, "", 0);
+         },
+         "the filter pattern holds"},
+    };
+    for (Case const &c : cases)
+        for (int exact : {0, 1}) {
+            StandIns s;
+            addZenity(s, {"1\n"});
+            testkit::Outcome const o = testkit::runScenario(standin_env::desktop(s), [&] {
+                gulvex_exactTexts = exact;
+                c.call();
+                return record();
+            });
+            if (exact) EXPECT_NE(o.value.substr(0, 2), "5|") << c.name << ": " << o.value;
+            else {
+                EXPECT_EQ(o.value.substr(0, 2), "5|") << c.name << ": " << o.value;
+                EXPECT_NE(o.value.find(c.phrase), std::string::npos) << c.name << ": " << o.value;
+            }
+        }
+}
+
+// No display and no terminal: no backend, said with what is missing, for a
+// dialog and for a query; a query that finds one says Ok.
+TEST(LastError, NoBackendAndQueries) {
+    StandIns s;
+    testkit::Scenario sc = standin_env::desktop(s);
+    sc.env["DISPLAY"] = std::nullopt;
+    testkit::Outcome const o = testkit::runScenario(sc, [&] {
+        int const null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0);
+        std::string out = gulvex_inputBox("T", "M", "D") ? "answer " : "none ";
+        out += record() + "\n";
+        gulvex_inputBox("gulvex_query", "M", "D");
+        return out + record();
+    });
+    EXPECT_NE(o.value.find("none 2|no program can show this dialog here: no display (DISPLAY is not set)"),
+              std::string::npos) << o.value;
+    EXPECT_NE(o.value.find("\n2|no program"), std::string::npos) << o.value;
+
+    StandIns z;
+    addZenity(z, {"1\n"});
+    testkit::Outcome const q = testkit::runScenario(standin_env::desktop(z), [&] {
+        gulvex_messageBox("it's", "M", "ok", "info", 1);  // a record the query must clear
+        gulvex_messageBox("gulvex_query", "M", "ok", "info", 1);
+        return record() + " " + gulvex_response;
+    });
+    EXPECT_EQ(q.value, "0| zenity");
+}
+
+// A chosen name holding "|": the joined answer cannot carry it and says so
+// (not Cancel); the list entry point hands back every name whole.
+TEST(LastError, BarInANameOfAMultipleOpen) {
+    StandIns s;
+    std::string const dir = s.file("chosen");
+    ::mkdir(dir.c_str(), 0700);
+    std::string const plain = dir + "/plain.txt", barred = dir + "/a|b.txt";
+    testkit::writeFile(plain, "x");
+    testkit::writeFile(barred, "x");
+    addZenity(s, {plain + "\n" + barred + "\n"});
+    testkit::Outcome const o = testkit::runScenario(standin_env::desktop(s), [&] {
+        std::string out = testkit::orNull(gulvex_openFileDialog("T", "", 0, nullptr, "", 1));
+        out += " " + record() + "\n";
+        char *list = gulvex_openFileDialogList("T", "", 0, nullptr, "", 1);
+        if (!list) return out + "(null) " + record();
+        for (char const *name = list; *name; name += std::strlen(name) + 1) out += std::string("[") + name + "]";
+        std::free(list);
+        return out + " " + record();
+    });
+    EXPECT_NE(o.value.find("(null) 4|a chosen name holds \"|\""), std::string::npos) << o.value;
+    EXPECT_NE(o.value.find("[" + plain + "][" + barred + "] 0|"), std::string::npos) << o.value;
+}
