@@ -10,6 +10,7 @@
 #include "gulvex.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -74,4 +75,26 @@ GULVEX_JNI(jlong, ngulvex_1selectFolderDialog)(JNIEnv *, jclass, jlong title, jl
 GULVEX_JNI(jlong, ngulvex_1colorChooser)
 (JNIEnv *, jclass, jlong title, jlong defaultHexRgb, jlong defaultRgb, jlong resultRgb) {
     return address(gulvex_colorChooser(text(title), text(defaultHexRgb), bytes(defaultRgb), bytes(resultRgb)));
+}
+
+GULVEX_JNI(jlong, ngulvex_1openFileDialogList)
+(JNIEnv *, jclass, jlong title, jlong defaultPath, jint patternCount, jlong patterns, jlong description,
+ jint allowMultipleSelects) {
+    return address(gulvex_openFileDialogList(text(title), text(defaultPath), patternCount, texts(patterns),
+                                             text(description), allowMultipleSelects));
+}
+
+// Frees a list that gulvex_openFileDialogList returned (not the marker).
+GULVEX_JNI(void, nfreeList)(JNIEnv *, jclass, jlong list) {
+    if (list != 0 && list != address(GULVEX_QUERY_MARKER))
+        std::free(reinterpret_cast<void *>(static_cast<std::intptr_t>(list)));
+}
+
+// The code of gulvex_lastError; the address of its message is written as 8
+// bytes at `message` (when not 0).
+GULVEX_JNI(jint, ngulvex_1lastError)(JNIEnv *, jclass, jlong message) {
+    char const *why = nullptr;
+    int const code = gulvex_lastError(&why);
+    if (message != 0) *reinterpret_cast<jlong *>(static_cast<std::intptr_t>(message)) = address(why);
+    return code;
 }

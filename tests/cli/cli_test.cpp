@@ -901,3 +901,59 @@ TEST(Cli, FilePromptsInATerminalStartFromThePath) {
     EXPECT_NE(screen.find("Save file in " + dir + "/"), std::string::npos) << screen;
     EXPECT_NE(screen.find("Select folder from " + dir + "/"), std::string::npos) << screen;
 }
+
+// A failure is told from Cancel: its own status (70) and the library's
+// reason on standard error, one line; Cancel stays 1 and says why only
+// under --verbose.  The open dialog prints every chosen name whole, "|"
+// included, one per line or NUL-ended with -0.
+TEST(Cli, FailuresAreToldFromCancel) {
+    StandIns s;
+    std::string const dir = s.root();
+    testkit::writeFile(dir + "/a.txt", "a");
+    testkit::writeFile(dir + "/a|b.txt", "ab");
+    std::string const two = dir + "/a.txt\n" + dir + "/a|b.txt\n";
+    Reply killed = zenityAnswer("--entry", "");
+    killed.script = "kill -KILL $$";
+    struct Case {
+        Args args;
+        Reply reply;
+        int status;
+        std::string out;
+        std::string why;      // in the one line on standard error ("" for none)
+        bool quietless = false;  // the line comes under --verbose only
+    } const cases[] = {
+        {{"open", "--multiple"}, zenityAnswer("--file-selection", two), 0, two, ""},
+        {{"open", "--multiple", "-0"}, zenityAnswer("--file-selection", two), 0,
+         dir + "/a.txt" + std::string(1, '\0') + dir + "/a|b.txt" + std::string(1, '\0'), ""},
+        {{"open", "--null"}, zenityAnswer("--file-selection", dir + "/a|b.txt\n"), 0,
+         dir + "/a|b.txt" + std::string(1, '\0'), ""},
+        {{"message", "--type", "okcancel", "T"}, zenityAnswer("--question", "", 255), 70, "",
+         "ended with status 255, which is no answer"},
+        {{"message", "--type", "okcancel", "T"},
+         {"", 1, "(zenity:77): Gtk-WARNING **: cannot open display: :99\n", "--question"}, 70, "",
+         "could not open its display"},
+        {{"input", "T"}, killed, 70, "", "killed by signal 9"},
+        {{"input", "T"}, zenityAnswer("--entry", "", 1), 1, "", "the user cancelled", true},
+        {{"open"}, zenityAnswer("--file-selection", "", 1), 1, "", "the user cancelled", true},
+    };
+    for (bool verbose : {false, true})
+        for (Case const &c : cases) {
+            StandIns z;
+            z.add("zenity", {{"3.44.0\n", 0, "", "--version", ""}, c.reply});
+            Args args = c.args;
+            if (verbose) args.insert(args.begin(), "--verbose");
+            std::string const shown = ::testing::PrintToString(args);
+            clitest::Result const r = run(args, desktop(z));
+            EXPECT_EQ(r.status, c.status) << shown << r.err;
+            EXPECT_EQ(r.out, c.out) << shown << r.err;
+            std::vector<std::string> told;
+            for (std::string const &line : lines(r.err))
+                if (line.rfind("morlank ", 0) == 0) told.push_back(line);
+            if (c.why.empty() || (c.quietless && !verbose)) {
+                EXPECT_TRUE(told.empty()) << shown << r.err;
+                continue;
+            }
+            ASSERT_EQ(told.size(), 1u) << shown << r.err;
+            EXPECT_NE(told[0].find(c.why), std::string::npos) << shown << r.err;
+        }
+}

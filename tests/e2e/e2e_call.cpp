@@ -16,7 +16,8 @@
 // TITLE after the query and before the call, reports its answer as
 // first=TEXT, and after the call reports what the input box's answer buffer
 // holds then as inputBuffer=TEXT.  --cd makes DIR the working directory
-// of the call (after the report file is named).
+// of the call (after the report file is named).  Every report ends with
+// the call's gulvex_lastError: lastError=CODE and why=MESSAGE.
 #include "gulvex.h"
 #include "probe/probes.hpp"
 
@@ -160,6 +161,9 @@ int main(int argc, char **argv) {
         return usage();
     }
 
+    char const *why = nullptr;
+    int const code = gulvex_lastError(&why);
+    report += "lastError=" + std::to_string(code) + "\nwhy=" + orNull(why) + "\n";
     std::fflush(stdout);
     if (resultFile.empty()) {
         std::fputs(report.c_str(), stdout);

@@ -158,6 +158,18 @@ void Session::startX() {
     setEnv("DISPLAY", display_.c_str());
 }
 
+std::string Session::startRefusingServer() {
+    std::string const authority = file("refusing.auth");
+    RunResult const added = run({"xauth", "-f", authority, "add", ":0", ".", "0123456789abcdef0123456789abcdef"});
+    if (added.exitCode != 0) throw std::runtime_error("xauth failed: " + added.err);
+    return ":" + startAnnouncing(
+                     "Xvfb",
+                     [&](std::string const &fd) -> std::vector<std::string> {
+                         return {"Xvfb", "-displayfd", fd, "-auth", authority, "-nolisten", "tcp", "-noreset"};
+                     },
+                     file("refusing-xvfb.log"));
+}
+
 void Session::startBus() {
     // DISPLAY is already in the environment: whatever the bus starts
     // inherits it.

@@ -38,6 +38,10 @@ public:
     // until it has taken the screen.
     void startWindowManager();
 
+    // Starts a second X server that takes connections on its socket but
+    // refuses every client without its cookie (its authority file holds
+    // one, which no client is given); its display name.
+    std::string startRefusingServer();
     std::string const &root() const { return root_; }
     std::string const &display() const { return display_; }
     std::string home() const { return root_ + "/home"; }

@@ -4,6 +4,7 @@ import java.nio.file.Path;
 import java.util.List;
 import java.util.Optional;
 
+import org.vartok.util.gulvex.DialogException;
 import org.vartok.util.gulvex.Dialogs;
 import org.vartok.util.gulvex.Dialogs.Answer;
 import org.vartok.util.gulvex.Dialogs.Buttons;
@@ -23,6 +24,7 @@ public final class DialogsTest extends StandInTest {
         texts();
         files();
         colorAndNotify();
+        failures();
         queries();
         finish();
     }
@@ -103,6 +105,41 @@ public final class DialogsTest extends StandInTest {
         answer("", 0);
         check("notify", true, Dialogs.notify("Java", "Done", Icon.WARNING));
         check("notify through zenity", true, lastDialog().contains("--notification"));
+    }
+
+    // A failure is thrown with its reason, a Cancel stays empty; a name holding "|" comes back whole.
+    private static void failures() throws IOException {
+        Path dir = Files.createDirectories(STANDINS.resolve("failures"));
+        Path a = Files.writeString(dir.resolve("a.txt"), "a");
+        Path bar = Files.writeString(dir.resolve("a|b.txt"), "ab");
+        answer(a + "\n" + bar + "\n", 0);
+        check("a name with a bar", List.of(a, bar), Dialogs.openFiles("Java", null, List.of(), null));
+
+        Object[][] cases = {
+            {255, "zenity: broken\n", "ended with status 255, which is no answer: zenity: broken"},
+            {1, "(zenity:9): Gtk-WARNING **: cannot open display: :99\n", "could not open its display"},
+        };
+        for (Object[] c : cases) {
+            answer("", (Integer) c[0]);
+            Files.writeString(STANDINS.resolve("stderr"), (String) c[1]);
+            String told = "";
+            try {
+                Dialogs.input("Java", "Name?", "");
+            } catch (DialogException e) {
+                told = e.reason() + ": " + e.getMessage();
+            }
+            check("input failure " + c[0], true, told.startsWith("PROGRAM_FAILED: ") && told.contains((String) c[2]));
+            told = "";
+            try {
+                Dialogs.openFiles("Java", null, List.of(), null);
+            } catch (DialogException e) {
+                told = e.reason() + ": " + e.getMessage();
+            }
+            check("open failure " + c[0], true, told.startsWith("PROGRAM_FAILED: ") && told.contains((String) c[2]));
+            Files.delete(STANDINS.resolve("stderr"));
+        }
+        answer("", 1);
+        check("cancel is still empty", Optional.empty(), Dialogs.input("Java", "Name?", ""));
     }
 
     private static void queries() throws IOException {

@@ -67,6 +67,23 @@ public final class Brendova {
     public static native long ngulvex_openFileDialog(long title, long defaultPath, int patternCount, long patterns,
                                                      long description, int allowMultipleSelects);
 
+    /**
+     * Asks for an existing file, or several: the names unjoined, each ended by a NUL and the list by one more,
+     * at an address that {@link #nfreeList(long)} releases; 0 for no answer.
+     */
+    public static native long ngulvex_openFileDialogList(long title, long defaultPath, int patternCount,
+                                                         long patterns, long description, int allowMultipleSelects);
+
+    /** Releases a list from {@link #ngulvex_openFileDialogList}; 0 and the query marker are left alone. */
+    public static native void nfreeList(long list);
+
+    /**
+     * What the last dialog call of this thread came to: 0 an answer, 1 cancelled, 2 no backend, 3 the program
+     * failed, 4 the answer could not be carried, 5 a text was refused. The address of the reason's text is written
+     * as 8 bytes at {@code message} (when not 0).
+     */
+    public static native int ngulvex_lastError(long message);
+
     /** Asks for an existing folder. */
     public static native long ngulvex_selectFolderDialog(long title, long defaultPath);
 

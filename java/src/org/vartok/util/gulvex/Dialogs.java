@@ -1,5 +1,8 @@
 package org.vartok.util.gulvex;
 
+import java.nio.ByteBuffer;
+import java.nio.ByteOrder;
+import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
@@ -20,8 +23,9 @@ import java.util.Optional;
  * List<Path> pictures = Dialogs.openFiles("Pictures", Path.of("/home/ada/Pictures"), List.of("*.png"), "PNG");
  * }</pre>
  *
- * <p>A missing answer (Cancel, a closed window, no usable program) is an empty {@code Optional} or list, or
- * {@link Answer#CANCEL}. Every call blocks until the dialog is closed; calls from several threads are run one after
+ * <p>A Cancel or a closed window is an empty {@code Optional} or list, or {@link Answer#CANCEL}. A dialog that
+ * gives no answer for another reason (no usable program, a program that failed, an answer that cannot be carried)
+ * throws a {@link DialogException} saying why. Every call blocks until the dialog is closed; calls from several threads are run one after
  * the other, since the library itself takes no lock. With the title {@code "gulvex_query"} a dialog shows nothing,
  * answers empty and leaves the backend it would use in {@link #response()}.
  *
@@ -132,6 +136,7 @@ public final class Dialogs {
             try (NativeMemory m = new NativeMemory()) {
                 result = Brendova.ngulvex_messageBox(m.text(title), m.text(message), m.text(buttons.word),
                                                      m.text(icon.word()), preset);
+                if (result == 0) failure(m, title);
             }
         }
         if (result == 1) return yes ? Answer.YES : Answer.OK;
@@ -153,7 +158,7 @@ public final class Dialogs {
     private static Optional<String> inputBox(String title, String message, String defaultText) {
         synchronized (LOCK) {
             try (NativeMemory m = new NativeMemory()) {
-                return answer(Brendova.ngulvex_inputBox(m.text(title), m.text(message), m.text(defaultText)));
+                return answered(m, title, Brendova.ngulvex_inputBox(m.text(title), m.text(message), m.text(defaultText)));
             }
         }
     }
@@ -170,9 +175,9 @@ public final class Dialogs {
     public static Optional<Path> save(String title, Path defaultPath, List<String> patterns, String description) {
         synchronized (LOCK) {
             try (NativeMemory m = new NativeMemory()) {
-                return answer(Brendova.ngulvex_saveFileDialog(m.text(title), m.text(pathText(defaultPath)),
-                                                              patterns.size(), patternArray(m, patterns),
-                                                              m.text(description)))
+                return answered(m, title, Brendova.ngulvex_saveFileDialog(m.text(title), m.text(pathText(defaultPath)),
+                                                                   patterns.size(), patternArray(m, patterns),
+                                                                   m.text(description)))
                     .map(Path::of);
             }
         }
@@ -196,20 +201,30 @@ public final class Dialogs {
 
     private static List<Path> open(String title, Path defaultPath, List<String> patterns, String description,
                                    boolean multiple) {
-        Optional<String> joined;
+        // The names come unjoined, each ended by a NUL, so that any name comes back whole ("|" included); the
+        // library checks each one exists.
+        List<Path> paths = new ArrayList<>();
         synchronized (LOCK) {
             try (NativeMemory m = new NativeMemory()) {
-                joined = answer(Brendova.ngulvex_openFileDialog(m.text(title), m.text(pathText(defaultPath)),
+                long list = Brendova.ngulvex_openFileDialogList(m.text(title), m.text(pathText(defaultPath)),
                                                                 patterns.size(), patternArray(m, patterns),
-                                                                m.text(description), multiple ? 1 : 0));
+                                                                m.text(description), multiple ? 1 : 0);
+                if (list == 0) {
+                    failure(m, title);
+                    return List.of();
+                }
+                if (Brendova.isQueryMarker(list)) return List.of();
+                try {
+                    for (long at = list;;) {
+                        int length = NativeMemory.length(at);
+                        if (length == 0) break;
+                        paths.add(Path.of(new String(NativeMemory.read(at, length), StandardCharsets.UTF_8)));
+                        at += length + 1;
+                    }
+                } finally {
+                    Brendova.nfreeList(list);
+                }
             }
-        }
-        if (joined.isEmpty() || joined.get().isEmpty()) return List.of();
-        if (!multiple) return List.of(Path.of(joined.get()));
-        // Several files come joined by "|"; the library checks each one exists.
-        List<Path> paths = new ArrayList<>();
-        for (String p : joined.get().split("\\|")) {
-            if (!p.isEmpty()) paths.add(Path.of(p));
         }
         return Collections.unmodifiableList(paths);
     }
@@ -218,7 +233,8 @@ public final class Dialogs {
     public static Optional<Path> selectFolder(String title, Path defaultPath) {
         synchronized (LOCK) {
             try (NativeMemory m = new NativeMemory()) {
-                return answer(Brendova.ngulvex_selectFolderDialog(m.text(title), m.text(pathText(defaultPath))))
+                return answered(m, title, Brendova.ngulvex_selectFolderDialog(m.text(title),
+                                                                       m.text(pathText(defaultPath))))
                     .map(Path::of);
             }
         }
@@ -233,7 +249,7 @@ public final class Dialogs {
                 long hex = Brendova.ngulvex_colorChooser(m.text(title), m.text(start.hex()),
                                                          m.bytes((byte) start.red, (byte) start.green,
                                                                  (byte) start.blue), result);
-                if (answer(hex).isEmpty()) return Optional.empty();
+                if (answered(m, title, hex).isEmpty()) return Optional.empty();
                 byte[] rgb = NativeMemory.read(result, 3);
                 return Optional.of(new Rgb(rgb[0] & 0xff, rgb[1] & 0xff, rgb[2] & 0xff));
             }
@@ -273,6 +289,23 @@ public final class Dialogs {
                 return Brendova.text(Brendova.ngulvex_getGlobalChar(m.text(name)));
             }
         }
+    }
+
+    // The answer, or, when none came, the failure (thrown) that is not a Cancel.
+    private static Optional<String> answered(NativeMemory m, String title, long address) {
+        if (address == 0) failure(m, title);
+        return answer(address);
+    }
+
+    // Throws the failure of the last call of this thread, unless it was a Cancel (or an answer, such as a No).
+    // A query answers empty, whatever it found.
+    private static void failure(NativeMemory m, String title) {
+        if ("gulvex_query".equals(title)) return;
+        long slot = m.allocate(8);
+        int code = Brendova.ngulvex_lastError(slot);
+        if (code <= 1) return;
+        long message = ByteBuffer.wrap(NativeMemory.read(slot, 8)).order(ByteOrder.nativeOrder()).getLong();
+        throw new DialogException(DialogException.Reason.of(code), Brendova.text(message));
     }
 
     // A text answer read into Java at once: the library's buffer is reused by the next call. The query marker
