@@ -59,9 +59,9 @@ std::string kdialogBox(Box const &box, bool attach) {
     if (box.kind == BoxKind::OkCancel) c += " --yes-label Ok --no-label Cancel";
     if (!box.title.empty()) c += " --title \"" + shellDq(shownByKdialog(box.title)) + "\"";
     if (box.kind == BoxKind::YesNoCancel)
-        c += "; x=$? ;if [ $x = 0 ] ;then echo 1;elif [ $x = 1 ] ;then echo 2;else echo 0;fi";
+        c += "; x=$? ;if [ $x = 0 ] ;then echo 1;elif [ $x = 1 ] ;then echo 2;else echo 0;fi;exit $x";
     else
-        c += ";if [ $? = 0 ];then echo 1;else echo 0;fi";
+        c += ";x=$?;if [ $x = 0 ];then echo 1;else echo 0;fi;exit $x";
     return c;
 }
 

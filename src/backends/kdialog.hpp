@@ -26,12 +26,12 @@ std::string kdialogHead(bool attach);
 
 // ---- message box ----
 // kdialog $(...attach...) --warningyesno "Disk full" --yes-label Ok --no-label Cancel --title "Copy";
-//   if [ $? = 0 ];then echo 1;else echo 0;fi
+//   x=$?;if [ $x = 0 ];then echo 1;else echo 0;fi;exit $x
 std::string kdialogBox(Box const &box, bool attach);
 
 // ---- input box ----
-// szAnswer=$(kdialog $(...attach...) --inputbox "Name?" "Ann" --title "T");if [ $? = 0 ];then
-//   printf "1%s\n" "$szAnswer";else printf "0%s\n" "$szAnswer";fi
+// szAnswer=$(kdialog $(...attach...) --inputbox "Name?" "Ann" --title "T");x=$?;if [ $x = 0 ];then
+//   printf "1%s\n" "$szAnswer";else printf "0%s\n" "$szAnswer";fi;exit $x
 std::string kdialogInput(input::Texts const &t, bool attach);
 
 // ---- colour chooser ----

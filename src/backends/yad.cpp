@@ -72,7 +72,7 @@ std::string yadBox(Box const &box, bool silent) {
     }
     c += " --image=dialog-" + themeIcon(box.icon);
     c += silencing(silent);
-    c += ");case $? in 101) echo 1;; 102) echo 2;; *) echo 0;; esac";
+    c += ");x=$?;case $x in 101) echo 1;x=0;; 102) echo 2;x=0;; *) echo 0;; esac;exit $x";
     return c;
 }
 

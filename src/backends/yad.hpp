@@ -14,8 +14,11 @@
 
 namespace gvx {
 
-// yad exits 1 for Cancel and 252 for a closed window or Escape.
+// yad exits 1 for Cancel and 252 for a closed window or Escape; the
+// message box's Cancel button exits 100 (its line ends with 0 for the
+// buttons that answer).
 inline constexpr CancelStatuses kYadCancels{1, 252};
+inline constexpr CancelStatuses kYadBoxCancels{1, 252, 100};
 
 // ---- message box ----
 // Every line starts with "unset YAD_OPTIONS;" (left out below).
@@ -24,7 +27,7 @@ inline constexpr CancelStatuses kYadCancels{1, 252};
 // A long message (longText) goes to the scrolling text view, which reads it
 // on the command's standard input (yadBoxInput):
 // szAnswer=$(yad --text-info --wrap --width=760 --height=560 --button=Yes:101 --button=No:100
-//   --title="Copy" --image=dialog-question 2>&4 );case $? in 101) echo 1;; ...
+//   --title="Copy" --image=dialog-question 2>&4 );x=$?;case $x in 101) echo 1;x=0;; ...;esac;exit $x
 std::string yadBox(Box const &box, bool silent);
 // The standard input of yadBox's command: a long message, nothing for one
 // the box shows as its label.

@@ -17,8 +17,9 @@ namespace gvx {
 struct CancelStatuses {
     int first = -1;
     int second = -1;
+    int third = -1;
     constexpr bool known() const { return first >= 0; }
-    constexpr bool has(int status) const { return status == first || status == second; }
+    constexpr bool has(int status) const { return status == first || status == second || status == third; }
 };
 
 // True when the line is one that a graphic program (GTK, Qt, Tk, Xlib)

@@ -50,7 +50,8 @@ Row const kOrder[] = {
     Row::command("applescript", Row::when<osascriptPresent>,
                  [](Texts const &t) { return appleInput(t, isOsxVersionBetter109() != 0); }),
     Row::command("kdialog", Row::when<gvx_kdialogPresent>,
-                 [](Texts const &t) { return kdialogInput(t, kdialogCanAttach()); }),
+                 [](Texts const &t) { return kdialogInput(t, kdialogCanAttach()); })
+        .cancelling(kKdialogCancels),
     Row::command("zenity", Row::when<gvx_zenityPresent>,
                  [](Texts const &t) { return zenityEntry(t, zenityFacts(ZenityProgram::Zenity)); })
         .cancelling(kZenityCancels),

@@ -76,7 +76,8 @@ Row const kOrder[] = {
     Row::command("applescript", Row::when<osascriptPresent>,
                  [](Box const &b) { return appleScriptBox(b, isOsxVersionBetter109() != 0); }),
     Row::command("kdialog", Row::when<gvx_kdialogPresent>,
-                 [](Box const &b) { return kdialogBox(b, kdialogCanAttach()); }),
+                 [](Box const &b) { return kdialogBox(b, kdialogCanAttach()); })
+        .cancelling(kKdialogCancels),
     Row::command("zenity", Row::when<gvx_zenityPresent>,
                  [](Box const &b) { return zenityFamilyBox(b, ZenityProgram::Zenity); })
         .withInput(zenityBoxInput)
@@ -90,7 +91,8 @@ Row const kOrder[] = {
         .withInput(zenityBoxInput)
         .cancelling(kZenityCancels),
     Row::command("yad", Row::when<gvx_yadPresent>, [](Box const &b) { return yadBox(b, gulvex_silent != 0); })
-        .withInput(yadBoxInput),
+        .withInput(yadBoxInput)
+        .cancelling(kYadBoxCancels),
     Row::command("python3-tkinter", [](Box const &) { return noXmessageRelative() && tkinter3Present(); },
                  [](Box const &b) { return python3Box(b, python3Interpreter()); }),
     Row::command("python2-tkinter", [](Box const &) { return noXmessageRelative() && tkinter2Present(); },

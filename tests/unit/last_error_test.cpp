@@ -211,3 +211,41 @@ TEST(LastError, BarInANameOfAMultipleOpen) {
     EXPECT_NE(o.value.find("(null) 4|a chosen name holds \"|\""), std::string::npos) << o.value;
     EXPECT_NE(o.value.find("[" + plain + "][" + barred + "] 0|"), std::string::npos) << o.value;
 }
+
+// Each program's own statuses: the buttons and Cancel of yad and kdialog
+// are no failure, any other status is, past the lines' folds.
+TEST(LastError, EachProgramsCancelStatuses) {
+    struct Case {
+        char const *name;
+        char const *program;
+        char const *type;
+        int status;
+        int code;
+    } const cases[] = {
+        {"yad Ok", "yad", "okcancel", 101, GULVEX_OK},
+        {"yad No of three", "yad", "yesnocancel", 102, GULVEX_OK},
+        {"yad Cancel button", "yad", "okcancel", 100, GULVEX_CANCELLED},
+        {"yad closed", "yad", "okcancel", 252, GULVEX_CANCELLED},
+        {"yad failed", "yad", "okcancel", 70, GULVEX_PROGRAM_FAILED},
+        {"kdialog Ok", "kdialog", "okcancel", 0, GULVEX_OK},
+        {"kdialog Cancel", "kdialog", "okcancel", 1, GULVEX_CANCELLED},
+        {"kdialog Cancel of three", "kdialog", "yesnocancel", 2, GULVEX_CANCELLED},
+        {"kdialog failed", "kdialog", "okcancel", 3, GULVEX_PROGRAM_FAILED},
+    };
+    for (Case const &c : cases) {
+        StandIns s;
+        testkit::Scenario sc = standin_env::desktop(s);
+        if (std::string(c.program) == "kdialog") {
+            s.add("kdialog", {{"", 0, "Missing value\n", "--attach"}, {"", 0, "Missing value\n", "--passivepopup"},
+                              {"", c.status}});
+            sc.env["XDG_SESSION_DESKTOP"] = "KDE";
+        } else {
+            s.add(c.program, {{"", c.status}});
+        }
+        testkit::Outcome const o = testkit::runScenario(sc, [&] {
+            gulvex_messageBox("T", "M", c.type, "info", 1);
+            return record();
+        });
+        EXPECT_EQ(o.value.substr(0, 2), std::to_string(c.code) + "|") << c.name << ": " << o.value;
+    }
+}

@@ -29,7 +29,7 @@ std::string const kRich = "<html><span style='white-space:pre-wrap'>";
 TEST(KdialogBuilders, GoldenLineOfTheMessageBox) {
     EXPECT_EQ(kdialogBox(box("okcancel", "T", "M", "error"), false),
               "kdialog --warningyesno \"M\" --yes-label Ok --no-label Cancel --title \"T\";"
-              "if [ $? = 0 ];then echo 1;else echo 0;fi");
+              "x=$?;if [ $x = 0 ];then echo 1;else echo 0;fi;exit $x");
 }
 
 TEST(KdialogBuilders, MessageBoxArgv) {

@@ -26,7 +26,7 @@ using backendtest::texts;
 TEST(YadBuilders, GoldenLineOfTheMessageBox) {
     EXPECT_EQ(yadBox(box("ok", "T", "M", "bogus"), true),
               "unset YAD_OPTIONS;szAnswer=$(yad --button=Ok:101 --title=\"T\" --text=\"M\" --image=dialog-information 2>&4 );"
-              "case $? in 101) echo 1;; 102) echo 2;; *) echo 0;; esac");
+              "x=$?;case $x in 101) echo 1;x=0;; 102) echo 2;x=0;; *) echo 0;; esac;exit $x");
 }
 
 TEST(YadBuilders, MessageBoxArgvAndAnswer) {
