@@ -53,7 +53,9 @@ GULVEX_API extern char const gulvex_needs[];
 GULVEX_API extern char gulvex_response[1024];
 /* Nonzero: trace lines (each command, each probe) go to standard output. 0. */
 GULVEX_API extern int gulvex_verbose;
-/* Nonzero: the error output of the zenity family and yad is discarded. 1. */
+/* Nonzero: the error output of the zenity family and yad is kept from this
+ * process's standard error (the library still reads its last line for
+ * gulvex_lastError). 1. */
 GULVEX_API extern int gulvex_silent;
 /* Nonzero: the curses programs dialog and whiptail may be used. 0. */
 GULVEX_API extern int gulvex_allowCursesDialogs;

@@ -3,6 +3,7 @@
 // caller texts and the script of every dialog tkinter serves.
 #pragma once
 
+#include "core/outcome.hpp"
 #include "file/texts.hpp"
 #include "input/color.hpp"
 #include "input/input_box.hpp"
@@ -11,6 +12,11 @@
 #include <string>
 
 namespace gvx {
+
+// Every script ends with status 0 for an answer and for Cancel alike (it
+// prints which): any other status is a failure of python (a traceback, its
+// last line in the message), as no exit status is 256.
+inline constexpr CancelStatuses kTkinterCancels{256};
 
 // What a python 2 command needs to know: on macOS the Finder is asked to
 // bring Python to the front, and outside a terminal python stays

@@ -74,12 +74,14 @@ FileRow const kOrder[] = {
                      [](FileTexts const &t) {
                          return forKind(t.kind, python3Save, python3Open, python3Folder)(t, python3Interpreter());
                      })
-        .with(kLinesAreEntries),
+        .with(kLinesAreEntries)
+        .cancelling(kTkinterCancels),
     FileRow::command("python2-tkinter", [](FileTexts const &t) { return pythonAllowed(t) && tkinter2Present() == 1; },
                      [](FileTexts const &t) {
                          return forKind(t.kind, python2Save, python2Open, python2Folder)(t, python2Facts());
                      })
-        .with(kLinesAreEntries),
+        .with(kLinesAreEntries)
+        .cancelling(kTkinterCancels),
     FileRow::command("xdialog", [](FileTexts const &) { return xdialogPresent() == 1; }, cursesFile)
         .viaAnswerFiles()
         .with(kOneFile),

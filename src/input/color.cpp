@@ -53,10 +53,12 @@ Row const kOrder[] = {
         .with(ColorReading::Decimal),
     Row::command("python3-tkinter", Row::when<tkinter3Present>,
                  [](ColorCall const &c) { return python3Color(c, python3Interpreter()); })
-        .with(ColorReading::Hex),
+        .with(ColorReading::Hex)
+        .cancelling(kTkinterCancels),
     Row::command("python2-tkinter", Row::when<tkinter2Present>,
                  [](ColorCall const &c) { return python2Color(c, python2Facts()); })
-        .with(ColorReading::Hex),
+        .with(ColorReading::Hex)
+        .cancelling(kTkinterCancels),
 };
 
 // Puts the input box's last answer back when the fallback ends, whichever

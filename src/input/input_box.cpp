@@ -73,9 +73,11 @@ Row const kOrder[] = {
                  [](Texts const &t) { return cursesInputIn(t, CursesProgram::Xdialog); })
         .viaAnswerFiles(),
     Row::command("python3-tkinter", Row::when<tkinter3Present>,
-                 [](Texts const &t) { return python3Input(t, python3Interpreter()); }),
+                 [](Texts const &t) { return python3Input(t, python3Interpreter()); })
+        .cancelling(kTkinterCancels),
     Row::command("python2-tkinter", Row::when<tkinter2Present>,
-                 [](Texts const &t) { return python2Input(t, python2Facts()); }),
+                 [](Texts const &t) { return python2Input(t, python2Facts()); })
+        .cancelling(kTkinterCancels),
     Row::command("dialog", [](Texts const &) { return dialogCommand() != nullptr && terminalAtHand(); },
                  [](Texts const &t) { return cursesInputIn(t, CursesProgram::Dialog); })
         .viaAnswerFiles()

@@ -94,9 +94,11 @@ Row const kOrder[] = {
         .withInput(yadBoxInput)
         .cancelling(kYadBoxCancels),
     Row::command("python3-tkinter", [](Box const &) { return noXmessageRelative() && tkinter3Present(); },
-                 [](Box const &b) { return python3Box(b, python3Interpreter()); }),
+                 [](Box const &b) { return python3Box(b, python3Interpreter()); })
+        .cancelling(kTkinterCancels),
     Row::command("python2-tkinter", [](Box const &) { return noXmessageRelative() && tkinter2Present(); },
-                 [](Box const &b) { return python2Box(b, python2Facts()); }),
+                 [](Box const &b) { return python2Box(b, python2Facts()); })
+        .cancelling(kTkinterCancels),
     Row::command("gxmessage", Row::when<gxmessagePresent>, [](Box const &b) { return xmessageBox(b, "gxmessage"); }),
     Row::command("gmessage", Row::when<gmessagePresent>, [](Box const &b) { return xmessageBox(b, "gmessage"); }),
     Row::command("xmessage", [](Box const &) { return !gdialogPresent() && !xdialogPresent() && xmessagePresent(); },

@@ -213,7 +213,8 @@ TEST(LastError, BarInANameOfAMultipleOpen) {
 }
 
 // Each program's own statuses: the buttons and Cancel of yad and kdialog
-// are no failure, any other status is, past the lines' folds.
+// are no failure, any other status is, past the lines' folds; python ends
+// with 0 for every answer.
 TEST(LastError, EachProgramsCancelStatuses) {
     struct Case {
         char const *name;
@@ -231,6 +232,8 @@ TEST(LastError, EachProgramsCancelStatuses) {
         {"kdialog Cancel", "kdialog", "okcancel", 1, GULVEX_CANCELLED},
         {"kdialog Cancel of three", "kdialog", "yesnocancel", 2, GULVEX_CANCELLED},
         {"kdialog failed", "kdialog", "okcancel", 3, GULVEX_PROGRAM_FAILED},
+        {"python Cancel", "python3", "okcancel", 0, GULVEX_CANCELLED},
+        {"python traceback", "python3", "okcancel", 1, GULVEX_PROGRAM_FAILED},
     };
     for (Case const &c : cases) {
         StandIns s;
@@ -240,7 +243,8 @@ TEST(LastError, EachProgramsCancelStatuses) {
                               {"", c.status}});
             sc.env["XDG_SESSION_DESKTOP"] = "KDE";
         } else {
-            s.add(c.program, {{"", c.status}});
+            // The module probes ("try: ...") find what they look for.
+            s.add(c.program, {{"", c.status, "", "", "case \"$3$2\" in try:*) exit 0;; esac"}});
         }
         testkit::Outcome const o = testkit::runScenario(sc, [&] {
             gulvex_messageBox("T", "M", c.type, "info", 1);
