@@ -68,12 +68,13 @@ bool exists(std::string const &path) {
 }
 
 // Runs the command and returns the arguments of the first recorded call
-// (the program's own name first).
+// (the program's own name first).  Descriptor 4 is open, as the library's
+// runner gives it to a dialog's line for the error output it silences.
 Args run(std::string const &command) {
     std::string const log = scratch() + "/log";
     unlink(log.c_str());
     std::string const line = "PATH='" + scratch() + "/bin':/usr/bin:/bin; export PATH; cd '" + scratch() +
-                             "/cwd' || exit; { " + command + "\n} </dev/null >/dev/null 2>&1";
+                             "/cwd' || exit; { " + command + "\n} </dev/null >/dev/null 2>&1 4>/dev/null";
     if (std::system(line.c_str()) == -1) abort();
     std::string const all = readAll(log);
     Args args;
