@@ -69,6 +69,9 @@ std::set<std::string> const kJniNames = {
     "Java_org_vartok_util_gulvex_Brendova_ngulvex_1openFileDialog",
     "Java_org_vartok_util_gulvex_Brendova_ngulvex_1selectFolderDialog",
     "Java_org_vartok_util_gulvex_Brendova_ngulvex_1colorChooser",
+    "Java_org_vartok_util_gulvex_Brendova_ngulvex_1openFileDialogList",
+    "Java_org_vartok_util_gulvex_Brendova_nfreeList",
+    "Java_org_vartok_util_gulvex_Brendova_ngulvex_1lastError",
 };
 
 }  // namespace
