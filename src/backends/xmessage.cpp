@@ -39,7 +39,7 @@ std::string xmessageFolded(std::string const &text) {
 // or "+" would be read as an option (the X toolkit's resource options come
 // in both forms, "+rv" among them): it is then given on standard input
 // instead:
-// printf '%s' "-5 degrees" | xmessage -buttons Ok:101 -default Ok -center -file - ; case $? in ...
+// printf '%s' "-5 degrees" | xmessage -buttons Ok:101 -default Ok -center -file - ; x=$? ; case $x in ...
 // The buttons exit with codes no other ending can give: gxmessage exits 1
 // on Escape and xmessage 1 when its window is taken away, whatever the
 // buttons' codes, and that must not read as Ok.
@@ -71,7 +71,7 @@ std::string xmessageBox(Box const &box, char const *program) {
     }
     c += viaInput ? " -center -file -" : " -center \"" + shellDq(message) + "\"";
     if (!box.title.empty()) c += " -title  \"" + shellDq(box.title) + "\"";
-    c += " ; case $? in 101) echo 1;; 102) echo 2;; *) echo 0;; esac";
+    c += " ; x=$? ; case $x in 101) echo 1;x=0;; 102) echo 2;x=0;; *) echo 0;; esac;exit $x";
     return c;
 }
 

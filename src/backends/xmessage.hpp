@@ -3,6 +3,7 @@
 // are the buttons' numbers.
 #pragma once
 
+#include "core/outcome.hpp"
 #include "input/input_box.hpp"
 #include "message/messagebox.hpp"
 
@@ -11,9 +12,14 @@
 
 namespace gvx {
 
+// The message box's line ends with 0 for the buttons that answer (101,
+// 102), with 100 for Cancel (and a yes/no box's No), and with 1 where
+// gxmessage took Escape or xmessage's window was taken away.
+inline constexpr CancelStatuses kXmessageBoxCancels{1, 100};
+
 // ---- message box ----
 // xmessage -buttons Yes:101,No:100 -default No -center "Go on?" -title  "Copy" ;
-//   case $? in 101) echo 1;; 102) echo 2;; *) echo 0;; esac
+//   x=$? ; case $x in 101) echo 1;x=0;; 102) echo 2;x=0;; *) echo 0;; esac;exit $x
 std::string xmessageBox(Box const &box, char const *program);
 
 // A long text: gxmessage and gmessage wrap it in a window of bounded size

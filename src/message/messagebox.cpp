@@ -99,10 +99,13 @@ Row const kOrder[] = {
     Row::command("python2-tkinter", [](Box const &) { return noXmessageRelative() && tkinter2Present(); },
                  [](Box const &b) { return python2Box(b, python2Facts()); })
         .cancelling(kTkinterCancels),
-    Row::command("gxmessage", Row::when<gxmessagePresent>, [](Box const &b) { return xmessageBox(b, "gxmessage"); }),
-    Row::command("gmessage", Row::when<gmessagePresent>, [](Box const &b) { return xmessageBox(b, "gmessage"); }),
+    Row::command("gxmessage", Row::when<gxmessagePresent>, [](Box const &b) { return xmessageBox(b, "gxmessage"); })
+        .cancelling(kXmessageBoxCancels),
+    Row::command("gmessage", Row::when<gmessagePresent>, [](Box const &b) { return xmessageBox(b, "gmessage"); })
+        .cancelling(kXmessageBoxCancels),
     Row::command("xmessage", [](Box const &) { return !gdialogPresent() && !xdialogPresent() && xmessagePresent(); },
-                 [](Box const &b) { return xmessageBox(b, "xmessage"); }),
+                 [](Box const &b) { return xmessageBox(b, "xmessage"); })
+        .cancelling(kXmessageBoxCancels),
     Row::command("gdialog", Row::when<gdialogPresent>,
                  [](Box const &b) { return cursesBox(b, cursesPlace(CursesProgram::Gdialog)); })
         .viaAnswerFiles(),

@@ -212,8 +212,8 @@ TEST(LastError, BarInANameOfAMultipleOpen) {
     EXPECT_NE(o.value.find("[" + plain + "][" + barred + "] 0|"), std::string::npos) << o.value;
 }
 
-// Each program's own statuses: the buttons and Cancel of yad and kdialog
-// are no failure, any other status is, past the lines' folds; python ends
+// Each program's own statuses: the buttons and Cancel of yad, kdialog and
+// the xmessage family are no failure, any other status is, past the lines' folds; python ends
 // with 0 for every answer.
 TEST(LastError, EachProgramsCancelStatuses) {
     struct Case {
@@ -232,6 +232,11 @@ TEST(LastError, EachProgramsCancelStatuses) {
         {"kdialog Cancel", "kdialog", "okcancel", 1, GULVEX_CANCELLED},
         {"kdialog Cancel of three", "kdialog", "yesnocancel", 2, GULVEX_CANCELLED},
         {"kdialog failed", "kdialog", "okcancel", 3, GULVEX_PROGRAM_FAILED},
+        {"gxmessage Yes", "gxmessage", "yesno", 101, GULVEX_OK},
+        {"gxmessage No", "gxmessage", "yesno", 100, GULVEX_OK},
+        {"gxmessage Cancel", "gxmessage", "okcancel", 100, GULVEX_CANCELLED},
+        {"gxmessage Escape", "gxmessage", "okcancel", 1, GULVEX_CANCELLED},
+        {"gxmessage failed", "gxmessage", "okcancel", 2, GULVEX_PROGRAM_FAILED},
         {"python Cancel", "python3", "okcancel", 0, GULVEX_CANCELLED},
         {"python traceback", "python3", "okcancel", 1, GULVEX_PROGRAM_FAILED},
     };

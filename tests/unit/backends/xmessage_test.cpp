@@ -30,8 +30,8 @@ CallReceived receivedBy(std::string const &command, std::string const &program) 
 // box and the exit codes its buttons give.
 TEST(XmessageBuilders, GoldenLineOfTheMessageBox) {
     EXPECT_EQ(xmessageBox(box("okcancel", 2, "T", "M"), "xmessage"),
-              "xmessage -buttons Ok:101,Cancel:100 -center \"M\" -title  \"T\" ; case $? in 101) echo 1;; 102) echo 2;; "
-              "*) echo 0;; esac");
+              "xmessage -buttons Ok:101,Cancel:100 -center \"M\" -title  \"T\" ; x=$? ; case $x in 101) echo 1;x=0;; "
+              "102) echo 2;x=0;; *) echo 0;; esac;exit $x");
 }
 
 // A message beginning with "-" would be read as an option: it comes on
