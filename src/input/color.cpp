@@ -32,7 +32,8 @@ Row const kOrder[] = {
         .with(ColorReading::Decimal),
     Row::command("kdialog", Row::when<gvx_kdialogPresent>,
                  [](ColorCall const &c) { return kdialogColor(c, kdialogCanAttach()); })
-        .with(ColorReading::Hex),
+        .with(ColorReading::Hex)
+        .cancelling(kKdialogCancels),
     // A zenity older than 2.32 has no colour selection.
     Row::command("zenity3", [](ColorCall const &) { return zenityClass() != ZenityClass::None; },
                  [](ColorCall const &c) { return zenityColor(c, zenityFacts(ZenityProgram::Zenity)); })
