@@ -27,7 +27,7 @@ _morlank() {
         input) options="--title --text --default --help";;
         password) options="--title --text --help";;
         save) options="--title --path --filter --filter-description --help";;
-        open) options="--multiple --title --path --filter --filter-description --help";;
+        open) options="--multiple --null -0 --title --path --filter --filter-description --help";;
         folder) options="--title --path --help";;
         color) options="--title --default --help";;
         notify) options="--icon --title --text --help";;
