@@ -93,8 +93,10 @@ std::string firstLine(int fd) {
 
 }  // namespace
 
+Started::Started(pid_t pid) : pid_(pid), owner_(::getpid()) {}
+
 Started::~Started() {
-    if (pid_ <= 0) return;
+    if (pid_ <= 0 || owner_ != ::getpid()) return;
     ::kill(pid_, SIGTERM);
     int status = 0;
     ::waitpid(pid_, &status, 0);
@@ -104,12 +106,13 @@ Started &Started::operator=(Started &&other) noexcept {
     if (this != &other) {
         Started old(std::move(*this));
         pid_ = other.pid_;
+        owner_ = other.owner_;
         other.pid_ = -1;
     }
     return *this;
 }
 
-PrivateBus::PrivateBus() {
+PrivateBus::PrivateBus() : owner_(::getpid()) {
     char const *tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/gvx-bus.XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
@@ -124,6 +127,7 @@ PrivateBus::PrivateBus() {
 }
 
 PrivateBus::~PrivateBus() {
+    if (owner_ != ::getpid()) return;
     services_.clear();
     daemon_ = Started();
     ::unlink((folder_ + "/bus").c_str());

@@ -10,13 +10,14 @@
 
 namespace testkit {
 
-// A started program, killed and reaped when destroyed.
+// A started program, killed and reaped when destroyed by the process that
+// started it (a scenario's forked child that unwinds leaves it alone).
 class Started {
 public:
     Started() = default;
-    explicit Started(pid_t pid) : pid_(pid) {}
+    explicit Started(pid_t pid);
     ~Started();
-    Started(Started &&other) noexcept : pid_(other.pid_) { other.pid_ = -1; }
+    Started(Started &&other) noexcept : pid_(other.pid_), owner_(other.owner_) { other.pid_ = -1; }
     Started &operator=(Started &&other) noexcept;
     Started(Started const &) = delete;
     Started &operator=(Started const &) = delete;
@@ -24,6 +25,7 @@ public:
 
 private:
     pid_t pid_ = -1;
+    pid_t owner_ = -1;
 };
 
 class PrivateBus {
@@ -53,6 +55,7 @@ private:
     std::string address_;
     Started daemon_;
     std::vector<Started> services_;
+    pid_t owner_;
 };
 
 }  // namespace testkit

@@ -269,6 +269,8 @@ TEST(DbusClient, NoBusNoConnection) {
          false, "org.freedesktop.DBus.Error.NoServer"},
         {"runtime folder without a bus", {{"DBUS_SESSION_BUS_ADDRESS", std::nullopt}, {"XDG_RUNTIME_DIR", "/nonexistent"}},
          false, "org.freedesktop.DBus.Error.NoServer"},
+        {"empty address", {{"DBUS_SESSION_BUS_ADDRESS", ""}, {"XDG_RUNTIME_DIR", bus.folder()}}, false,
+         "org.freedesktop.DBus.Error.NoServer"},
         {"autolaunch address", {{"DBUS_SESSION_BUS_ADDRESS", "autolaunch:"}}, false,
          "org.freedesktop.DBus.Error.NoServer"},
         {"socket that is gone", {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"}}, false,
