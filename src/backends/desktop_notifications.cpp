@@ -103,7 +103,7 @@ dbus::Dict portalNotification(NotifyTexts const &t) {
 bool notificationServiceRuns(NotifyTexts const &) {
     if (remoteLogin() || !dbus::available()) return false;
     dbus::Connection const bus = dbus::Connection::session(kBusTimeoutMs);
-    return bus && bus.nameHasOwner(kService, kBusTimeoutMs);
+    return bus && (bus.nameHasOwner(kService, kBusTimeoutMs) || activatable(bus, kService));
 }
 
 bool notificationPortalReachable(NotifyTexts const &) {

@@ -34,8 +34,11 @@ std::string notificationIcon(std::string const &iconType);
 //   AddNotification("morlank-4711-1", {"title": "Title", "body": "Message", "priority": "normal"})
 dbus::Dict portalNotification(NotifyTexts const &t);
 
-// A service owns org.freedesktop.Notifications on the session bus (an
-// activatable one that no one has started does not count).
+// A service owns org.freedesktop.Notifications on the session bus, or the
+// bus starts one on demand.  The second counts too: a window manager's
+// session often has its daemon (dunst, mako) started by the first
+// notification, and notify-send further down the order would start it all
+// the same, after yad's tray icon had taken the popup.
 bool notificationServiceRuns(NotifyTexts const &t);
 // Inside a sandbox, the portal is on the session bus (running or
 // activatable).

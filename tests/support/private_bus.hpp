@@ -28,11 +28,17 @@ private:
     pid_t owner_ = -1;
 };
 
+// A stand-in service the bus starts when a message asks for its name.
+struct Activatable {
+    std::string name;
+    std::vector<std::string> options;  // as for startService
+};
+
 class PrivateBus {
 public:
-    // Starts the daemon in a folder of its own; throws when it does not
-    // announce its address.
-    PrivateBus();
+    // Starts the daemon in a folder of its own, with `activatable` in its
+    // service folder; throws when it does not announce its address.
+    explicit PrivateBus(std::vector<Activatable> const &activatable = {});
     ~PrivateBus();
     PrivateBus(PrivateBus const &) = delete;
     PrivateBus &operator=(PrivateBus const &) = delete;

@@ -4,6 +4,7 @@
 #include "core/dbus.hpp"
 #include "gulvex.h"
 #include "standin_env.hpp"
+#include "support/files.hpp"
 #include "support/private_bus.hpp"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,33 @@ TEST(NotifyDbus, TheServiceGetsTheTextsExactly) {
         EXPECT_EQ(a[5], nlohmann::json::array());
         EXPECT_EQ(a[6], nlohmann::json::object());
         EXPECT_EQ(a[7], -1);
+        EXPECT_TRUE(s.callsOf("yad").empty());
+    }
+}
+
+// A daemon that the bus starts on demand is started by the popup (as
+// notify-send would start it), and inside a sandbox so is the portal.
+TEST(NotifyDbus, TheBusStartsAServiceOnDemand) {
+    struct Case {
+        char const *name;
+        char const *service;
+        bool sandbox;
+        char const *expected;
+        char const *member;
+    } const cases[] = {
+        {"notification daemon", kNotifications, false, "dbus|1", "Notify"},
+        {"portal inside a sandbox", kPortal, true, "portal|1", "AddNotification"},
+    };
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.name);
+        PrivateBus bus(std::vector<Activatable>{{c.service, {}}});
+        StandIns s;
+        s.add("yad");
+        Scenario sc = onBus(s, bus);
+        if (c.sandbox) sc.env["SNAP"] = "/snap/app/1";
+        Outcome const o = runScenario(sc, [] { return queryThenShow("Build", "All done", "info"); });
+        EXPECT_EQ(o.value, c.expected) << o.describe();
+        EXPECT_EQ(callsOf(bus, c.member).size(), 1u) << files::readFile(bus.logPath());
         EXPECT_TRUE(s.callsOf("yad").empty());
     }
 }
