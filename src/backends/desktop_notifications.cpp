@@ -54,16 +54,36 @@ std::string escapeBodyMarkup(std::string const &text) {
     return out;
 }
 
-bool hasCapability(dbus::Connection const &bus, char const *capability) {
+// What one call of the popup learnt on the bus, from the row's question to
+// its send: the connection (one per call, not one per step) and the
+// service's unique name.  Dropped (and the connection closed) when the
+// call ends.
+struct ThisCall {
+    dbus::Connection bus;
+    std::string owner;  // empty: the bus starts the service on demand
+};
+ThisCall &thisCall() {
+    static ThisCall call;
+    return call;
+}
+
+// Whether the service reads markup in the body, asked once per service
+// process (its unique name changes when another takes its place).
+bool readsBodyMarkup(dbus::Connection const &bus, std::string const &owner) {
+    static std::string askedOf;
+    static bool markup = false;
+    if (!owner.empty() && owner == askedOf) return markup;
     dbus::Message const reply = bus.call(
         dbus::Message::methodCall(kService, kServicePath, kService, "GetCapabilities"), kServiceTimeoutMs);
     auto const arguments = reply.arguments();
-    if (arguments.empty()) return false;
-    auto const *list = std::get_if<dbus::Strings>(&arguments[0].value);
-    if (list == nullptr) return false;
-    for (auto const &item : *list)
-        if (item == capability) return true;
-    return false;
+    auto const *list = arguments.empty() ? nullptr : std::get_if<dbus::Strings>(&arguments[0].value);
+    markup = false;
+    if (list != nullptr)
+        for (auto const &item : *list)
+            if (item == "body-markup") markup = true;
+    // A service started by this call has a name only now.
+    askedOf = owner.empty() ? bus.nameOwner(kService, kBusTimeoutMs) : owner;
+    return markup;
 }
 
 bool activatable(dbus::Connection const &bus, std::string const &name) {
@@ -97,25 +117,34 @@ dbus::Dict portalNotification(NotifyTexts const &t) {
     return {{"title", t.title}, {"body", t.message}, {"priority", std::string("normal")}};
 }
 
-// Over a remote login the session bus (when there is one) is that of the
-// far machine's desktop, not of the person at the keyboard: the remote row
-// keeps its place.
+// (Over a remote login the rows above these, or the message box, take the
+// popup: the bus there is the far desktop's.)
 bool notificationServiceRuns(NotifyTexts const &) {
-    if (remoteLogin() || !dbus::available()) return false;
-    dbus::Connection const bus = dbus::Connection::session(kBusTimeoutMs);
-    return bus && (bus.nameHasOwner(kService, kBusTimeoutMs) || activatable(bus, kService));
+    if (!dbus::available()) return false;
+    ThisCall &call = thisCall();
+    call.bus = dbus::Connection::session(kBusTimeoutMs);
+    if (!call.bus) return false;
+    call.owner = call.bus.nameOwner(kService, kBusTimeoutMs);
+    return !call.owner.empty() || activatable(call.bus, kService);
 }
 
+void endNotificationCall() { thisCall() = ThisCall(); }
+
 bool notificationPortalReachable(NotifyTexts const &) {
-    if (!insideSandbox() || remoteLogin() || !dbus::available()) return false;
+    if (!insideSandbox() || !dbus::available()) return false;
     dbus::Connection const bus = dbus::Connection::session(kBusTimeoutMs);
     return bus && (bus.nameHasOwner(kPortal, kBusTimeoutMs) || activatable(bus, kPortal));
 }
 
 bool sendNotification(NotifyTexts const &t) {
-    dbus::Connection const bus = dbus::Connection::session(kBusTimeoutMs);
-    if (!bus) return false;
-    NotifyArguments const a = notifyArguments(t, appName(), hasCapability(bus, "body-markup"));
+    ThisCall here = std::move(thisCall());
+    if (!here.bus) {
+        here.bus = dbus::Connection::session(kBusTimeoutMs);
+        if (!here.bus) return false;
+        here.owner = here.bus.nameOwner(kService, kBusTimeoutMs);
+    }
+    dbus::Connection const &bus = here.bus;
+    NotifyArguments const a = notifyArguments(t, appName(), readsBodyMarkup(bus, here.owner));
     dbus::Message call = dbus::Message::methodCall(kService, kServicePath, kService, "Notify");
     call.add(a.appName)
         .add(std::uint32_t{0})

@@ -40,6 +40,9 @@ dbus::Dict portalNotification(NotifyTexts const &t);
 // notification, and notify-send further down the order would start it all
 // the same, after yad's tray icon had taken the popup.
 bool notificationServiceRuns(NotifyTexts const &t);
+// The connection notificationServiceRuns opened is kept for the send of
+// the same call; the popup's entry point ends the call with this.
+void endNotificationCall();
 // Inside a sandbox, the portal is on the session bus (running or
 // activatable).
 bool notificationPortalReachable(NotifyTexts const &t);

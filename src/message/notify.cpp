@@ -70,6 +70,10 @@ extern "C" int gulvex_notifyPopup(char const *aTitle, char const *aMessage, char
         return gulvex_messageBox(aTitle, aMessage, "ok", aIconType, 0);
 
     NotifyTexts const texts{str(aTitle), str(aMessage), str(aIconType)};
+    // The bus connection a D-Bus row's question opens lasts for this call.
+    struct EndOfCall {
+        ~EndOfCall() { endNotificationCall(); }
+    } const endOfCall;
     // The rows are asked in order, as firstUsable asks them; an in-process
     // row whose service does not take the notification hands it on to the
     // rows below.

@@ -3,6 +3,7 @@
 # DBUS_STARTER_ADDRESS (when the bus started it) or DBUS_SESSION_BUS_ADDRESS, appends every method call it gets to RECORD as a
 # JSON line {"interface", "member", "path", "signature", "args"}, and answers:
 #   Echo           with its own arguments, signature included;
+#   Quit           with nothing, and ends;
 #   Emit(o, ...)   with nothing, then the signal <interface>.Pong at that
 #                  path carrying the remaining arguments;
 #   --reply MEMBER=SIGNATURE=JSON   with those values;
@@ -53,6 +54,8 @@ def main():
 
     DBusGMainLoop(set_as_default=True)
     bus = dbus.bus.BusConnection(os.environ.get('DBUS_STARTER_ADDRESS') or os.environ['DBUS_SESSION_BUS_ADDRESS'])
+    # A service the bus started ends with the bus.
+    bus.set_exit_on_disconnect(True)
     record = open(options.record, 'a')
 
     def handle(connection, message):
@@ -68,6 +71,10 @@ def main():
         record.flush()
         if member in options.silent:
             return
+        if member == 'Quit':
+            connection.send_message(dbus.lowlevel.MethodReturnMessage(message))
+            connection.flush()
+            os._exit(0)
         if member in errors:
             connection.send_message(dbus.lowlevel.ErrorMessage(message, errors[member], 'as told'))
             return

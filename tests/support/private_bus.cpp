@@ -172,6 +172,8 @@ void PrivateBus::startService(std::string const &name, std::vector<std::string> 
         throw std::runtime_error("the stand-in service did not start: " + name + "\n" + files::readFile(logPath()));
 }
 
+void PrivateBus::stopServices() { services_.clear(); }
+
 std::vector<std::string> PrivateBus::recordedCalls() const {
     std::vector<std::string> calls;
     std::string const all = files::readFile(recordPath());

@@ -50,6 +50,8 @@ public:
     // line options (see dbus_service.py).  Returns once it owns the name.
     // What it records goes to recordPath().
     void startService(std::string const &name, std::vector<std::string> const &options = {});
+    // Ends every service startService started.
+    void stopServices();
     std::string recordPath() const { return folder_ + "/calls.jsonl"; }
     // What the daemon and the services wrote on their standard error.
     std::string logPath() const { return folder_ + "/bus.log"; }

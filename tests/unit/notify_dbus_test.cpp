@@ -97,6 +97,25 @@ TEST(NotifyDbus, TheServiceGetsTheTextsExactly) {
     }
 }
 
+// The capabilities are asked once of a service, and again of the next one
+// that takes the name (here the bus starts one after the first has ended).
+TEST(NotifyDbus, CapabilitiesOfEachService) {
+    PrivateBus bus(std::vector<Activatable>{{kNotifications, kWithMarkup}});
+    StandIns s;
+    Outcome const o = runScenario(onBus(s, bus), [] {
+        std::string out = std::to_string(gulvex_notifyPopup("A", "x & y", "info"));
+        out += std::to_string(gulvex_notifyPopup("B", "x & y", "info"));
+        gvx::dbus::Connection const c = gvx::dbus::Connection::session(2000);
+        c.call(gvx::dbus::Message::methodCall(kNotifications, "/org/freedesktop/Notifications", kNotifications, "Quit"),
+               2000);
+        for (int i = 0; i < 100 && c.nameHasOwner(kNotifications, 2000); ++i) ::usleep(20000);
+        return out + std::to_string(gulvex_notifyPopup("C", "x & y", "info"));
+    });
+    EXPECT_EQ(o.value, "111") << o.describe();
+    EXPECT_EQ(callsOf(bus, "Notify").size(), 3u);
+    EXPECT_EQ(callsOf(bus, "GetCapabilities").size(), 2u);
+}
+
 // A daemon that the bus starts on demand is started by the popup (as
 // notify-send would start it), and inside a sandbox so is the portal.
 TEST(NotifyDbus, TheBusStartsAServiceOnDemand) {
