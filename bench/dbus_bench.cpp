@@ -185,16 +185,25 @@ int main(int argc, char **argv) {
         setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
         void *held = raw.connect(bus.address());
         ok = ok && held != nullptr;
-        double rawHeld = 0, rawOwn = 0, library = 0;
-        ok = ok && measure(rounds, [&] { return raw.notify(held, "Bench", "line one\nline two"); }, &rawHeld);
-        ok = ok && measure(rounds, [&] {
-                 void *c = raw.connect(bus.address());
-                 bool const sent = c && raw.notify(c, "Bench", "line one\nline two");
-                 if (c) raw.disconnect(c);
-                 return sent;
-             }, &rawOwn);
-        ok = ok && measure(rounds, [&] { return gulvex_notifyPopup("Bench", "line one\nline two", "info") == 1; },
-                           &library);
+        // The three sides in turn, round after round, so that the load of
+        // the machine touches them alike; the ratio is the median of each
+        // round's own ratio.
+        std::vector<double> heldTimes, ownTimes, libraryTimes, ratios;
+        for (int i = 0; i < rounds && ok; ++i) {
+            double t = nowUs();
+            ok = raw.notify(held, "Bench", "line one\nline two");
+            heldTimes.push_back(nowUs() - t);
+            t = nowUs();
+            void *c = raw.connect(bus.address());
+            ok = ok && c && raw.notify(c, "Bench", "line one\nline two");
+            if (c) raw.disconnect(c);
+            ownTimes.push_back(nowUs() - t);
+            t = nowUs();
+            ok = ok && gulvex_notifyPopup("Bench", "line one\nline two", "info") == 1;
+            libraryTimes.push_back(nowUs() - t);
+            ratios.push_back(libraryTimes.back() / ownTimes.back());
+        }
+        double const rawHeld = median(heldTimes), rawOwn = median(ownTimes), library = median(libraryTimes);
         raw.disconnect(held);
         std::size_t notifies = 0;
         for (auto const &call : bus.recordedCalls())
@@ -203,7 +212,7 @@ int main(int argc, char **argv) {
         line("Notify by hand, on a connection already open", rawHeld);
         line("Notify by hand, connecting for it (open, Hello, Notify, close)", rawOwn);
         char ratio[64];
-        std::snprintf(ratio, sizeof ratio, "%.2fx by hand with its connection", rawOwn > 0 ? library / rawOwn : 0);
+        std::snprintf(ratio, sizeof ratio, "%.2fx by hand with its connection", median(ratios));
         line("gulvex_notifyPopup (dbus row)", library, ratio);
     }
     {
