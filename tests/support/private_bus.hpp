@@ -45,6 +45,7 @@ public:
 
     std::string const &address() const { return address_; }
     std::string const &folder() const { return folder_; }
+    pid_t daemonPid() const { return daemon_.pid(); }
 
     // Starts the stand-in service owning `name`; `options` are its command
     // line options (see dbus_service.py).  Returns once it owns the name.
