@@ -99,6 +99,12 @@ bool activatable(dbus::Connection const &bus, std::string const &name) {
     return false;
 }
 
+// Texts that are no UTF-8 cannot go over the bus; the programs' rows take
+// them as they are.
+bool sendable(NotifyTexts const &t) {
+    return dbus::validUtf8(t.title) && dbus::validUtf8(t.message) && dbus::validUtf8(t.icon);
+}
+
 }  // namespace
 
 std::string notificationIcon(std::string const &iconType) {
@@ -119,8 +125,8 @@ dbus::Dict portalNotification(NotifyTexts const &t) {
 
 // (Over a remote login the rows above these, or the message box, take the
 // popup: the bus there is the far desktop's.)
-bool notificationServiceRuns(NotifyTexts const &) {
-    if (!dbus::available()) return false;
+bool notificationServiceRuns(NotifyTexts const &t) {
+    if (!dbus::available() || !sendable(t)) return false;
     ThisCall &call = thisCall();
     call.bus = dbus::Connection::session(kBusTimeoutMs);
     if (!call.bus) return false;
@@ -130,8 +136,8 @@ bool notificationServiceRuns(NotifyTexts const &) {
 
 void endNotificationCall() { thisCall() = ThisCall(); }
 
-bool notificationPortalReachable(NotifyTexts const &) {
-    if (!insideSandbox() || !dbus::available()) return false;
+bool notificationPortalReachable(NotifyTexts const &t) {
+    if (!insideSandbox() || !dbus::available() || !sendable(t)) return false;
     dbus::Connection const bus = dbus::Connection::session(kBusTimeoutMs);
     return bus && (bus.nameHasOwner(kPortal, kBusTimeoutMs) || activatable(bus, kPortal));
 }

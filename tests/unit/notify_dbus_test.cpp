@@ -154,6 +154,7 @@ TEST(NotifyDbus, WithoutTheServiceTheRowsBelowAsBefore) {
         bool noAddress;
         char const *expected;
         std::size_t notifyCalls;
+        std::string message = "All done";
     } const cases[] = {
         {"no service on the bus", nullptr, {}, false, false, "yad|1", 0},
         {"another name only", "org.example.Other", {}, false, false, "yad|1", 0},
@@ -162,6 +163,9 @@ TEST(NotifyDbus, WithoutTheServiceTheRowsBelowAsBefore) {
         // Chosen, then refused: the row below still shows it.
         {"a service that refuses", kNotifications,
          {"--error", "Notify=org.freedesktop.DBus.Error.Failed"}, false, false, "dbus|1", 1},
+        // Bytes that are no UTF-8 cannot go over the bus: yad takes them
+        // as they are.
+        {"a message that is no UTF-8", kNotifications, kPlainText, false, false, "yad|1", 0, "caf\xe9 \xff"},
     };
     for (Case const &c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,16 +179,17 @@ TEST(NotifyDbus, WithoutTheServiceTheRowsBelowAsBefore) {
             sc.env["XDG_RUNTIME_DIR"] = std::nullopt;
         }
         bool const hide = c.hideLibrary;
-        Outcome const o = runScenario(sc, [hide] {
+        std::string const message = c.message;
+        Outcome const o = runScenario(sc, [hide, &message] {
             gvx::dbus::hideLibraryForTests(hide);
-            return queryThenShow("Build", "All done", "info");
+            return queryThenShow("Build", message.c_str(), "info");
         });
         EXPECT_EQ(o.value, c.expected) << o.describe();
         EXPECT_EQ(callsOf(bus, "Notify").size(), c.notifyCalls);
         Call const call = awaitCallWith(s, "yad", "--notification");
         ASSERT_FALSE(call.args.empty()) << "yad was not called";
-        EXPECT_EQ(call.args, (std::vector<std::string>{"--notification", "--image=info", "--text=Build\nAll done ",
-                                                       "--timeout=5"}));
+        EXPECT_EQ(call.args, (std::vector<std::string>{"--notification", "--image=info",
+                                                       "--text=Build\n" + c.message + " ", "--timeout=5"}));
     }
 }
 
