@@ -125,9 +125,12 @@ TEST(NotifyDbus, TheBusStartsAServiceOnDemand) {
         bool sandbox;
         char const *expected;
         char const *member;
+        char const *trace;
     } const cases[] = {
-        {"notification daemon", kNotifications, false, "dbus|1", "Notify"},
-        {"portal inside a sandbox", kPortal, true, "portal|1", "AddNotification"},
+        {"notification daemon", kNotifications, false, "dbus|1", "Notify",
+         "dbusCall: org.freedesktop.Notifications.Notify\n"},
+        {"portal inside a sandbox", kPortal, true, "portal|1", "AddNotification",
+         "dbusCall: org.freedesktop.portal.Notification.AddNotification\n"},
     };
     for (Case const &c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,8 +139,13 @@ TEST(NotifyDbus, TheBusStartsAServiceOnDemand) {
         s.add("yad");
         Scenario sc = onBus(s, bus);
         if (c.sandbox) sc.env["SNAP"] = "/snap/app/1";
-        Outcome const o = runScenario(sc, [] { return queryThenShow("Build", "All done", "info"); });
+        Outcome const o = runScenario(sc, [] {
+            gulvex_verbose = 1;
+            return queryThenShow("Build", "All done", "info");
+        });
         EXPECT_EQ(o.value, c.expected) << o.describe();
+        // The trace names the call, as it prints a program's command line.
+        EXPECT_NE(o.output.find(c.trace), std::string::npos) << o.output;
         EXPECT_EQ(callsOf(bus, c.member).size(), 1u) << files::readFile(bus.logPath());
         EXPECT_TRUE(s.callsOf("yad").empty());
     }
