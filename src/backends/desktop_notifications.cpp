@@ -126,7 +126,7 @@ dbus::Dict portalNotification(NotifyTexts const &t) {
 // (Over a remote login the rows above these, or the message box, take the
 // popup: the bus there is the far desktop's.)
 bool notificationServiceRuns(NotifyTexts const &t) {
-    if (!dbus::available() || !sendable(t)) return false;
+    if (dbus::Connection::sessionAddress().empty() || !dbus::available() || !sendable(t)) return false;
     ThisCall &call = thisCall();
     call.bus = dbus::Connection::session(kBusTimeoutMs);
     if (!call.bus) return false;
@@ -137,7 +137,8 @@ bool notificationServiceRuns(NotifyTexts const &t) {
 void endNotificationCall() { thisCall() = ThisCall(); }
 
 bool notificationPortalReachable(NotifyTexts const &t) {
-    if (!insideSandbox() || !dbus::available() || !sendable(t)) return false;
+    if (!insideSandbox() || dbus::Connection::sessionAddress().empty() || !dbus::available() || !sendable(t))
+        return false;
     dbus::Connection const bus = dbus::Connection::session(kBusTimeoutMs);
     return bus && (bus.nameHasOwner(kPortal, kBusTimeoutMs) || activatable(bus, kPortal));
 }

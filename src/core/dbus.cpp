@@ -3,7 +3,9 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cctype>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -47,7 +49,6 @@ constexpr int timeoutInfinite = 0x7fffffff;
     X(dbus_bool_t, dbus_set_error_from_message, (DBusError *, DBusMessage *))                           \
     X(dbus_bool_t, dbus_threads_init_default, ())                                                       \
     X(void, dbus_free, (void *))                                                                        \
-    X(char *, dbus_address_escape_value, (char const *))                                                \
     X(dbus_bool_t, dbus_validate_path, (char const *, DBusError *))                                     \
     X(dbus_bool_t, dbus_validate_interface, (char const *, DBusError *))                                \
     X(dbus_bool_t, dbus_validate_member, (char const *, DBusError *))                                   \
@@ -647,20 +648,22 @@ std::string Connection::sessionAddress() {
     std::string path = std::string(runtime) + "/bus";
     struct stat info {};
     if (stat(path.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode) || info.st_uid != getuid()) return "";
-    Api const *api = lib();
-    if (api == nullptr) return "";
-    char *escaped = api->dbus_address_escape_value(path.c_str());
-    if (escaped == nullptr) return "";
-    std::string result = std::string("unix:path=") + escaped;
-    api->dbus_free(escaped);
+    // The value escaped as D-Bus addresses escape theirs (without loading
+    // libdbus for it: a machine without a bus never loads it).
+    std::string result = "unix:path=";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || std::strchr("-_/.*", c) != nullptr) {
+            result += static_cast<char>(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02x", c);
+            result += hex;
+        }
+    }
     return result;
 }
 
 Connection Connection::session(int timeoutMs, Error *error) {
-    if (lib() == nullptr) {
-        setError(error, "org.freedesktop.DBus.Error.NotSupported", "libdbus-1.so.3 is not available");
-        return {};
-    }
     std::string address = sessionAddress();
     if (address.empty()) {
         setError(error, "org.freedesktop.DBus.Error.NoServer", "no session bus address");

@@ -173,7 +173,9 @@ public:
     static Connection session(int timeoutMs, Error *error = nullptr);
     // The same at an explicit address.
     static Connection open(std::string const &address, int timeoutMs, Error *error = nullptr);
-    // The address session() would use; empty when none.
+    // The address session() would use; empty when none.  Loads nothing:
+    // a caller asks this first, so that a machine without a bus never
+    // loads libdbus.
     static std::string sessionAddress();
 
     explicit operator bool() const;

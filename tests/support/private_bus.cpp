@@ -2,7 +2,9 @@
 
 #include "support/files.hpp"
 
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -123,9 +125,24 @@ std::string execWord(std::string const &word) {
     return out + "'";
 }
 
-PrivateBus::PrivateBus(std::vector<Activatable> const &activatable) : owner_(::getpid()) {
+// A path as the value of a D-Bus address ("unix:path=...") holds it.
+std::string addressValue(std::string const &path) {
+    std::string out;
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || std::strchr("-_/.*", c)) {
+            out += static_cast<char>(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02x", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+PrivateBus::PrivateBus(std::vector<Activatable> const &activatable, std::string const &prefix) : owner_(::getpid()) {
     char const *tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/gvx-bus.XXXXXX";
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
     folder_ = pattern;
     ::mkdir((folder_ + "/services").c_str(), 0700);
@@ -136,7 +153,7 @@ PrivateBus::PrivateBus(std::vector<Activatable> const &activatable) : owner_(::g
         files::writeFile(folder_ + "/services/" + a.name + ".service",
                          "[D-BUS Service]\nName=" + a.name + "\nExec=" + exec + "\n");
     }
-    files::writeFile(folder_ + "/bus.conf", busConfig(folder_ + "/bus", folder_ + "/services"));
+    files::writeFile(folder_ + "/bus.conf", busConfig(addressValue(folder_ + "/bus"), folder_ + "/services"));
     int out = -1;
     daemon_ = startWithOutput({"/usr/bin/dbus-daemon", "--config-file=" + folder_ + "/bus.conf", "--nofork",
                                "--nopidfile", "--print-address=1"},

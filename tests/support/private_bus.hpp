@@ -38,7 +38,8 @@ class PrivateBus {
 public:
     // Starts the daemon in a folder of its own, with `activatable` in its
     // service folder; throws when it does not announce its address.
-    explicit PrivateBus(std::vector<Activatable> const &activatable = {});
+    // `prefix` begins the folder's name (in TMPDIR, else /tmp).
+    explicit PrivateBus(std::vector<Activatable> const &activatable = {}, std::string const &prefix = "gvx-bus.");
     ~PrivateBus();
     PrivateBus(PrivateBus const &) = delete;
     PrivateBus &operator=(PrivateBus const &) = delete;

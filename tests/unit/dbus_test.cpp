@@ -318,17 +318,22 @@ TEST(DbusClient, NoBusNoConnection) {
     }
 }
 
-// The bus found at $XDG_RUNTIME_DIR/bus when no address is set.
+// The bus found at $XDG_RUNTIME_DIR/bus when no address is set, in a
+// folder whose name an address must escape.
 TEST(DbusClient, RuntimeFolderBus) {
-    PrivateBus bus;
-    Scenario sc;
-    sc.env["DBUS_SESSION_BUS_ADDRESS"] = std::nullopt;
-    sc.env["XDG_RUNTIME_DIR"] = bus.folder();
-    Outcome const o = runScenario(sc, [] {
-        return dbus::Connection::sessionAddress().substr(dbus::Connection::sessionAddress().rfind('/')) + " " +
-               (dbus::Connection::session(2000) ? "connected" : "not connected");
-    });
-    EXPECT_EQ(o.value, "/bus connected") << o.describe();
+    for (std::string const prefix : {"gvx-bus.", "gvx bus,a=b;%\xc3\xa9."}) {
+        SCOPED_TRACE(prefix);
+        PrivateBus bus({}, prefix);
+        Scenario sc;
+        sc.env["DBUS_SESSION_BUS_ADDRESS"] = std::nullopt;
+        sc.env["XDG_RUNTIME_DIR"] = bus.folder();
+        Outcome const o = runScenario(sc, [] {
+            std::string const address = dbus::Connection::sessionAddress();
+            return address.substr(address.rfind('/')) + " " +
+                   (dbus::Connection::session(2000) ? "connected" : "not connected");
+        });
+        EXPECT_EQ(o.value, "/bus connected") << o.describe();
+    }
 }
 
 // A forked child never uses (nor closes) its parent's connection; it opens

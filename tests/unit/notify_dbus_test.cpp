@@ -164,16 +164,18 @@ TEST(NotifyDbus, WithoutTheServiceTheRowsBelowAsBefore) {
         std::size_t notifyCalls;
         std::string message = "All done";
     } const cases[] = {
-        {"no service on the bus", nullptr, {}, false, false, "yad|1", 0},
-        {"another name only", "org.example.Other", {}, false, false, "yad|1", 0},
+        {"no service on the bus", nullptr, {}, false, false, "yad|1 libdbus", 0},
+        {"another name only", "org.example.Other", {}, false, false, "yad|1 libdbus", 0},
         {"no libdbus", kNotifications, kPlainText, true, false, "yad|1", 0},
+        // Without a bus libdbus is not even loaded.
         {"no bus address", kNotifications, kPlainText, false, true, "yad|1", 0},
         // Chosen, then refused: the row below still shows it.
         {"a service that refuses", kNotifications,
-         {"--error", "Notify=org.freedesktop.DBus.Error.Failed"}, false, false, "dbus|1", 1},
+         {"--error", "Notify=org.freedesktop.DBus.Error.Failed"}, false, false, "dbus|1 libdbus", 1},
         // Bytes that are no UTF-8 cannot go over the bus: yad takes them
         // as they are.
-        {"a message that is no UTF-8", kNotifications, kPlainText, false, false, "yad|1", 0, "caf\xe9 \xff"},
+        {"a message that is no UTF-8", kNotifications, kPlainText, false, false, "yad|1 libdbus", 0,
+         "caf\xe9 \xff"},
     };
     for (Case const &c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,7 +192,9 @@ TEST(NotifyDbus, WithoutTheServiceTheRowsBelowAsBefore) {
         std::string const message = c.message;
         Outcome const o = runScenario(sc, [hide, &message] {
             gvx::dbus::hideLibraryForTests(hide);
-            return queryThenShow("Build", message.c_str(), "info");
+            std::string const shown = queryThenShow("Build", message.c_str(), "info");
+            bool const loaded = files::readFile("/proc/self/maps").find("libdbus-1.so") != std::string::npos;
+            return shown + (loaded ? " libdbus" : "");
         });
         EXPECT_EQ(o.value, c.expected) << o.describe();
         EXPECT_EQ(callsOf(bus, "Notify").size(), c.notifyCalls);
