@@ -231,9 +231,11 @@ int main(int argc, char **argv) {
     setenv("XDG_RUNTIME_DIR", "/nonexistent", 1);
     ok = ok && measure(rounds, [&] { return !gvx::notificationServiceRuns(texts); }, &us);
     line("detection, no session bus", us);
+    // A bus address, but libdbus missing.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
     gvx::dbus::hideLibraryForTests(true);
     ok = ok && measure(rounds, [&] { return !gvx::notificationServiceRuns(texts); }, &us);
-    line("detection, no libdbus", us);
+    line("detection, a bus address but no libdbus", us);
     if (!ok) {
         std::fprintf(stderr, "gulvex_dbus_bench: a measurement went wrong\n");
         return 1;
