@@ -26,6 +26,7 @@ namespace gvx {
 enum class Runs {
     Command,      // a shell command line; what it prints is the answer
     OwnTerminal,  // no command: the dialog's prompt on this process's terminal
+    InProcess,    // no command: the dialog's entry point does it itself (a D-Bus call)
 };
 
 // No dialog-specific detail.
@@ -70,6 +71,13 @@ struct Backend {
         row.word = word;
         row.usable = usable;
         row.runs = Runs::OwnTerminal;
+        return row;
+    }
+    static constexpr Backend inProcess(char const *word, Usable usable) {
+        Backend row;
+        row.word = word;
+        row.usable = usable;
+        row.runs = Runs::InProcess;
         return row;
     }
     constexpr Backend viaAnswerFiles() const {
