@@ -150,7 +150,12 @@ extern "C" char *gulvex_openFileDialog(char const *aTitle, char const *aDefaultP
     if (query) return row ? (answerQuery(*row) ? GULVEX_QUERY_MARKER : nullptr) : fallbackQuery(t.title);
 
     std::optional<std::string> answer;
-    if (!row) {
+    std::optional<InProcessAnswer> const shown = showInProcess(row, t);
+    if (shown) {
+        // The portal hands each path apart: "|" joins them, as the dialog returns them.
+        if (shown->status == InProcessAnswer::Status::Answered && shown->text.size() < size)
+            answer = openAnswer(shown->text, t.multiple, false);
+    } else if (!row) {
         std::string const typed = askThroughInputBox(t.title, "Open file from ", t.defaultPath);
         if (!typed.empty() && typed.size() < size && isReadableFile(typed)) answer = typed;
     } else {
