@@ -2,6 +2,7 @@
 // output, exit statuses to rely on, every bad value refused with the usage
 // status and one line on standard error, the no-dialog status, signals.
 #include "cli/run.hpp"
+#include "support/private_bus.hpp"
 #include "support/scenario.hpp"
 #include "support/standins.hpp"
 
@@ -900,4 +901,31 @@ TEST(Cli, FilePromptsInATerminalStartFromThePath) {
     EXPECT_NE(screen.find("Open file from " + dir + "/"), std::string::npos) << screen;
     EXPECT_NE(screen.find("Save file in " + dir + "/"), std::string::npos) << screen;
     EXPECT_NE(screen.find("Select folder from " + dir + "/"), std::string::npos) << screen;
+}
+
+// With no dialog program, the file dialogs go through the file chooser
+// portal: doctor names it with its version, and the tool prints its answer.
+TEST(Cli, PortalServesTheFileDialogs) {
+    StandIns s;
+    testkit::PrivateBus bus(s.root());
+    std::string const reply = s.file("reply");
+    std::string const chosen = s.file("chosen.txt");
+    testkit::writeFile(chosen, "x");
+    testkit::writeFile(reply, "{\"code\": 0, \"uris\": [\"file://" + chosen + "\"]}");
+    bus.startPortal({{"FAKE_PORTAL_LOG", s.file("log")}, {"FAKE_PORTAL_REPLY", reply}});
+    Options o = desktop(s);
+    o.env["DBUS_SESSION_BUS_ADDRESS"] = bus.address();
+    clitest::Result const doctor = run({"doctor"}, o);
+    EXPECT_EQ(doctor.status, 0);
+    EXPECT_NE(doctor.out.find("portal:    version 3\n"), std::string::npos) << doctor.out;
+    auto rows = doctorRows(doctor.out);
+    for (char const *dialog : {"save", "open", "folder"})
+        EXPECT_EQ(rows[dialog], (DoctorRow{"portal", "the desktop's file chooser portal, on the session bus"})) << dialog;
+    clitest::Result const open = run({"open"}, o);
+    EXPECT_EQ(open.status, 0) << open.err;
+    EXPECT_EQ(open.out, chosen + "\n");
+
+    o.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + s.file("no-bus");
+    clitest::Result const none = run({"doctor"}, o);
+    EXPECT_NE(none.out.find("portal:    not usable: "), std::string::npos) << none.out;
 }
