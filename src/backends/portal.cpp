@@ -1,12 +1,14 @@
 #include "backends/portal.hpp"
 
-#include "backends/portal_bus.hpp"
+#include "core/dbus.hpp"
 #include "core/environment.hpp"
 #include "core/program.hpp"
 #include "file/paths.hpp"
 #include "gulvex.h"
 
 #include <cctype>
+#include <cerrno>
+#include <fcntl.h>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -28,8 +30,6 @@ constexpr char kInterface[] = "org.freedesktop.portal.FileChooser";
 constexpr int kActivationMs = 3000;
 // The request handle comes back within milliseconds once the portal runs.
 constexpr int kHandleMs = 3000;
-// How often the wait for the user's answer looks at the end signals.
-constexpr int kPollMs = 100;
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -49,21 +49,30 @@ bool startsWithNoCase(std::string const &text, char const *prefix) {
 long cachedVersion = -1;
 std::string unusableReason;
 
-// The end signals of a process, caught while the user's answer is awaited.
+// The end signals of a process, caught while the user's answer is awaited:
+// the handler writes the signal's number into a pipe whose other end
+// stops the wait for the portal's answer.
 constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
-volatile std::sig_atomic_t endSignal = 0;
+int endSignalPipe[2] = {-1, -1};
 
-extern "C" void noteEndSignal(int signo) { endSignal = signo; }
+extern "C" void noteEndSignal(int signo) {
+    int const saved = errno;
+    unsigned char const byte = static_cast<unsigned char>(signo);
+    if (::write(endSignalPipe[1], &byte, 1) < 0) {}
+    errno = saved;
+}
 
 // Catches the end signals the caller does not ignore, for the life of the
 // guard, then puts the caller's dispositions back.
 class EndSignalWatch {
 public:
     EndSignalWatch() {
-        endSignal = 0;
+        if (::pipe2(endSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+            endSignalPipe[0] = endSignalPipe[1] = -1;
+            return;
+        }
         for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
             struct sigaction now {};
-            installed_[i] = false;
             if (::sigaction(kEndSignals[i], nullptr, &before_[i]) != 0) continue;
             if (!(before_[i].sa_flags & SA_SIGINFO) && before_[i].sa_handler == SIG_IGN) continue;
             now.sa_handler = noteEndSignal;
@@ -71,7 +80,19 @@ public:
             installed_[i] = ::sigaction(kEndSignals[i], &now, nullptr) == 0;
         }
     }
-    ~EndSignalWatch() { restore(); }
+    ~EndSignalWatch() {
+        restore();
+        for (int &fd : endSignalPipe) {
+            if (fd >= 0) ::close(fd);
+            fd = -1;
+        }
+    }
+    int descriptor() const { return endSignalPipe[0]; }
+    // The signal that came, 0 when none.
+    int caught() const {
+        unsigned char byte = 0;
+        return endSignalPipe[0] >= 0 && ::read(endSignalPipe[0], &byte, 1) == 1 ? byte : 0;
+    }
     void restore() {
         for (std::size_t i = 0; i < std::size(kEndSignals); ++i)
             if (installed_[i]) ::sigaction(kEndSignals[i], &before_[i], nullptr);
@@ -119,43 +140,39 @@ std::string parentWindow() {
     return text;
 }
 
-std::vector<portalbus::Option> optionsOf(FileTexts const &t, std::string const &token) {
-    using portalbus::Option;
-    std::vector<Option> options;
-    options.push_back(Option::ofText("handle_token", token));
-    options.push_back(Option::ofBool("modal", true));
-    if (t.kind == FileKind::Open && t.multiple) options.push_back(Option::ofBool("multiple", true));
-    if (t.kind == FileKind::Folder) options.push_back(Option::ofBool("directory", true));
+dbus::Dict optionsOf(FileTexts const &t, std::string const &token) {
+    dbus::Dict options;
+    options.emplace_back("handle_token", token);
+    options.emplace_back("modal", true);
+    if (t.kind == FileKind::Open && t.multiple) options.emplace_back("multiple", true);
+    if (t.kind == FileKind::Folder) options.emplace_back("directory", true);
     if (!t.patterns.empty() && t.kind != FileKind::Folder) {
-        Option filters = Option::ofText("filters", "");
-        filters.kind = Option::Kind::Filters;
-        std::vector<std::string> globs;
+        dbus::Filter filter;
         std::string names;
         for (std::string const &p : t.patterns) {
-            globs.push_back(caseFreeGlob(p));
+            filter.patterns.emplace_back(0u, caseFreeGlob(p));
             names += (names.empty() ? "" : " ") + p;
         }
-        filters.filters.emplace_back(t.description.empty() ? names : t.description, globs);
-        filters.filters.emplace_back("All files", std::vector<std::string>{"*"});
-        options.push_back(filters);
+        filter.name = t.description.empty() ? names : t.description;
+        options.emplace_back("filters", dbus::Filters{filter, dbus::Filter{"All files", {{0u, "*"}}}});
     }
     std::string const path = absolute(t.defaultPath);
     if (!path.empty()) {
         std::size_t const slash = path.rfind('/');
         std::string const folder = path.substr(0, slash + 1);
         std::string const name = path.substr(slash + 1);
-        if (t.kind == FileKind::Save && !name.empty()) options.push_back(Option::ofText("current_name", name));
-        if (isExistingDirectory(folder)) {
-            Option bytes = Option::ofText("current_folder", folder);
-            bytes.kind = Option::Kind::Bytes;
-            options.push_back(bytes);
-        }
+        if (t.kind == FileKind::Save && !name.empty()) options.emplace_back("current_name", name);
+        if (isExistingDirectory(folder)) options.emplace_back("current_folder", dbus::Bytes{folder});
     }
     return options;
 }
 
-std::string matchRule(std::string const &path) {
-    return "type='signal',interface='org.freedesktop.portal.Request',member='Response',path='" + path + "'";
+dbus::SignalMatch responseOn(std::string const &path) {
+    dbus::SignalMatch match;
+    match.interface = "org.freedesktop.portal.Request";
+    match.member = "Response";
+    match.path = path;
+    return match;
 }
 
 }  // namespace
@@ -241,24 +258,39 @@ std::optional<std::string> portalAnswerText(std::uint32_t code, std::vector<std:
 
 std::uint32_t portalFileChooserVersion() {
     if (cachedVersion < 0) {
-        portalbus::Connection conn;
+        dbus::Error error;
         std::optional<std::uint32_t> version;
-        if (conn.open()) version = portalbus::getUintProperty(conn, kService, kObject, kInterface, "version", kActivationMs);
-        cachedVersion = version ? *version : 0;
-        if (!version) {
-            std::string const &e = conn.error();
-            if (e.find("ServiceUnknown") != std::string::npos || e.find("NameHasNoOwner") != std::string::npos)
-                unusableReason = "no portal service on the session bus";
-            else if (e.find("InvalidArgs") != std::string::npos || e.find("UnknownInterface") != std::string::npos ||
-                     e.find("UnknownProperty") != std::string::npos)
-                unusableReason = "the portal has no file chooser backend";
-            else if (e.find("NoReply") != std::string::npos || e.find("Timeout") != std::string::npos)
-                unusableReason = "the portal did not answer within 3 s";
-            else
-                unusableReason = e.empty() ? "no answer" : e;
-        } else if (*version == 0) {
-            unusableReason = "the portal reports version 0";
+        // The bus itself answers at once; only the portal's activation is
+        // waited for.
+        if (dbus::Connection conn = dbus::Connection::session(kActivationMs, &error)) {
+            dbus::Message get = dbus::Message::methodCall(kService, kObject, "org.freedesktop.DBus.Properties", "Get");
+            get.add(kInterface).add("version");
+            dbus::Message const reply = conn.call(get, kActivationMs, &error);
+            auto const arguments = reply.arguments();
+            if (!arguments.empty())
+                if (auto const *number = std::get_if<std::uint32_t>(&arguments[0].value)) version = *number;
+            if (!version && !error.isSet()) error.name = "not an unsigned integer";
         }
+        cachedVersion = version ? *version : 0;
+        std::string const &e = error.name;
+        if (version && *version == 0)
+            unusableReason = "the portal reports version 0";
+        else if (version)
+            unusableReason.clear();
+        else if (e.find("ServiceUnknown") != std::string::npos || e.find("NameHasNoOwner") != std::string::npos)
+            unusableReason = "no portal service on the session bus";
+        else if (e.find("InvalidArgs") != std::string::npos || e.find("UnknownInterface") != std::string::npos ||
+                 e.find("UnknownProperty") != std::string::npos)
+            unusableReason = "the portal has no file chooser backend";
+        else if (e.find("NoReply") != std::string::npos || e.find("Timeout") != std::string::npos)
+            unusableReason = "the portal did not answer within 3 s";
+        else if (e.find("NotSupported") != std::string::npos)
+            unusableReason = "libdbus-1.so.3 is not installed";
+        else if (e.find("NoServer") != std::string::npos || e.find("FileNotFound") != std::string::npos ||
+                 e.find("BadAddress") != std::string::npos)
+            unusableReason = "no session bus";
+        else
+            unusableReason = e.empty() ? "no answer" : e + (error.message.empty() ? "" : ": " + error.message);
         if (gulvex_verbose)
             std::printf("portal FileChooser version %lu%s%s\n", static_cast<unsigned long>(cachedVersion),
                         unusableReason.empty() ? "" : ": ", unusableReason.c_str());
@@ -289,43 +321,54 @@ bool portalFirst() {
 
 InProcessAnswer portalFileDialog(FileTexts const &t) {
     InProcessAnswer answer;
-    portalbus::Connection conn;
-    if (!conn.open()) return answer;
+    dbus::Connection conn = dbus::Connection::session(kHandleMs);
+    if (!conn) return answer;
     std::string const token = randomToken();
-    std::vector<std::string> paths{portalRequestPath(conn.uniqueName(), token)};
+    dbus::SignalMatch match = responseOn(portalRequestPath(conn.uniqueName(), token));
     // Subscribed before the call: the answer may come before its reply.
-    if (!portalbus::addMatch(conn, matchRule(paths[0]))) return answer;
+    if (!conn.addMatch(match)) return answer;
     bool const open = t.kind != FileKind::Save;
-    if (gulvex_verbose)
-        std::printf("portal %s %s\n", open ? "OpenFile" : "SaveFile", paths[0].c_str());
-    std::optional<std::string> handle =
-        portalbus::callForHandle(conn, kService, kObject, kInterface, open ? "OpenFile" : "SaveFile", parentWindow(),
-                                 t.title, optionsOf(t, token), kHandleMs);
+    if (gulvex_verbose) std::printf("portal %s %s\n", open ? "OpenFile" : "SaveFile", match.path.c_str());
+    dbus::Message call = dbus::Message::methodCall(kService, kObject, kInterface, open ? "OpenFile" : "SaveFile");
+    call.add(parentWindow()).add(t.title).add(optionsOf(t, token));
+    dbus::Message const reply = conn.call(call, kHandleMs);
+    auto const arguments = reply.arguments();
+    auto const *handle = arguments.empty() ? nullptr : std::get_if<dbus::ObjectPath>(&arguments[0].value);
     if (!handle) return answer;
-    if (*handle != paths[0]) {
-        portalbus::addMatch(conn, matchRule(*handle));
-        paths.push_back(*handle);
+    // An older portal makes up a path of its own.
+    if (handle->value != match.path) {
+        match.path = handle->value;
+        if (!conn.addMatch(match)) return answer;
     }
     EndSignalWatch watch;
-    for (;;) {
-        bool ended = false;
-        std::optional<portalbus::Response> response = portalbus::waitResponse(conn, paths, kPollMs, ended);
-        if (response) {
-            std::optional<std::string> text =
-                portalAnswerText(response->code, response->uris, t.kind == FileKind::Open && t.multiple);
-            answer.status = text ? InProcessAnswer::Status::Answered : InProcessAnswer::Status::Cancelled;
-            if (text) answer.text = *text;
-            return answer;
-        }
-        if (ended) return answer;
-        if (int const signo = endSignal) {
-            portalbus::closeRequest(conn, kService, paths.back());
-            watch.restore();
-            answer.status = InProcessAnswer::Status::Cancelled;
-            ::raise(signo);
-            return answer;
-        }
+    dbus::Message response;
+    dbus::WaitResult const result = conn.wait(match, -1, &response, watch.descriptor());
+    if (result == dbus::WaitResult::Stopped) {
+        int const signo = watch.caught();
+        dbus::Message close = dbus::Message::methodCall(kService, match.path, "org.freedesktop.portal.Request", "Close");
+        conn.send(close);
+        // A round trip through the bus: the Close has been handed on before
+        // the signal's default action may end the process.
+        conn.call(dbus::Message::methodCall("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                            "GetId"),
+                  kHandleMs);
+        watch.restore();
+        answer.status = InProcessAnswer::Status::Cancelled;
+        if (signo) ::raise(signo);
+        return answer;
     }
+    if (result != dbus::WaitResult::Message) return answer;
+    auto const fields = response.arguments();
+    auto const *code = fields.empty() ? nullptr : std::get_if<std::uint32_t>(&fields[0].value);
+    dbus::Strings uris;
+    if (fields.size() > 1 && fields[1].isDict)
+        if (dbus::Value const *value = dbus::find(fields[1].dict, "uris"))
+            if (auto const *list = std::get_if<dbus::Strings>(value)) uris = *list;
+    std::optional<std::string> text =
+        code ? portalAnswerText(*code, uris, t.kind == FileKind::Open && t.multiple) : std::nullopt;
+    answer.status = text ? InProcessAnswer::Status::Answered : InProcessAnswer::Status::Cancelled;
+    if (text) answer.text = *text;
+    return answer;
 }
 
 }  // namespace gvx

@@ -25,7 +25,8 @@ namespace gvx {
 enum class Runs {
     Command,      // a shell command line; what it prints is the answer
     OwnTerminal,  // no command: the dialog's prompt on this process's terminal
-    InProcess,    // no command: a function of the library shows it (a D-Bus call)
+    InProcess,    // no command: the library shows it itself (a D-Bus call), through the
+                  // row's `show` or the dialog's entry point
 };
 
 // How a dialog shown in process ended.
@@ -83,13 +84,18 @@ struct Backend {
         row.runs = Runs::OwnTerminal;
         return row;
     }
-    // A row shown by the library itself, not by a program.
-    static constexpr Backend inProcess(char const *word, Usable usable, Show show) {
+    // A row the dialog's entry point shows itself.
+    static constexpr Backend inProcess(char const *word, Usable usable) {
         Backend row;
         row.word = word;
         row.usable = usable;
-        row.show = show;
         row.runs = Runs::InProcess;
+        return row;
+    }
+    // A row whose `show` shows the dialog and gives its answer.
+    static constexpr Backend inProcess(char const *word, Usable usable, Show show) {
+        Backend row = inProcess(word, usable);
+        row.show = show;
         return row;
     }
     constexpr Backend viaAnswerFiles() const {

@@ -2,7 +2,7 @@
 // output, exit statuses to rely on, every bad value refused with the usage
 // status and one line on standard error, the no-dialog status, signals.
 #include "cli/run.hpp"
-#include "support/private_bus.hpp"
+#include "support/fake_portal.hpp"
 #include "support/scenario.hpp"
 #include "support/standins.hpp"
 
@@ -907,12 +907,12 @@ TEST(Cli, FilePromptsInATerminalStartFromThePath) {
 // portal: doctor names it with its version, and the tool prints its answer.
 TEST(Cli, PortalServesTheFileDialogs) {
     StandIns s;
-    testkit::PrivateBus bus(s.root());
+    testkit::PrivateBus bus;
     std::string const reply = s.file("reply");
     std::string const chosen = s.file("chosen.txt");
     testkit::writeFile(chosen, "x");
     testkit::writeFile(reply, "{\"code\": 0, \"uris\": [\"file://" + chosen + "\"]}");
-    bus.startPortal({{"FAKE_PORTAL_LOG", s.file("log")}, {"FAKE_PORTAL_REPLY", reply}});
+    testkit::Started const portal = testkit::startFakePortal(bus, {{"FAKE_PORTAL_LOG", s.file("log")}, {"FAKE_PORTAL_REPLY", reply}});
     Options o = desktop(s);
     o.env["DBUS_SESSION_BUS_ADDRESS"] = bus.address();
     clitest::Result const doctor = run({"doctor"}, o);

@@ -2,95 +2,157 @@
 
 #include "support/files.hpp"
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
 
 #ifndef GULVEX_TEST_SUPPORT_DIR
-#error "GULVEX_TEST_SUPPORT_DIR must name tests/support"
+#error "GULVEX_TEST_SUPPORT_DIR must be defined"
 #endif
+
+extern char **environ;
 
 namespace testkit {
 namespace {
 
-// Starts argv with its standard output on a pipe; returns the pid and the
-// pipe's reading end.
-pid_t startReading(std::vector<std::string> const &argv, std::map<std::string, std::string> const &env, int &readEnd,
-                   bool quiet = false) {
+// A session bus without service directories: nothing is started by bus
+// activation, so the only services are the ones a test starts.
+std::string busConfig(std::string const &socket) {
+    return "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+           "<busconfig>\n"
+           "  <type>session</type>\n"
+           "  <listen>unix:path=" + socket + "</listen>\n"
+           "  <auth>EXTERNAL</auth>\n"
+           "  <policy context=\"default\">\n"
+           "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+           "    <allow eavesdrop=\"true\"/>\n"
+           "    <allow own=\"*\"/>\n"
+           "  </policy>\n"
+           "</busconfig>\n";
+}
+
+// Starts argv with the environment plus `extra`, its standard output on a
+// pipe whose read end is returned in `output`.
+// Its standard error goes to `log`.
+Started startWithOutput(std::vector<std::string> const &argv, std::vector<std::string> const &extra, int *output,
+                        std::string const &log) {
+    std::vector<std::string> env;
+    for (char **e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+    for (auto const &e : extra) env.push_back(e);
+    std::vector<char *> envp, args;
+    for (auto &e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> copy = argv;
+    for (auto &a : copy) args.push_back(a.data());
+    args.push_back(nullptr);
     int fds[2];
-    if (::pipe(fds) != 0) throw std::runtime_error("pipe");
+    if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    int const errors = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     pid_t const pid = ::fork();
-    if (pid < 0) throw std::runtime_error("fork");
     if (pid == 0) {
         ::dup2(fds[1], 1);
-        // The daemon's warning that it may not raise its descriptor limit.
-        if (quiet) {
-            int const null = ::open("/dev/null", O_WRONLY);
-            if (null >= 0) ::dup2(null, 2);
-        }
-        ::close(fds[0]);
-        ::close(fds[1]);
-        for (auto const &[name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
-        std::vector<char *> args;
-        for (std::string const &a : argv) args.push_back(const_cast<char *>(a.c_str()));
-        args.push_back(nullptr);
-        ::execv(args[0], args.data());
+        if (errors >= 0) ::dup2(errors, 2);
+        ::setpgid(0, 0);
+        ::execve(args[0], args.data(), envp.data());
         ::_exit(127);
     }
     ::close(fds[1]);
-    readEnd = fds[0];
-    return pid;
+    if (errors >= 0) ::close(errors);
+    *output = fds[0];
+    return Started(pid);
 }
 
-std::string readLine(int fd) {
+// The first line `fd` gives within 10 s, or nothing.
+std::string firstLine(int fd) {
     std::string line;
-    char c;
-    while (::read(fd, &c, 1) == 1 && c != '\n') line += c;
-    return line;
-}
-
-void stop(pid_t pid) {
-    if (pid <= 0) return;
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (line.find('\n') == std::string::npos) {
+        auto const left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) break;
+        pollfd p{fd, POLLIN, 0};
+        int const n = ::poll(&p, 1, static_cast<int>(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        char buffer[256];
+        ssize_t const got = ::read(fd, buffer, sizeof buffer);
+        if (got <= 0) break;
+        line.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return line.substr(0, line.find('\n'));
 }
 
 }  // namespace
 
-std::string fakePortalPath() { return std::string(GULVEX_TEST_SUPPORT_DIR) + "/fake_portal.py"; }
+Started::~Started() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+}
 
-PrivateBus::PrivateBus(std::string const &folder) {
-    std::string const config = folder + "/bus.conf";
-    files::writeFile(config,
-              "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-              " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-              "<busconfig><type>session</type><listen>unix:dir=" + folder + "</listen>\n"
-              "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-              "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
-    int fd = -1;
-    daemon_ = startReading({"/usr/bin/dbus-daemon", "--nofork", "--print-address=1", "--config-file=" + config}, {}, fd, true);
-    address_ = readLine(fd);
-    ::close(fd);
+Started &Started::operator=(Started &&other) noexcept {
+    if (this != &other) {
+        Started old(std::move(*this));
+        pid_ = other.pid_;
+        other.pid_ = -1;
+    }
+    return *this;
+}
+
+PrivateBus::PrivateBus() {
+    char const *tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/gvx-bus.XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
+    folder_ = pattern;
+    files::writeFile(folder_ + "/bus.conf", busConfig(folder_ + "/bus"));
+    int out = -1;
+    daemon_ = startWithOutput({"/usr/bin/dbus-daemon", "--config-file=" + folder_ + "/bus.conf", "--nofork",
+                               "--nopidfile", "--print-address=1"},
+                              {}, &out, logPath());
+    address_ = firstLine(out);
     if (address_.empty()) throw std::runtime_error("dbus-daemon gave no address");
 }
 
-void PrivateBus::startPortal(std::map<std::string, std::string> const &env) {
-    std::map<std::string, std::string> all = env;
-    all["DBUS_SESSION_BUS_ADDRESS"] = address_;
-    int fd = -1;
-    portal_ = startReading({"/usr/bin/python3", fakePortalPath()}, all, fd);
-    std::string const line = readLine(fd);
-    ::close(fd);
-    if (line != "ready") throw std::runtime_error("the stand-in portal did not start");
+PrivateBus::~PrivateBus() {
+    services_.clear();
+    daemon_ = Started();
+    ::unlink((folder_ + "/bus").c_str());
+    ::unlink((folder_ + "/bus.conf").c_str());
+    ::unlink(recordPath().c_str());
+    ::unlink(logPath().c_str());
+    ::rmdir(folder_.c_str());
 }
 
-PrivateBus::~PrivateBus() {
-    stop(portal_);
-    stop(daemon_);
+void PrivateBus::startService(std::string const &name, std::vector<std::string> const &options) {
+    std::vector<std::string> argv{std::string(GULVEX_TEST_SUPPORT_DIR) + "/dbus_service.py", name, recordPath()};
+    argv.insert(argv.end(), options.begin(), options.end());
+    int out = -1;
+    services_.push_back(startWithOutput(argv, {"DBUS_SESSION_BUS_ADDRESS=" + address_}, &out, logPath()));
+    if (firstLine(out) != "ready")
+        throw std::runtime_error("the stand-in service did not start: " + name + "\n" + files::readFile(logPath()));
+}
+
+std::vector<std::string> PrivateBus::recordedCalls() const {
+    std::vector<std::string> calls;
+    std::string const all = files::readFile(recordPath());
+    std::size_t start = 0;
+    while (start < all.size()) {
+        std::size_t end = all.find('\n', start);
+        if (end == std::string::npos) end = all.size();
+        calls.push_back(all.substr(start, end - start));
+        start = end + 1;
+    }
+    return calls;
 }
 
 }  // namespace testkit

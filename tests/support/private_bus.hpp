@@ -1,34 +1,58 @@
-// A private session bus (its own dbus-daemon, which activates nothing) and,
-// on it, the stand-in file chooser portal (support/fake_portal.py).
+// A private session bus for one test (a dbus-daemon without service
+// directories, so nothing is started by activation), and stand-in services
+// on it: tests/support/dbus_service.py, which records every method call it
+// gets and answers as told.
 #pragma once
 
-#include <map>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace testkit {
 
+// A started program, killed and reaped when destroyed.
+class Started {
+public:
+    Started() = default;
+    explicit Started(pid_t pid) : pid_(pid) {}
+    ~Started();
+    Started(Started &&other) noexcept : pid_(other.pid_) { other.pid_ = -1; }
+    Started &operator=(Started &&other) noexcept;
+    Started(Started const &) = delete;
+    Started &operator=(Started const &) = delete;
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+};
+
 class PrivateBus {
 public:
-    // Starts the daemon in `folder` (which must exist); throws when it
-    // cannot be started.
-    explicit PrivateBus(std::string const &folder);
+    // Starts the daemon in a folder of its own; throws when it does not
+    // announce its address.
+    PrivateBus();
     ~PrivateBus();
     PrivateBus(PrivateBus const &) = delete;
     PrivateBus &operator=(PrivateBus const &) = delete;
 
     std::string const &address() const { return address_; }
-    // Starts the stand-in portal with these variables besides the bus
-    // address and waits until it owns its name; throws when it does not.
-    void startPortal(std::map<std::string, std::string> const &env);
+    std::string const &folder() const { return folder_; }
+
+    // Starts the stand-in service owning `name`; `options` are its command
+    // line options (see dbus_service.py).  Returns once it owns the name.
+    // What it records goes to recordPath().
+    void startService(std::string const &name, std::vector<std::string> const &options = {});
+    std::string recordPath() const { return folder_ + "/calls.jsonl"; }
+    // What the daemon and the services wrote on their standard error.
+    std::string logPath() const { return folder_ + "/bus.log"; }
+    // The recorded calls, one JSON object per line.
+    std::vector<std::string> recordedCalls() const;
 
 private:
-    pid_t daemon_ = -1;
-    pid_t portal_ = -1;
+    std::string folder_;
     std::string address_;
+    Started daemon_;
+    std::vector<Started> services_;
 };
-
-// The path of the stand-in portal's script.
-std::string fakePortalPath();
 
 }  // namespace testkit

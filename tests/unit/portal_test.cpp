@@ -3,7 +3,7 @@
 // bus, which records every option and answers as each case scripts.
 #include "backends/portal.hpp"
 #include "gulvex.h"
-#include "support/private_bus.hpp"
+#include "support/fake_portal.hpp"
 #include "unit/file_helpers.hpp"
 
 #include <gtest/gtest.h>
@@ -80,7 +80,8 @@ TEST(PortalParts, RequestPathAndAnswers) {
 struct PortalDesk {
     filetest::Tree tree;
     StandIns s;
-    PrivateBus bus{s.root()};
+    PrivateBus bus;
+    testkit::Started portal;
     std::string log = s.file("portal.log");
     std::string reply = s.file("portal.reply");
 
@@ -89,7 +90,7 @@ struct PortalDesk {
         env["FAKE_PORTAL_REPLY"] = reply;
         writeFile(log, "");
         writeFile(reply, "{}");
-        if (withPortal) bus.startPortal(env);
+        if (withPortal) portal = testkit::startFakePortal(bus, env);
     }
     testkit::Scenario scenario() const {
         testkit::Scenario sc = filetest::graphic(s);
@@ -293,7 +294,9 @@ TEST(PortalCalls, EndSignalClosesTheRequest) {
             char const *got = gulvex_openFileDialog("T", nullptr, 0, nullptr, nullptr, 0);
             return res(got) + (seen ? " handled" : " not handled");
         });
-        if (ownHandler) EXPECT_EQ(out.value, "(null) handled") << out.describe();
+        if (ownHandler) {
+            EXPECT_EQ(out.value, "(null) handled") << out.describe();
+        }
         std::string log;
         for (int i = 0; i < 50 && (log = readFile(d.log)).find("Close") == std::string::npos; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
