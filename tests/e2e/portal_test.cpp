@@ -130,3 +130,83 @@ INSTANTIATE_TEST_SUITE_P(Desktops, PortalFiles,
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// A caller in a bubblewrap sandbox that sees only the system's files, the
+// session bus's socket, the document portal's files and a /.flatpak-info,
+// as an application of a Flatpak does: no display, no dialog program.  The
+// host's chooser answers, and the answer is the document portal's path of
+// the chosen file.
+class SandboxedCaller : public PortalFiles {
+protected:
+    // The command that runs `argv` inside the sandbox; `out` is its one
+    // writable folder.
+    std::vector<std::string> sandboxed(std::vector<std::string> const &argv, std::string const &out) {
+        std::string const info = session->file("flatpak-info");
+        testkit::writeFile(info, "[Application]\nname=org.example.Morlank\n");
+        std::string const runtime = session->file("runtime");
+        std::vector<std::string> cmd{"bwrap", "--ro-bind", "/usr", "/usr", "--symlink", "usr/lib", "/lib",
+                                     "--symlink", "usr/lib64", "/lib64", "--symlink", "usr/bin", "/bin",
+                                     "--symlink", "usr/sbin", "/sbin", "--proc", "/proc", "--dev", "/dev",
+                                     "--tmpfs", "/tmp", "--ro-bind", info, "/.flatpak-info",
+                                     "--dir", runtime, "--bind", session->file("bus"), runtime + "/bus",
+                                     "--bind", runtime + "/doc", runtime + "/doc",
+                                     "--ro-bind", BUILD_TREE, BUILD_TREE, "--bind", out, out,
+                                     "--unsetenv", "DISPLAY", "--setenv", "PATH", "/nonexistent",
+                                     "--setenv", "DBUS_SESSION_BUS_ADDRESS", "unix:path=" + runtime + "/bus",
+                                     "--die-with-parent", "--"};
+        cmd.insert(cmd.end(), argv.begin(), argv.end());
+        return cmd;
+    }
+    // The document portal mounts its files when first asked.
+    void startDocuments() {
+        RunResult const r = run({"dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.portal.Documents",
+                                 "/org/freedesktop/portal/documents", "org.freedesktop.portal.Documents.GetMountPoint"},
+                                Millis(15000));
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+    }
+    // Runs the command, answers the chooser named `window` with `path`
+    // and returns what the command wrote to `out`.
+    std::string answerFromSandbox(std::vector<std::string> const &command, std::string const &window,
+                                  std::string const &path, std::string const &out) {
+        Process &p = session->start({command, {}, out, session->file("sandbox.err")});
+        std::optional<std::string> const shown = x.waitWindow(window, Millis(20000), [&] { return !p.running(); });
+        if (!shown) return "no window: " + testkit::readFile(session->file("sandbox.err"));
+        x.focus(*shown);
+        typePath(path);
+        if (!waitUntil([&] { return !p.running(); }, Millis(20000), Millis(50))) return "no end";
+        return testkit::readFile(out);
+    }
+};
+
+TEST_P(SandboxedCaller, GetsADocumentPath) {
+    startDocuments();
+    std::string const out = session->file("out");
+    ::mkdir(out.c_str(), 0755);
+    std::string const docs = session->file("runtime") + "/doc/";
+
+    std::vector<std::string> const call =
+        callCommand({"openFileDialog", "Sandbox Open", "NULL", "NULL", "0"}, CallOptions{}, out + "/report");
+    std::string const said =
+        answerFromSandbox(sandboxed(call, out), "Sandbox Open", root + "/a.txt", session->file("call.out"));
+    std::map<std::string, std::string> report = readReport(out + "/report");
+    ASSERT_NE(report["result"], "") << said << testkit::readFile(session->file("sandbox.err"));
+    EXPECT_EQ(report["backend"], "portal");
+    EXPECT_EQ(report["result"].rfind(docs, 0), 0u) << report["result"];
+    EXPECT_EQ(report["result"].substr(report["result"].rfind('/')), "/a.txt");
+
+#ifdef MORLANK_PROGRAM
+    std::string const printed = answerFromSandbox(sandboxed({MORLANK_PROGRAM, "open", "--title", "Sandbox Tool"}, out),
+                                                  "Sandbox Tool", root + "/b.txt", session->file("tool.out"));
+    EXPECT_EQ(printed.rfind(docs, 0), 0u) << printed;
+    EXPECT_EQ(printed.substr(printed.rfind('/')), "/b.txt\n");
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, SandboxedCaller, ::testing::Values(Desktop{"gtk", "GNOME"}),
+                         [](auto const &info) { return info.param.name; });
+
+}  // namespace
+}  // namespace e2e
