@@ -14,6 +14,11 @@ if ! command -v strace >/dev/null && [ "$(id -u)" = 0 ] && command -v apt-get >/
 fi
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DMORLANK_BUILD_BENCH=ON \
   -DBUILD_TESTING=OFF -DMORLANK_BUILD_CLI=OFF -DMORLANK_BUILD_JAVA=OFF >/dev/null
-cmake --build build-bench -j"$(nproc)" --target gulvex_bench >/dev/null
+cmake --build build-bench -j"$(nproc)" --target gulvex_bench gulvex_portal_bench >/dev/null
 # Every child of the benchmark is ended after 60 s; the whole run after 170 s.
-exec timeout 170 build-bench/bench/gulvex_bench "$@"
+status=0
+timeout 170 build-bench/bench/gulvex_bench "$@" || status=$?
+echo
+# The portal's figures need dbus-daemon and the stand-in portal's python.
+timeout 60 build-bench/bench/gulvex_portal_bench "$@" || status=$?
+exit "$status"
