@@ -155,19 +155,9 @@ bool answerQuery(Row const &row) {
 LastLine runCommand(std::string const &command, bool answerFiles, std::size_t readSize,
                     std::optional<std::string_view> input = std::nullopt);
 
-// Builds and runs the command of a chosen row.  An in-process row's answer
-// comes as the one line a program would have printed (nothing started for
-// a cancel or a failure).
+// Builds and runs the command of a chosen row (a Runs::Command row).
 template <class Row, class Call>
 LastLine runRow(Row const &row, Call const &call, std::size_t readSize) {
-    if (row.runs == Runs::InProcess) {
-        InProcessAnswer const shown = row.show(call);
-        LastLine line;
-        line.started = shown.status == InProcessAnswer::Status::Answered;
-        line.text = shown.text;
-        line.cut = line.text.size() >= readSize;
-        return line;
-    }
     std::optional<std::string> const input = row.input ? row.input(call) : std::nullopt;
     std::optional<std::string_view> view;
     if (input) view = *input;
