@@ -23,7 +23,9 @@ bool isOneOf(std::string const &word, std::initializer_list<char const *> words)
     return false;
 }
 
-bool notificationWord(std::string const &w) { return isOneOf(w, {"python-dbus", "perl-dbus", "notifysend", "dunst"}); }
+bool notificationWord(std::string const &w) {
+    return isOneOf(w, {"dbus", "python-dbus", "perl-dbus", "notifysend", "dunst"});
+}
 // Every word that names neither a terminal prompt, a curses program, a
 // notification, nor nothing, names a graphic program.
 bool graphicWord(std::string const &w) {
@@ -50,6 +52,8 @@ std::string terminalSeen() {
 std::string why(std::string const &dialog, std::string const &word) {
     if (!canShow(word.c_str())) return "nothing can show it: no usable program, no display and no terminal";
     if (word == "applescript") return "AppleScript through osascript";
+    if (dialog == "notify" && word == "portal") return "the portal's notifications, inside a sandbox";
+    if (dialog == "notify" && word == "dbus") return "the desktop's notification service, on the session bus";
     if (word == "portal") return "the desktop's file chooser portal, on the session bus";
     if (graphicWord(word)) return "installed, and a display is at hand";
     if (notificationWord(word)) {

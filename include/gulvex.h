@@ -178,9 +178,13 @@ GULVEX_API int gulvex_installed(char const *aProgram);
 /* ---- Dialogs ---- */
 
 /* Shows a notification popup.  aIconType: "info", "warning", "error".
- * Returns 1 when the command could be started (or a query was answered),
- * 0 when not; where no notification program is usable, an "ok" message box
- * stands in and its result is returned. */
+ * Where a notification service runs on the session bus (or, inside a
+ * sandbox, the portal), the popup is sent to it in process and the call
+ * returns once the service has taken it (within a few seconds at most; a
+ * service that refuses it or does not answer passes it on to the programs).
+ * Returns 1 when the service took it or the command could be started (or a
+ * query was answered), 0 when not; where no notification program is usable,
+ * an "ok" message box stands in and its result is returned. */
 GULVEX_API int gulvex_notifyPopup(char const *aTitle, char const *aMessage,
                                   char const *aIconType);
 

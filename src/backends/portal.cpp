@@ -308,8 +308,6 @@ bool portalServes(FileKind kind) {
     return kind == FileKind::Folder ? version >= 3 : version >= 1;
 }
 
-bool insideSandbox() { return ::access("/.flatpak-info", F_OK) == 0 || isSet("SNAP"); }
-
 bool portalFirst() {
     static std::once_flag once;
     std::call_once(once, [] {

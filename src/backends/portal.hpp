@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/dispatch.hpp"
+#include "core/environment.hpp"
 #include "file/texts.hpp"
 
 #include <cstdint>
@@ -45,8 +46,6 @@ std::uint32_t portalFileChooserVersion();
 std::string portalUnusableReason();
 // Usable for the dialog `kind` (the folder dialog needs version 3).
 bool portalServes(FileKind kind);
-// Inside a sandbox: "/.flatpak-info" exists or SNAP is set.
-bool insideSandbox();
 // The portal row comes first: inside a sandbox, or gulvex_portalFirst set
 // (GULVEX_PORTAL_FIRST=1 at the first question).
 bool portalFirst();

@@ -636,8 +636,8 @@ Connection::operator bool() const {
 }
 
 std::string Connection::sessionAddress() {
-    char const *address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (address != nullptr && *address != '\0') {
+    // Set but empty, the variable says there is no bus.
+    if (char const *address = std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
         // An autolaunch address makes libdbus start dbus-launch.
         if (std::strstr(address, "autolaunch:") != nullptr) return "";
         return address;

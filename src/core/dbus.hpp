@@ -12,6 +12,7 @@
 // as unusable and the call fails instead.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -82,7 +83,12 @@ public:
     // message unusable.
     Message &add(Value const &value);
     Message &add(Dict const &dict);
-    Message &add(char const *text) { return add(Value(std::string(text))); }
+    // A text literal (a plain `char const *` would also take a 0 meant as
+    // a number, and a variant would read it as a bool).
+    template <std::size_t N>
+    Message &add(char const (&text)[N]) {
+        return add(Value(std::string(text)));
+    }
 
     // What the message is: "signal", "method_return", "error", "method_call".
     std::string kind() const;
@@ -158,8 +164,8 @@ public:
     Connection(Connection const &) = delete;
     Connection &operator=(Connection const &) = delete;
 
-    // The session bus at DBUS_SESSION_BUS_ADDRESS, or else at the user's
-    // $XDG_RUNTIME_DIR/bus when that is a socket.  Never an "autolaunch:"
+    // The session bus at DBUS_SESSION_BUS_ADDRESS (set but empty: none), or
+    // else at the user's $XDG_RUNTIME_DIR/bus when that is a socket.  Never an "autolaunch:"
     // bus (which would start a program).  The connection is registered on
     // the bus (Hello) within `timeoutMs`.  An empty connection when libdbus
     // is missing, there is no bus, or the bus does not answer; `error` says

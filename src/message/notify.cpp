@@ -2,6 +2,7 @@
 #include "message/notification.hpp"
 
 #include "backends/applescript.hpp"
+#include "backends/desktop_notifications.hpp"
 #include "backends/kdialog.hpp"
 #include "backends/notifiers.hpp"
 #include "backends/yad.hpp"
@@ -22,14 +23,27 @@ namespace {
 // information icon instead.
 constexpr char kIconInsteadOfRejected[] = "info";
 
-using Row = Backend<NotifyTexts>;
+// How an in-process row sends; false lets the next row try.
+struct Sender {
+    bool (*send)(NotifyTexts const &) = nullptr;
+};
+
+using Row = Backend<NotifyTexts, Sender>;
 
 // Over a remote shell only a dunst of that machine can show a popup (the
 // call has already given up when there is none).
+//
+// The desktop's notification service, reached in process, comes before
+// every program: it is what the desktop shows every other notification
+// with, it needs nothing installed, and it costs no program start (yad's
+// tray icon, further down, is not shown at all by most desktops of today).
+// Inside a sandbox the portal carries it to the host.
 Row const kOrder[] = {
     Row::command("dunst", [](NotifyTexts const &) { return remoteLogin(); }, remoteNotifySend),
     Row::command("applescript", Row::when<osascriptPresent>,
                  [](NotifyTexts const &t) { return appleNotify(t, isOsxVersionBetter109() != 0); }),
+    Row::inProcess("portal", notificationPortalReachable).with({sendPortalNotification}),
+    Row::inProcess("dbus", notificationServiceRuns).with({sendNotification}),
     Row::command("kdialog", Row::when<gvx_kdialogPresent>, kdialogNotify),
     Row::command("yad", Row::when<gvx_yadPresent>, yadNotify),
     Row::command("perl-dbus", [](NotifyTexts const &) { return perlDbus() == PerlDbus::Works; }, perlDbusNotify),
@@ -56,12 +70,25 @@ extern "C" int gulvex_notifyPopup(char const *aTitle, char const *aMessage, char
         return gulvex_messageBox(aTitle, aMessage, "ok", aIconType, 0);
 
     NotifyTexts const texts{str(aTitle), str(aMessage), str(aIconType)};
-    Row const *row = firstUsable(kOrder, texts);
-    if (!row) return gulvex_messageBox(aTitle, aMessage, "ok", aIconType, 0);
-    if (isQuery(aTitle)) {
-        answerQuery(*row);
-        return 1;
+    // The bus connection a D-Bus row's question opens lasts for this call.
+    struct EndOfCall {
+        ~EndOfCall() { endNotificationCall(); }
+    } const endOfCall;
+    // The rows are asked in order, as firstUsable asks them; an in-process
+    // row whose service does not take the notification hands it on to the
+    // rows below.
+    for (Row const &row : kOrder) {
+        if (!row.usable(texts)) continue;
+        if (isQuery(aTitle)) {
+            answerQuery(row);
+            return 1;
+        }
+        if (row.runs == Runs::InProcess) {
+            if (row.detail.send(texts)) return 1;
+            continue;
+        }
+        // A notification prints no answer: the command is started and left.
+        return runWithoutReading(row.build(texts)) ? 1 : 0;
     }
-    // A notification prints no answer: the command is started and left.
-    return runWithoutReading(row->build(texts)) ? 1 : 0;
+    return gulvex_messageBox(aTitle, aMessage, "ok", aIconType, 0);
 }

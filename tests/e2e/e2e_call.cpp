@@ -16,7 +16,11 @@
 // TITLE after the query and before the call, reports its answer as
 // first=TEXT, and after the call reports what the input box's answer buffer
 // holds then as inputBuffer=TEXT.  --cd makes DIR the working directory
-// of the call (after the report file is named).
+// of the call (after the report file is named).  With E2E_WITHOUT_LIBDBUS
+// set, the library finds no libdbus (as on a machine without it), so the
+// rows below its D-Bus rows can be reached with a notification daemon on
+// the bus.
+#include "core/dbus.hpp"
 #include "gulvex.h"
 #include "probe/probes.hpp"
 
@@ -62,6 +66,7 @@ std::string probes() {
 }  // namespace
 
 int main(int argc, char **argv) {
+    if (std::getenv("E2E_WITHOUT_LIBDBUS") != nullptr) gvx::dbus::hideLibraryForTests(true);
     std::string resultFile;
     bool query = false;
     char const *inputFirst = nullptr;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -207,6 +208,34 @@ void Session::startWindowManager() {
         throw std::runtime_error("openbox did not take the screen: " + tail(testkit::readFile(file("openbox.log"))));
 }
 
+// The text a Pango markup shows: its tags dropped, its entities read.
+std::string plainText(std::string const &markup) {
+    std::string out;
+    for (std::size_t i = 0; i < markup.size(); ++i) {
+        if (markup[i] == '<') {
+            std::size_t const end = markup.find('>', i);
+            if (end == std::string::npos) break;
+            i = end;
+            continue;
+        }
+        if (markup[i] == '&') {
+            static char const *const kEntities[][2] = {
+                {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}, {"&quot;", "\""}, {"&apos;", "'"}};
+            bool known = false;
+            for (auto const &e : kEntities)
+                if (markup.compare(i, std::strlen(e[0]), e[0]) == 0) {
+                    out += e[1];
+                    i += std::strlen(e[0]) - 1;
+                    known = true;
+                    break;
+                }
+            if (known) continue;
+        }
+        out += markup[i];
+    }
+    return out;
+}
+
 std::vector<Notification> Session::notifications(std::size_t count, Millis timeout) {
     auto total = [] {
         long n = 0;
@@ -231,7 +260,8 @@ std::vector<Notification> Session::notifications(std::size_t count, Millis timeo
         return value != field->end() && value->is_string() ? value->get<std::string>() : std::string();
     };
     for (nlohmann::json const &n : data->front())
-        out.insert(out.begin(), Notification{text(n, "appname"), text(n, "summary"), text(n, "body")});
+        out.insert(out.begin(), Notification{text(n, "appname"), text(n, "summary"), text(n, "body"),
+                                             plainText(text(n, "message"))});
     return out;
 }
 

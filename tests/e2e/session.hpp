@@ -18,7 +18,8 @@ namespace e2e {
 struct Notification {
     std::string appname;
     std::string summary;
-    std::string body;
+    std::string body;     // as the daemon got it
+    std::string message;  // what it draws: its markup (summary and body) as plain text
 };
 
 // What a session differs in from the default one.

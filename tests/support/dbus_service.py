@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 # A stand-in D-Bus service for the tests.  It owns NAME on the bus at
-# DBUS_SESSION_BUS_ADDRESS, appends every method call it gets to RECORD as a
+# DBUS_STARTER_ADDRESS (when the bus started it) or DBUS_SESSION_BUS_ADDRESS, appends every method call it gets to RECORD as a
 # JSON line {"interface", "member", "path", "signature", "args"}, and answers:
 #   Echo           with its own arguments, signature included;
+#   Quit           with nothing, and ends;
 #   Emit(o, ...)   with nothing, then the signal <interface>.Pong at that
 #                  path carrying the remaining arguments;
 #   --reply MEMBER=SIGNATURE=JSON   with those values;
@@ -12,7 +13,7 @@
 #                   after answering, sends that signal;
 #   anything else  with an empty reply.
 # It prints "ready" on standard output once it owns the name.
-import argparse, json, sys
+import argparse, json, os, sys
 
 import dbus
 import dbus.lowlevel
@@ -52,7 +53,9 @@ def main():
     signals = dict((s.split('=', 4)[0], s.split('=', 4)[1:]) for s in options.signal)
 
     DBusGMainLoop(set_as_default=True)
-    bus = dbus.SessionBus()
+    bus = dbus.bus.BusConnection(os.environ.get('DBUS_STARTER_ADDRESS') or os.environ['DBUS_SESSION_BUS_ADDRESS'])
+    # A service the bus started ends with the bus.
+    bus.set_exit_on_disconnect(True)
     record = open(options.record, 'a')
 
     def handle(connection, message):
@@ -68,6 +71,10 @@ def main():
         record.flush()
         if member in options.silent:
             return
+        if member == 'Quit':
+            connection.send_message(dbus.lowlevel.MethodReturnMessage(message))
+            connection.flush()
+            os._exit(0)
         if member in errors:
             connection.send_message(dbus.lowlevel.ErrorMessage(message, errors[member], 'as told'))
             return
@@ -98,7 +105,10 @@ def main():
     reply = bus.request_name(options.name, dbus.bus.NAME_FLAG_DO_NOT_QUEUE)
     if reply not in (dbus.bus.REQUEST_NAME_REPLY_PRIMARY_OWNER, dbus.bus.REQUEST_NAME_REPLY_ALREADY_OWNER):
         sys.exit('could not own ' + options.name)
-    print('ready', flush=True)
+    try:
+        print('ready', flush=True)
+    except BrokenPipeError:
+        pass  # started by the bus, whose output no one reads
     GLib.MainLoop().run()
 
 

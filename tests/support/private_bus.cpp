@@ -7,9 +7,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,15 +24,16 @@ extern char **environ;
 namespace testkit {
 namespace {
 
-// A session bus without service directories: nothing is started by bus
-// activation, so the only services are the ones a test starts.
-std::string busConfig(std::string const &socket) {
+// A session bus whose only service folder is the test's own: nothing of the
+// machine is started by bus activation.
+std::string busConfig(std::string const &socket, std::string const &services) {
     return "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
            "<busconfig>\n"
            "  <type>session</type>\n"
            "  <listen>unix:path=" + socket + "</listen>\n"
            "  <auth>EXTERNAL</auth>\n"
+           "  <servicedir>" + services + "</servicedir>\n"
            "  <policy context=\"default\">\n"
            "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
            "    <allow eavesdrop=\"true\"/>\n"
@@ -93,8 +96,10 @@ std::string firstLine(int fd) {
 
 }  // namespace
 
+Started::Started(pid_t pid) : pid_(pid), owner_(::getpid()) {}
+
 Started::~Started() {
-    if (pid_ <= 0) return;
+    if (pid_ <= 0 || owner_ != ::getpid()) return;
     ::kill(pid_, SIGTERM);
     int status = 0;
     ::waitpid(pid_, &status, 0);
@@ -104,17 +109,34 @@ Started &Started::operator=(Started &&other) noexcept {
     if (this != &other) {
         Started old(std::move(*this));
         pid_ = other.pid_;
+        owner_ = other.owner_;
         other.pid_ = -1;
     }
     return *this;
 }
 
-PrivateBus::PrivateBus() {
+// A command line word for a service file's Exec (which splits at blanks
+// and reads quotes as a shell would).
+std::string execWord(std::string const &word) {
+    std::string out = "'";
+    for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+PrivateBus::PrivateBus(std::vector<Activatable> const &activatable) : owner_(::getpid()) {
     char const *tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/gvx-bus.XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
     folder_ = pattern;
-    files::writeFile(folder_ + "/bus.conf", busConfig(folder_ + "/bus"));
+    ::mkdir((folder_ + "/services").c_str(), 0700);
+    for (Activatable const &a : activatable) {
+        std::string exec = execWord(std::string(GULVEX_TEST_SUPPORT_DIR) + "/dbus_service.py") + " " +
+                           execWord(a.name) + " " + execWord(recordPath());
+        for (auto const &o : a.options) exec += " " + execWord(o);
+        files::writeFile(folder_ + "/services/" + a.name + ".service",
+                         "[D-BUS Service]\nName=" + a.name + "\nExec=" + exec + "\n");
+    }
+    files::writeFile(folder_ + "/bus.conf", busConfig(folder_ + "/bus", folder_ + "/services"));
     int out = -1;
     daemon_ = startWithOutput({"/usr/bin/dbus-daemon", "--config-file=" + folder_ + "/bus.conf", "--nofork",
                                "--nopidfile", "--print-address=1"},
@@ -124,8 +146,16 @@ PrivateBus::PrivateBus() {
 }
 
 PrivateBus::~PrivateBus() {
+    if (owner_ != ::getpid()) return;
     services_.clear();
     daemon_ = Started();
+    std::string const services = folder_ + "/services";
+    if (DIR *d = ::opendir(services.c_str())) {
+        while (dirent *e = ::readdir(d))
+            if (e->d_name[0] != '.') ::unlink((services + "/" + e->d_name).c_str());
+        ::closedir(d);
+    }
+    ::rmdir(services.c_str());
     ::unlink((folder_ + "/bus").c_str());
     ::unlink((folder_ + "/bus.conf").c_str());
     ::unlink(recordPath().c_str());
@@ -141,6 +171,8 @@ void PrivateBus::startService(std::string const &name, std::vector<std::string> 
     if (firstLine(out) != "ready")
         throw std::runtime_error("the stand-in service did not start: " + name + "\n" + files::readFile(logPath()));
 }
+
+void PrivateBus::stopServices() { services_.clear(); }
 
 std::vector<std::string> PrivateBus::recordedCalls() const {
     std::vector<std::string> calls;

@@ -10,13 +10,14 @@
 
 namespace testkit {
 
-// A started program, killed and reaped when destroyed.
+// A started program, killed and reaped when destroyed by the process that
+// started it (a scenario's forked child that unwinds leaves it alone).
 class Started {
 public:
     Started() = default;
-    explicit Started(pid_t pid) : pid_(pid) {}
+    explicit Started(pid_t pid);
     ~Started();
-    Started(Started &&other) noexcept : pid_(other.pid_) { other.pid_ = -1; }
+    Started(Started &&other) noexcept : pid_(other.pid_), owner_(other.owner_) { other.pid_ = -1; }
     Started &operator=(Started &&other) noexcept;
     Started(Started const &) = delete;
     Started &operator=(Started const &) = delete;
@@ -24,24 +25,34 @@ public:
 
 private:
     pid_t pid_ = -1;
+    pid_t owner_ = -1;
+};
+
+// A stand-in service the bus starts when a message asks for its name.
+struct Activatable {
+    std::string name;
+    std::vector<std::string> options;  // as for startService
 };
 
 class PrivateBus {
 public:
-    // Starts the daemon in a folder of its own; throws when it does not
-    // announce its address.
-    PrivateBus();
+    // Starts the daemon in a folder of its own, with `activatable` in its
+    // service folder; throws when it does not announce its address.
+    explicit PrivateBus(std::vector<Activatable> const &activatable = {});
     ~PrivateBus();
     PrivateBus(PrivateBus const &) = delete;
     PrivateBus &operator=(PrivateBus const &) = delete;
 
     std::string const &address() const { return address_; }
     std::string const &folder() const { return folder_; }
+    pid_t daemonPid() const { return daemon_.pid(); }
 
     // Starts the stand-in service owning `name`; `options` are its command
     // line options (see dbus_service.py).  Returns once it owns the name.
     // What it records goes to recordPath().
     void startService(std::string const &name, std::vector<std::string> const &options = {});
+    // Ends every service startService started.
+    void stopServices();
     std::string recordPath() const { return folder_ + "/calls.jsonl"; }
     // What the daemon and the services wrote on their standard error.
     std::string logPath() const { return folder_ + "/bus.log"; }
@@ -53,6 +64,7 @@ private:
     std::string address_;
     Started daemon_;
     std::vector<Started> services_;
+    pid_t owner_;
 };
 
 }  // namespace testkit

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -232,6 +233,29 @@ TEST(DbusClient, SignalsByMatchRuleWithDeadline) {
     EXPECT_EQ(o.value, "right /reply/here Pong|timeout bounded|stopped|gone") << o.describe();
 }
 
+// A bus that goes away under a connection ends the calls and the waits on
+// it, never the process (libdbus writes without SIGPIPE, and nothing exits
+// on the disconnection).
+TEST(DbusClient, ABusThatDiesEndsTheCallNotTheProcess) {
+    PrivateBus bus;
+    bus.startService(kService);
+    pid_t const daemon = bus.daemonPid();
+    Outcome const o = runScenario(on(bus), [daemon] {
+        std::signal(SIGPIPE, SIG_DFL);
+        dbus::Connection c = dbus::Connection::session(2000);
+        if (!c) return std::string("no connection");
+        ::kill(daemon, SIGKILL);
+        ::usleep(200 * 1000);
+        dbus::Error error;
+        bool const answered = static_cast<bool>(c.call(callOf("Store"), 2000, &error));
+        dbus::Message got;
+        dbus::WaitResult const r = c.wait(dbus::SignalMatch{"", "org.example.Standin", "Pong", ""}, 2000, &got);
+        return std::string(answered ? "answered " : "refused ") + (error.isSet() ? "error " : "no error ") +
+               (r == dbus::WaitResult::Closed ? "closed " : "open ") + (c ? "connected" : "disconnected");
+    });
+    EXPECT_EQ(o.value, "refused error closed disconnected") << o.describe();
+}
+
 TEST(DbusClient, SignalMatchRules) {
     EXPECT_EQ((dbus::SignalMatch{"", "a.b", "M", "/p"}.rule()), "type='signal',interface='a.b',member='M',path='/p'");
     EXPECT_EQ((dbus::SignalMatch{":1.4", "", "", ""}.rule()), "type='signal',sender=':1.4'");
@@ -269,6 +293,8 @@ TEST(DbusClient, NoBusNoConnection) {
          false, "org.freedesktop.DBus.Error.NoServer"},
         {"runtime folder without a bus", {{"DBUS_SESSION_BUS_ADDRESS", std::nullopt}, {"XDG_RUNTIME_DIR", "/nonexistent"}},
          false, "org.freedesktop.DBus.Error.NoServer"},
+        {"empty address", {{"DBUS_SESSION_BUS_ADDRESS", ""}, {"XDG_RUNTIME_DIR", bus.folder()}}, false,
+         "org.freedesktop.DBus.Error.NoServer"},
         {"autolaunch address", {{"DBUS_SESSION_BUS_ADDRESS", "autolaunch:"}}, false,
          "org.freedesktop.DBus.Error.NoServer"},
         {"socket that is gone", {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"}}, false,

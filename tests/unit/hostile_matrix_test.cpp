@@ -1123,6 +1123,10 @@ TEST_P(HostileMatrix, NothingRunsAndTheProgramReceivesTheText) {
               {"SSH_TTY", std::nullopt},
               {"XDG_SESSION_DESKTOP", std::nullopt},
               {"GVX_TEST_SYSNAME", std::nullopt},
+              // No session bus: the programs' rows, not a desktop's own
+              // notification service.
+              {"DBUS_SESSION_BUS_ADDRESS", ""},
+              {"SNAP", std::nullopt},
               {"PYTHONPATH", testkit::fakePythonPath()},
               {"PERL5LIB", testkit::fakePerlPath()},
               {"FAKE_TK_LOG", log},

@@ -16,12 +16,14 @@
 namespace standin_env {
 
 // A desktop with only the stand-ins installed: no remote shell, no KDE, no
-// macOS unless a test asks for it, no modules of the machine's interpreters.
+// macOS unless a test asks for it, no modules of the machine's interpreters,
+// no session bus (an empty address: none) and no sandbox.
 inline testkit::Scenario desktop(testkit::StandIns const &s) {
     testkit::Scenario sc;
     sc.env = {{"PATH", s.path()},     {"DISPLAY", ":99"},        {"SSH_TTY", std::nullopt},
               {"XDG_SESSION_DESKTOP", std::nullopt}, {"GVX_TEST_SYSNAME", std::nullopt},
-              {"PYTHONPATH", std::nullopt},          {"PERL5LIB", std::nullopt}};
+              {"PYTHONPATH", std::nullopt},          {"PERL5LIB", std::nullopt},
+              {"DBUS_SESSION_BUS_ADDRESS", ""},      {"SNAP", std::nullopt}};
     return sc;
 }
 

@@ -130,6 +130,26 @@ TEST(Exports, ProbesByName) {
     }
 }
 
+// The library needs nothing but the C and C++ runtimes (and, in a sanitizer
+// build, the sanitizers' own): libdbus and every program are found at run
+// time, so a machine without them loads it all the same.
+TEST(Exports, NoLibraryBeyondTheRuntime) {
+    FILE *dynamic = ::popen((std::string("readelf -d '") + GULVEX_LIBRARY_FILE + "'").c_str(), "r");
+    ASSERT_TRUE(dynamic);
+    std::regex const runtime(R"(\[(libstdc\+\+|libgcc_s|libc|libm|ld-linux[-a-z0-9_]*|libasan|libubsan)\.so\.[0-9]+\])");
+    std::string others;
+    int seen = 0;
+    char line[4096];
+    while (std::fgets(line, sizeof line, dynamic)) {
+        if (!std::strstr(line, "(NEEDED)")) continue;
+        ++seen;
+        if (!std::regex_search(line, runtime)) others += line;
+    }
+    ::pclose(dynamic);
+    EXPECT_GT(seen, 0);
+    EXPECT_EQ(others, "");
+}
+
 #ifdef MORLANK_PROGRAM
 // The morlank tool is a caller like any other: it loads the shared library
 // and holds no code of its own copy, so what doctor reports of the probes
