@@ -362,6 +362,11 @@ InProcessAnswer portalFileDialog(FileTexts const &t) {
     if (fields.size() > 1 && fields[1].isDict)
         if (dbus::Value const *value = dbus::find(fields[1].dict, "uris"))
             if (auto const *list = std::get_if<dbus::Strings>(value)) uris = *list;
+    if (gulvex_verbose) {
+        std::printf("portal response %ld", code ? static_cast<long>(*code) : -1L);
+        for (std::string const &uri : uris) std::printf(" %s", uri.c_str());
+        std::printf("\n");
+    }
     std::optional<std::string> text =
         code ? portalAnswerText(*code, uris, t.kind == FileKind::Open && t.multiple) : std::nullopt;
     answer.status = text ? InProcessAnswer::Status::Answered : InProcessAnswer::Status::Cancelled;

@@ -145,7 +145,7 @@ protected:
     // writable folder.
     std::vector<std::string> sandboxed(std::vector<std::string> const &argv, std::string const &out) {
         std::string const info = session->file("flatpak-info");
-        testkit::writeFile(info, "[Application]\nname=org.example.Morlank\n");
+        testkit::writeFile(info, "[Application]\nname=org.example.Morlank\n\n[Instance]\ninstance-id=1\n");
         std::string const runtime = session->file("runtime");
         std::vector<std::string> cmd{"bwrap", "--ro-bind", "/usr", "/usr", "--symlink", "usr/lib", "/lib",
                                      "--symlink", "usr/lib64", "/lib64", "--symlink", "usr/bin", "/bin",
@@ -187,20 +187,22 @@ TEST_P(SandboxedCaller, GetsADocumentPath) {
     ::mkdir(out.c_str(), 0755);
     std::string const docs = session->file("runtime") + "/doc/";
 
+    CallOptions traced;
+    traced.settings["gulvex_verbose"] = 1;
     std::vector<std::string> const call =
-        callCommand({"openFileDialog", "Sandbox Open", "NULL", "NULL", "0"}, CallOptions{}, out + "/report");
+        callCommand({"openFileDialog", "Sandbox Open", "NULL", "NULL", "0"}, traced, out + "/report");
     std::string const said =
         answerFromSandbox(sandboxed(call, out), "Sandbox Open", root + "/a.txt", session->file("call.out"));
     std::map<std::string, std::string> report = readReport(out + "/report");
     ASSERT_NE(report["result"], "") << said << testkit::readFile(session->file("sandbox.err"));
     EXPECT_EQ(report["backend"], "portal");
-    EXPECT_EQ(report["result"].rfind(docs, 0), 0u) << report["result"];
+    ASSERT_EQ(report["result"].rfind(docs, 0), 0u) << report["result"] << "\n" << said;
     EXPECT_EQ(report["result"].substr(report["result"].rfind('/')), "/a.txt");
 
 #ifdef MORLANK_PROGRAM
     std::string const printed = answerFromSandbox(sandboxed({MORLANK_PROGRAM, "open", "--title", "Sandbox Tool"}, out),
                                                   "Sandbox Tool", root + "/b.txt", session->file("tool.out"));
-    EXPECT_EQ(printed.rfind(docs, 0), 0u) << printed;
+    ASSERT_EQ(printed.rfind(docs, 0), 0u) << printed;
     EXPECT_EQ(printed.substr(printed.rfind('/')), "/b.txt\n");
 #endif
 }
