@@ -329,10 +329,14 @@ InProcessAnswer portalFileDialog(FileTexts const &t) {
     if (gulvex_verbose) std::printf("portal %s %s\n", open ? "OpenFile" : "SaveFile", match.path.c_str());
     dbus::Message call = dbus::Message::methodCall(kService, kObject, kInterface, open ? "OpenFile" : "SaveFile");
     call.add(parentWindow()).add(t.title).add(optionsOf(t, token));
-    dbus::Message const reply = conn.call(call, kHandleMs);
+    dbus::Error error;
+    dbus::Message const reply = conn.call(call, kHandleMs, &error);
     auto const arguments = reply.arguments();
     auto const *handle = arguments.empty() ? nullptr : std::get_if<dbus::ObjectPath>(&arguments[0].value);
-    if (!handle) return answer;
+    if (!handle) {
+        if (gulvex_verbose) std::printf("portal refused: %s %s\n", error.name.c_str(), error.message.c_str());
+        return answer;
+    }
     // An older portal makes up a path of its own.
     if (handle->value != match.path) {
         match.path = handle->value;

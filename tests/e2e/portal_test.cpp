@@ -7,7 +7,9 @@
 
 #include "support/standins.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 
 namespace e2e {
@@ -171,7 +173,15 @@ protected:
     // and returns what the command wrote to `out`.
     std::string answerFromSandbox(std::vector<std::string> const &command, std::string const &window,
                                   std::string const &path, std::string const &out) {
-        Process &p = session->start({command, {}, out, session->file("sandbox.err")});
+        // Newer portals find the sandbox's processes through the file
+        // bubblewrap writes on its --info-fd, where Flatpak keeps it.
+        std::string const instance = session->file("runtime") + "/.flatpak/1";
+        run({"mkdir", "-p", instance});
+        int const info = ::open((instance + "/bwrapinfo.json").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<std::string> withInfo = command;
+        withInfo.insert(withInfo.begin() + 1, {"--info-fd", std::to_string(info)});
+        Process &p = session->start({withInfo, {}, out, session->file("sandbox.err"), info});
+        ::close(info);
         std::optional<std::string> const shown = x.waitWindow(window, Millis(20000), [&] { return !p.running(); });
         if (!shown) return "no window: " + testkit::readFile(session->file("sandbox.err"));
         x.focus(*shown);
@@ -196,7 +206,8 @@ TEST_P(SandboxedCaller, GetsADocumentPath) {
     std::map<std::string, std::string> report = readReport(out + "/report");
     ASSERT_NE(report["result"], "") << said << testkit::readFile(session->file("sandbox.err"));
     EXPECT_EQ(report["backend"], "portal");
-    ASSERT_EQ(report["result"].rfind(docs, 0), 0u) << report["result"] << "\n" << said;
+    ASSERT_EQ(report["result"].rfind(docs, 0), 0u) << report["result"] << "\n" << said << "\n"
+                                                   << testkit::readFile(session->file("call.out"));
     EXPECT_EQ(report["result"].substr(report["result"].rfind('/')), "/a.txt");
 
 #ifdef MORLANK_PROGRAM
