@@ -15,8 +15,13 @@ if ! command -v strace >/dev/null && [ "$(id -u)" = 0 ] && command -v apt-get >/
 fi
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DMORLANK_BUILD_BENCH=ON \
   -DBUILD_TESTING=OFF -DMORLANK_BUILD_CLI=OFF -DMORLANK_BUILD_JAVA=OFF >/dev/null
-cmake --build build-bench -j"$(nproc)" --target gulvex_bench gulvex_dbus_bench >/dev/null
+cmake --build build-bench -j"$(nproc)" --target gulvex_bench gulvex_dbus_bench gulvex_portal_bench >/dev/null
 # Every child of the benchmark is ended after 60 s; the whole run after 170 s.
-timeout 170 build-bench/bench/gulvex_bench "$@"
+status=0
+timeout 170 build-bench/bench/gulvex_bench "$@" || status=$?
 # The notifications sent over the session bus (a private bus of its own).
-timeout 60 build-bench/bench/gulvex_dbus_bench "$@"
+timeout 60 build-bench/bench/gulvex_dbus_bench "$@" || status=$?
+echo
+# The file chooser portal (a private bus and the stand-in portal).
+timeout 60 build-bench/bench/gulvex_portal_bench "$@" || status=$?
+exit "$status"

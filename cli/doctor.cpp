@@ -54,6 +54,7 @@ std::string why(std::string const &dialog, std::string const &word) {
     if (word == "applescript") return "AppleScript through osascript";
     if (dialog == "notify" && word == "portal") return "the portal's notifications, inside a sandbox";
     if (dialog == "notify" && word == "dbus") return "the desktop's notification service, on the session bus";
+    if (word == "portal") return "the desktop's file chooser portal, on the session bus";
     if (graphicWord(word)) return "installed, and a display is at hand";
     if (notificationWord(word)) {
         if (dialog == "notify") return word == "dunst" ? "the remote machine's dunst" : "a desktop notification";
@@ -91,6 +92,15 @@ std::vector<Choice> choices() {
     return out;
 }
 
+// The file chooser portal: its version, or why it is not usable.
+std::string portal() {
+    int const version = gulvex_probe("portalFileChooserVersion");
+    std::string const where = probe("insideSandbox") ? " (inside a sandbox: first for the file dialogs)" : "";
+    if (version > 0) return "version " + std::to_string(version) + where;
+    char const *reason = gulvex_probeText("portalUnusableReason");
+    return std::string("not usable: ") + (reason ? reason : "unknown") + where;
+}
+
 std::string display() {
     char const *d = std::getenv("DISPLAY");
     if (d) return std::string("yes (DISPLAY=") + d + ")";
@@ -125,6 +135,7 @@ void details() {
     row("gulvex_allowCursesDialogs", gulvex_allowCursesDialogs);
     row("gulvex_forceConsole", gulvex_forceConsole);
     row("gulvex_assumeGraphicDisplay", gulvex_assumeGraphicDisplay);
+    row("gulvex_portalFirst", gulvex_portalFirst);
     tool("osascript", gulvex_probe("osascriptPresent"));
     tool("kdialog", gvx_kdialogPresent());
     tool("zenity", gvx_zenityPresent());
@@ -166,7 +177,11 @@ int run(bool json) {
         j["terminal"] = {{"standardOutput", onTerminal()}, {"available", probe("consoleAtHand")},
                          {"window", gulvex_probeText("terminalCommand") != nullptr}};
         j["settings"] = {{"console", gulvex_forceConsole != 0}, {"curses", gulvex_allowCursesDialogs != 0},
-                         {"assumeDisplay", gulvex_assumeGraphicDisplay != 0}};
+                         {"assumeDisplay", gulvex_assumeGraphicDisplay != 0}, {"portalFirst", gulvex_portalFirst != 0}};
+        char const *reason = gulvex_probeText("portalUnusableReason");
+        j["portal"] = {{"version", gulvex_probe("portalFileChooserVersion")},
+                       {"unusable", reason ? nlohmann::json(reason) : nlohmann::json()},
+                       {"sandbox", probe("insideSandbox")}};
         nlohmann::json dialogs = nlohmann::json::array();
         for (Choice const &c : all)
             dialogs.push_back({{"dialog", c.dialog},
@@ -181,6 +196,7 @@ int run(bool json) {
     answer(std::string("morlank ") + gulvex_version);
     answer("display:   " + display());
     answer("terminal:  " + terminalSeen());
+    answer("portal:    " + portal());
     answer(std::string("settings:  --console ") + (gulvex_forceConsole ? "on" : "off") + ", --curses " +
            (gulvex_allowCursesDialogs ? "on" : "off"));
     answer("");

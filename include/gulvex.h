@@ -68,13 +68,19 @@ GULVEX_API extern int gulvex_assumeGraphicDisplay;
  * call sets it to 1 when the environment variable GULVEX_EXACT_TEXTS is
  * "1". */
 GULVEX_API extern int gulvex_exactTexts;
+/* Nonzero: the save, open and select-folder dialogs ask the desktop's file
+ * chooser portal (org.freedesktop.portal.FileChooser on the session bus)
+ * before any program.  Inside a sandbox (a "/.flatpak-info" file, or SNAP
+ * set) they do so whatever this says.  0; the first question sets it to 1
+ * when the environment variable GULVEX_PORTAL_FIRST is "1". */
+GULVEX_API extern int gulvex_portalFirst;
 
 /* Address of the named text setting ("gulvex_version", "gulvex_needs",
  * "gulvex_response"), owned by the library for the life of the process;
  * NULL for a null, empty or unknown name. */
 GULVEX_API char const *gulvex_getGlobalChar(char const *aCharVariableName);
 /* Value of the named int setting; -1 for a null, empty or unknown name.
- * Besides the six above there is one reached by name only:
+ * Besides the seven above there is one reached by name only:
  *   "gulvex_consoleWarning"  1 (the default): the first console prompt of
  *                            the process is preceded by the "missing
  *                            software!" warning and gulvex_needs; 0: that

@@ -92,10 +92,10 @@ unmount_all() {
 trap unmount_all EXIT
 trap 'exit 130' INT TERM HUP
 
-# Unmounts whatever a killed run left mounted below a root.
+# Unmounts whatever a killed run left mounted below a root, and on it.
 unmount_below() {
   local m
-  for m in $(awk -v r="$1/" 'index($2, r) == 1 { print $2 }' /proc/self/mounts | sort -r); do
+  for m in $(awk -v r="$1/" -v d="$1" 'index($2, r) == 1 || $2 == d { print $2 }' /proc/self/mounts | sort -r); do
     umount "$m" 2>/dev/null || umount -l "$m" || true
   done
 }
@@ -103,6 +103,9 @@ unmount_below() {
 mount_root() {
   local r=$1
   mounted_root=$r
+  # The root a mount point of its own: bubblewrap (the sandbox case of the
+  # portal suite) makes / a slave mount, which a plain folder is not.
+  mount --bind "$r" "$r";                       mounts+=("$r")
   mount -t proc proc "$r/proc";                 mounts+=("$r/proc")
   mount -t sysfs sysfs "$r/sys";                mounts+=("$r/sys")
   mount --bind /dev "$r/dev";                   mounts+=("$r/dev")

@@ -25,6 +25,9 @@ test_pkgs=(xvfb xauth xdotool x11-utils imagemagick zenity yad gxmessage python3
            busybox mksh posh)
 # strace: the tests that count the system calls of a long file answer.
 test_pkgs+=(strace)
+# The desktop's file chooser portal, its GTK and KDE choosers, the document
+# portal's FUSE mount, and the sandbox the portal suite runs a caller in.
+test_pkgs+=(xdg-desktop-portal xdg-desktop-portal-gtk xdg-desktop-portal-kde fuse3 bubblewrap)
 # The names that differ between releases: libFuzzer comes with the runtime of
 # the default clang; on Debian 13 kdialog's Qt 6 needs the SVG image plugin
 # for its message icons (only a recommendation there).

@@ -26,7 +26,18 @@ namespace gvx {
 enum class Runs {
     Command,      // a shell command line; what it prints is the answer
     OwnTerminal,  // no command: the dialog's prompt on this process's terminal
-    InProcess,    // no command: the dialog's entry point does it itself (a D-Bus call)
+    InProcess,    // no command: the library shows it itself (a D-Bus call), through the
+                  // row's `show` or the dialog's entry point
+};
+
+// How a dialog shown in process ended.
+struct InProcessAnswer {
+    enum class Status {
+        Answered,   // `text` is the answer, as a program would have printed it
+        Cancelled,  // the user closed it (or the answer was refused)
+        Failed      // it could not be shown: the next usable row is asked
+    } status = Status::Failed;
+    std::string text;
 };
 
 // No dialog-specific detail.
@@ -42,11 +53,13 @@ struct Backend {
     // The command's standard input, when its builder left a text out of the
     // command line for the program to read there; nothing otherwise.
     using Input = std::optional<std::string> (*)(Call const &);
+    using Show = InProcessAnswer (*)(Call const &);
 
     char const *word = "";    // left in gulvex_response by a query
     Usable usable = nullptr;  // asks the probes that select the backend
     Build build = nullptr;    // asks the probes only its command needs, then calls its builder
     Input input = nullptr;    // null: the command reads the caller's standard input
+    Show show = nullptr;      // Runs::InProcess: shows the dialog and gives its answer
     Runs runs = Runs::Command;
     bool answerFiles = false;  // the command passes its answer through the answer files
     bool showsWindow = true;   // a query answers "a window" (1, the marker); else 0 or null
@@ -73,11 +86,18 @@ struct Backend {
         row.runs = Runs::OwnTerminal;
         return row;
     }
+    // A row the dialog's entry point shows itself.
     static constexpr Backend inProcess(char const *word, Usable usable) {
         Backend row;
         row.word = word;
         row.usable = usable;
         row.runs = Runs::InProcess;
+        return row;
+    }
+    // A row whose `show` shows the dialog and gives its answer.
+    static constexpr Backend inProcess(char const *word, Usable usable, Show show) {
+        Backend row = inProcess(word, usable);
+        row.show = show;
         return row;
     }
     constexpr Backend viaAnswerFiles() const {
@@ -119,6 +139,15 @@ Row const *firstUsable(Row const (&order)[N], Call const &call) {
     return nullptr;
 }
 
+// The first usable row after `after` (a row of `order`), or null: where a
+// dialog goes on when an in-process row failed to show.
+template <class Row, std::size_t N, class Call>
+Row const *nextUsable(Row const (&order)[N], Row const *after, Call const &call) {
+    for (Row const *row = after + 1; row != order + N; ++row)
+        if (row->usable(call)) return row;
+    return nullptr;
+}
+
 // Query mode: leaves the row's word in gulvex_response; true when the
 // backend would show a window.
 template <class Row>
@@ -135,8 +164,8 @@ bool answerQuery(Row const &row) {
 LastLine runCommand(std::string const &command, bool answerFiles, std::size_t readSize,
                     std::optional<std::string_view> input = std::nullopt);
 
-// Builds and runs the command of a chosen row, and records a failure of
-// its program for gulvex_lastError.
+// Builds and runs the command of a chosen row (a Runs::Command row), and
+// records a failure of its program for gulvex_lastError.
 template <class Row, class Call>
 LastLine runRow(Row const &row, Call const &call, std::size_t readSize) {
     std::optional<std::string> const input = row.input ? row.input(call) : std::nullopt;

@@ -31,6 +31,7 @@ int gulvex_allowCursesDialogs = 0;
 int gulvex_forceConsole = 0;
 int gulvex_assumeGraphicDisplay = 0;
 int gulvex_exactTexts = 0;
+int gulvex_portalFirst = 0;
 
 }  // extern "C"
 
@@ -50,6 +51,7 @@ int *intSetting(char const *name) {
     if (named(name, "gulvex_forceConsole")) return &gulvex_forceConsole;
     if (named(name, "gulvex_assumeGraphicDisplay")) return &gulvex_assumeGraphicDisplay;
     if (named(name, "gulvex_exactTexts")) return &gulvex_exactTexts;
+    if (named(name, "gulvex_portalFirst")) return &gulvex_portalFirst;
     if (named(name, "gulvex_consoleWarning")) return &gvx::consoleWarningWanted;
     return nullptr;
 }

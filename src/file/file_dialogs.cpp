@@ -3,6 +3,7 @@
 #include "backends/applescript.hpp"
 #include "backends/curses.hpp"
 #include "backends/kdialog.hpp"
+#include "backends/portal.hpp"
 #include "backends/tkinter.hpp"
 #include "backends/yad.hpp"
 #include "backends/zenity.hpp"
@@ -41,9 +42,26 @@ constexpr FileRowDetail kOneFile{true, false};
 // A multiple choice comes one path per line.
 constexpr FileRowDetail kLinesAreEntries{false, true};
 
+// The portal shows the desktop's own chooser, on the host's display when
+// the caller runs in a sandbox; outside one it needs a display of its own
+// like every graphic program.  Its version is asked last: the bus is not
+// touched while the row's place in the order rules it out.
+bool portalUsable(FileTexts const &t) {
+    return (insideSandbox() || graphicMode()) && portalServes(t.kind);
+}
+
+// The portal's two places: first of all inside a sandbox or when the
+// setting asks for it; else after the desktop programs, before the
+// terminal rows.
+FileRow const kPortalFirst = FileRow::inProcess(
+    "portal", [](FileTexts const &t) { return portalFirst() && portalUsable(t); }, portalFileDialog);
+FileRow const kPortalAfterPrograms = FileRow::inProcess(
+    "portal", [](FileTexts const &t) { return !portalFirst() && portalUsable(t); }, portalFileDialog);
+
 // gvx_shellementaryPresent belongs to the zenity family but never answers
 // yes; it goes with qarma.
 FileRow const kOrder[] = {
+    kPortalFirst,
     FileRow::command("applescript", [](FileTexts const &) { return osascriptPresent() == 1; },
                      [](FileTexts const &t) {
                          return forKind(t.kind, appleSave, appleOpen, appleFolder)(t, isOsxVersionBetter109() == 1);
@@ -85,6 +103,7 @@ FileRow const kOrder[] = {
     FileRow::command("xdialog", [](FileTexts const &) { return xdialogPresent() == 1; }, cursesFile)
         .viaAnswerFiles()
         .with(kOneFile),
+    kPortalAfterPrograms,
     FileRow::command("dialog",
                      [](FileTexts const &) {
                          return dialogCommand() != nullptr && (isTerminalRunning() == 1 || terminalCommand() != nullptr);
@@ -114,6 +133,15 @@ constexpr std::size_t kInputResultSize = 1024;
 }  // namespace
 
 FileRow const *fileBackend(FileTexts const &t) { return firstUsable(kOrder, t); }
+
+std::optional<InProcessAnswer> showInProcess(FileRow const *&row, FileTexts const &t) {
+    while (row && row->runs == Runs::InProcess) {
+        InProcessAnswer shown = row->show(t);
+        if (shown.status != InProcessAnswer::Status::Failed) return shown;
+        row = nextUsable(kOrder, row, t);
+    }
+    return std::nullopt;
+}
 
 FileTexts guardFileTexts(FileKind kind, char const *title, char const *defaultPath, int patternCount,
                          char const *const *patterns, char const *description) {

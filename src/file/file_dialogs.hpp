@@ -6,6 +6,7 @@
 #include "core/dispatch.hpp"
 #include "file/texts.hpp"
 
+#include <optional>
 #include <string>
 
 namespace gvx {
@@ -21,6 +22,12 @@ using FileRow = Backend<FileTexts, FileRowDetail>;
 // The first usable backend for the dialog `t.kind` asks for; null when
 // none is (the input box is then asked instead).
 FileRow const *fileBackend(FileTexts const &t);
+
+// Shows the dialog when `row` runs in process.  One that could not show it
+// gives way to the next usable row (`row` then points there, null when
+// there is none); nothing is returned once `row` is a program's row (or
+// null).  The answer has not been checked yet.
+std::optional<InProcessAnswer> showInProcess(FileRow const *&row, FileTexts const &t);
 
 // The caller's texts of a file dialog's call after the quote guard: the
 // title, default path and description are replaced one by one; the first

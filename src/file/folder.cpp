@@ -23,7 +23,12 @@ static char *selectFolderDialogCall(char const *aTitle, char const *aDefaultPath
     bool const query = isQuery(t.title.c_str());
 
     std::string answer;
-    if (FileRow const *row = fileBackend(t)) {
+    FileRow const *row = fileBackend(t);
+    std::optional<InProcessAnswer> shown;
+    if (!query) shown = showInProcess(row, t);
+    if (shown) {
+        if (shown->status == InProcessAnswer::Status::Answered) answer = shown->text;
+    } else if (row) {
         if (query) return answerQuery(*row) ? GULVEX_QUERY_MARKER : nullptr;
         LastLine const line = runRow(*row, t, sizeof folderResult);
         // A line longer than one read is only its tail: never a path to return.

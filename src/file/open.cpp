@@ -177,7 +177,12 @@ std::optional<std::vector<std::string>> openNames(char const *aTitle, char const
     }
 
     std::optional<std::vector<std::string>> answer;
-    if (!row) {
+    std::optional<InProcessAnswer> const shown = showInProcess(row, t);
+    if (shown) {
+        // The portal hands each path apart: "|" joins them, as the dialog returns them.
+        if (shown->status == InProcessAnswer::Status::Answered && shown->text.size() < size)
+            answer = openEntries(shown->text, t.multiple, false, false);
+    } else if (!row) {
         std::string const typed = askThroughInputBox(t.title, "Open file from ", t.defaultPath);
         if (!typed.empty() && typed.size() < size && isReadableFile(typed)) answer = std::vector<std::string>{typed};
     } else {

@@ -42,6 +42,14 @@ static char *saveFileDialogCall(char const *aTitle, char const *aDefaultPathAndF
     bool const query = isQuery(t.title.c_str());
 
     FileRow const *row = fileBackend(t);
+    if (!query) {
+        if (std::optional<InProcessAnswer> const shown = showInProcess(row, t)) {
+            if (shown->status != InProcessAnswer::Status::Answered || !saveAnswerAccepted(shown->text) ||
+                !copyWhole(saveResult, sizeof saveResult, shown->text))
+                return nullptr;
+            return saveResult;
+        }
+    }
     if (!row) {
         if (query) return fallbackQuery(t.title);
         std::string const typed = askThroughInputBox(t.title, "Save file in ", t.defaultPath);

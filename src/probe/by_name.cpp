@@ -1,12 +1,14 @@
 // The probes by name: what a reporting program (the morlank tool's doctor)
 // reads of the library's view of the machine, through the exported
 // interface only.
+#include "backends/portal.hpp"
 #include "core/call.hpp"
 #include "core/console.hpp"
 #include "gulvex.h"
 #include "probe/probes.hpp"
 
 #include <cstring>
+#include <string>
 
 namespace gvx {
 namespace {
@@ -37,7 +39,16 @@ IntProbe const kIntProbes[] = {
     {"dunstPresent", dunstPresent},
     {"pythonDbusPresent", pythonDbusPresent},
     {"perlDbusPresent", perlDbusPresent},
+    {"portalFileChooserVersion", [] { return static_cast<int>(portalFileChooserVersion()); }},
+    {"insideSandbox", [] { return fromBool(insideSandbox()); }},
 };
+
+// Held for the life of the process, as the other texts are.
+char const *portalUnusable() {
+    static std::string reason;
+    reason = portalUnusableReason();
+    return reason.empty() ? nullptr : reason.c_str();
+}
 
 struct TextProbe {
     char const *name;
@@ -50,6 +61,7 @@ TextProbe const kTextProbes[] = {
     {"gPython3Name", [] { return static_cast<char const *>(gPython3Name); }},
     {"gPython2Name", [] { return static_cast<char const *>(gPython2Name); }},
     {"gPythonName", [] { return static_cast<char const *>(gPythonName); }},
+    {"portalUnusableReason", portalUnusable},
 };
 
 template <typename Probe, std::size_t N>

@@ -2,6 +2,7 @@
 // output, exit statuses to rely on, every bad value refused with the usage
 // status and one line on standard error, the no-dialog status, signals.
 #include "cli/run.hpp"
+#include "support/fake_portal.hpp"
 #include "support/scenario.hpp"
 #include "support/standins.hpp"
 
@@ -956,4 +957,31 @@ TEST(Cli, FailuresAreToldFromCancel) {
             ASSERT_EQ(told.size(), 1u) << shown << r.err;
             EXPECT_NE(told[0].find(c.why), std::string::npos) << shown << r.err;
         }
+}
+
+// With no dialog program, the file dialogs go through the file chooser
+// portal: doctor names it with its version, and the tool prints its answer.
+TEST(Cli, PortalServesTheFileDialogs) {
+    StandIns s;
+    testkit::PrivateBus bus;
+    std::string const reply = s.file("reply");
+    std::string const chosen = s.file("chosen.txt");
+    testkit::writeFile(chosen, "x");
+    testkit::writeFile(reply, "{\"code\": 0, \"uris\": [\"file://" + chosen + "\"]}");
+    testkit::Started const portal = testkit::startFakePortal(bus, {{"FAKE_PORTAL_LOG", s.file("log")}, {"FAKE_PORTAL_REPLY", reply}});
+    Options o = desktop(s);
+    o.env["DBUS_SESSION_BUS_ADDRESS"] = bus.address();
+    clitest::Result const doctor = run({"doctor"}, o);
+    EXPECT_EQ(doctor.status, 0);
+    EXPECT_NE(doctor.out.find("portal:    version 3\n"), std::string::npos) << doctor.out;
+    auto rows = doctorRows(doctor.out);
+    for (char const *dialog : {"save", "open", "folder"})
+        EXPECT_EQ(rows[dialog], (DoctorRow{"portal", "the desktop's file chooser portal, on the session bus"})) << dialog;
+    clitest::Result const open = run({"open"}, o);
+    EXPECT_EQ(open.status, 0) << open.err;
+    EXPECT_EQ(open.out, chosen + "\n");
+
+    o.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + s.file("no-bus");
+    clitest::Result const none = run({"doctor"}, o);
+    EXPECT_NE(none.out.find("portal:    not usable: "), std::string::npos) << none.out;
 }

@@ -27,13 +27,14 @@ constexpr char const *kForeign[] = {"WAYLAND_DISPLAY", "XAUTHORITY", "SSH_TTY", 
 
 // A session bus without service directories: nothing is started by bus
 // activation, so the only notification daemon is the one a test starts.
-std::string busConfig(std::string const &socket) {
+std::string busConfig(std::string const &socket, bool activation) {
     return "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
            "<busconfig>\n"
            "  <type>session</type>\n"
            "  <listen>unix:path=" + socket + "</listen>\n"
-           "  <auth>EXTERNAL</auth>\n"
+           "  <auth>EXTERNAL</auth>\n" +
+           std::string(activation ? "  <standard_session_servicedirs/>\n" : "") +
            "  <policy context=\"default\">\n"
            "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
            "    <allow eavesdrop=\"true\"/>\n"
@@ -90,7 +91,7 @@ std::string testFileName() {
 
 std::string artifactDir() { return E2E_ARTIFACT_DIR; }
 
-Session::Session() {
+Session::Session(SessionOptions const &options) {
     char const *tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/e2e-XXXXXX";
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
@@ -108,8 +109,9 @@ Session::Session() {
     setEnv("LANG", "C");
     setEnv("SHELL", "/bin/sh");
     setEnv("TERM", "xterm");
-    startX();
-    startBus();
+    for (auto const &[name, value] : options.env) setEnv(name, value.c_str());
+    startX(options.screen);
+    startBus(options.activation);
 }
 
 Session::~Session() {
@@ -120,6 +122,11 @@ Session::~Session() {
         if (it->second) ::setenv(it->first.c_str(), it->second->c_str(), 1);
         else ::unsetenv(it->first.c_str());
     }
+    // The document portal mounts its FUSE file system in the runtime
+    // folder; removing the folder under a live mount fails (or hangs).
+    std::string const documents = file("runtime/doc");
+    if (!root_.empty() && testkit::readFile("/proc/self/mountinfo").find(" " + documents + " ") != std::string::npos)
+        run({"fusermount3", "-u", "-z", documents});
     if (!root_.empty()) run({"rm", "-rf", root_});
 }
 
@@ -149,11 +156,11 @@ std::string Session::startAnnouncing(char const *name,
     return *line;
 }
 
-void Session::startX() {
+void Session::startX(std::string const &screen) {
     display_ = ":" + startAnnouncing(
                          "Xvfb",
-                         [](std::string const &fd) -> std::vector<std::string> {
-                             return {"Xvfb", "-displayfd", fd, "-nolisten", "tcp", "-noreset", "-screen", "0", "1280x1024x24"};
+                         [&](std::string const &fd) -> std::vector<std::string> {
+                             return {"Xvfb", "-displayfd", fd, "-nolisten", "tcp", "-noreset", "-screen", "0", screen};
                          },
                          file("xvfb.log"));
     setEnv("DISPLAY", display_.c_str());
@@ -171,10 +178,10 @@ std::string Session::startRefusingServer() {
                      file("refusing-xvfb.log"));
 }
 
-void Session::startBus() {
+void Session::startBus(bool activation) {
     // DISPLAY is already in the environment: whatever the bus starts
     // inherits it.
-    testkit::writeFile(file("bus.conf"), busConfig(file("bus")));
+    testkit::writeFile(file("bus.conf"), busConfig(file("bus"), activation));
     std::string const config = "--config-file=" + file("bus.conf");
     std::string const address = startAnnouncing(
         "dbus-daemon",

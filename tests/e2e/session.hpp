@@ -22,9 +22,20 @@ struct Notification {
     std::string message;  // what it draws: its markup (summary and body) as plain text
 };
 
+// What a session differs in from the default one.
+struct SessionOptions {
+    std::string screen = "1280x1024x24";  // Xvfb's screen
+    // The bus starts the services installed on the machine when asked for
+    // them (the desktop portal and its choosers), in the session's
+    // environment.
+    bool activation = false;
+    // Set before the X server and the bus start (XDG_CURRENT_DESKTOP ...).
+    std::vector<std::pair<std::string, std::string>> env;
+};
+
 class Session {
 public:
-    Session();
+    explicit Session(SessionOptions const &options = {});
     ~Session();
     Session(Session const &) = delete;
     Session &operator=(Session const &) = delete;
@@ -60,8 +71,8 @@ public:
 
 private:
     void setEnv(std::string const &name, char const *value);
-    void startX();
-    void startBus();
+    void startX(std::string const &screen);
+    void startBus(bool activation);
     // Starts a daemon that writes one line on the descriptor whose number
     // its command line is given (Xvfb its display, dbus-daemon its
     // address) and returns that line; `name` and the end of its log tell

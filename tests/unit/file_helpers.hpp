@@ -35,11 +35,14 @@ public:
     std::string root;
 };
 
-// A graphic session (DISPLAY set) whose PATH holds only the stand-ins.
+// A graphic session (DISPLAY set) whose PATH holds only the stand-ins, and
+// whose session bus is none: the desktop's own file chooser portal never
+// takes the place of the stand-ins' fallbacks.
 inline testkit::Scenario graphic(testkit::StandIns const &s) {
     testkit::Scenario sc;
     sc.env = {{"PATH", s.path()},     {"DISPLAY", ":99"},   {"SSH_TTY", std::nullopt},
-              {"GVX_TEST_SYSNAME", std::nullopt}, {"XDG_SESSION_DESKTOP", std::nullopt}, {"HOME", s.root()}};
+              {"GVX_TEST_SYSNAME", std::nullopt}, {"XDG_SESSION_DESKTOP", std::nullopt}, {"HOME", s.root()},
+              {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + s.root() + "/no-bus"}};
     return sc;
 }
 

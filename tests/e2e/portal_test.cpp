@@ -1,0 +1,225 @@
+// The file dialogs through the real desktop portal: xdg-desktop-portal
+// started by the session's bus, with its GTK or its KDE chooser as the
+// desktop picks it, and no dialog program on PATH.  The chooser is answered
+// through the keyboard as a person would; the answers come back through
+// the library and through the tool.
+#include "dialogs.hpp"
+
+#include "support/standins.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <thread>
+
+namespace e2e {
+namespace {
+
+struct Desktop {
+    std::string name;     // in test names
+    std::string current;  // XDG_CURRENT_DESKTOP, which picks the chooser
+};
+
+// At 1280x800 the GTK chooser's buttons are off the screen.
+SessionOptions portalSession(Desktop const &desktop) {
+    SessionOptions o;
+    o.screen = "1600x1200x24";
+    o.activation = true;
+    o.env = {{"XDG_CURRENT_DESKTOP", desktop.current}};
+    return o;
+}
+
+class PortalFiles : public ::testing::TestWithParam<Desktop> {
+protected:
+    void SetUp() override {
+        session = std::make_unique<Session>(portalSession(GetParam()));
+        root = session->home() + "/tree";
+        ::mkdir(root.c_str(), 0755);
+        ::mkdir((root + "/sub").c_str(), 0755);
+        for (char const *f : {"a.txt", "b.txt"}) testkit::writeFile(root + "/" + f, "x");
+    }
+    void TearDown() override {
+        if (HasFailure()) std::cerr << session->logs();
+        session.reset();
+    }
+    CallOptions options() {
+        CallOptions o;
+        o.env["PATH"] = none.path();
+        return o;
+    }
+    // The chooser takes keys only a moment after it maps.
+    void pauseThen(std::vector<std::string> const &keys) {
+        std::this_thread::sleep_for(Millis(800));
+        x.keys(keys);
+    }
+    void typePath(std::string const &path) {
+        pauseThen({GetParam().name == "gtk" ? "ctrl+l" : "ctrl+a"});
+        std::this_thread::sleep_for(Millis(300));
+        x.type(path, 20);
+        std::this_thread::sleep_for(Millis(300));
+        x.keys({"Return"});
+    }
+    std::unique_ptr<Session> session;
+    XDriver x;
+    Programs none{std::vector<std::string>{}};
+    std::string root;
+};
+
+TEST_P(PortalFiles, EveryDialogAnswers) {
+    struct Case {
+        char const *name;
+        CallArgs args;
+        std::string typed;  // "" = the answer the chooser proposes
+        std::string expected;
+    } const cases[] = {
+        {"save", {"saveFileDialog", "Portal Save", root + "/new.txt", "Text", "*.txt"}, "", root + "/new.txt"},
+        {"open", {"openFileDialog", "Portal Open", root + "/", "Text", "0", "*.txt"}, root + "/a.txt", root + "/a.txt"},
+        {"multiple", {"openFileDialog", "Portal Many", root + "/", "NULL", "1"}, root + "/b.txt", root + "/b.txt"},
+        {"folder", {"selectFolderDialog", "Portal Folder", root + "/"}, root + "/sub", root + "/sub"},
+    };
+    for (Case const &c : cases) {
+        // KDE's folder chooser keeps the keyboard on a tree of the whole
+        // file system, and the typed path does not reach its location
+        // field: it is left to the stand-in suite.
+        if (std::string(c.name) == "folder" && GetParam().name == "kde") continue;
+        bool const folder = std::string(c.name) == "folder";
+        ShownDialog const shown = showAndAnswer(*session, x, c.args, options(), c.args[1], [&](std::string const &) {
+            // GTK's folder chooser opens on Recent, where a typed folder
+            // leaves Select greyed.
+            if (folder && GetParam().name == "gtk") pauseThen({"alt+Home"});
+            if (c.typed.empty())
+                pauseThen({"Return"});
+            else
+                typePath(c.typed);
+            if (folder) x.pressUntilGone(c.args[1], {"Return"});
+        });
+        ASSERT_TRUE(shown.shown) << c.name;
+        EXPECT_EQ(shown.report.value("backend"), "portal") << c.name;
+        EXPECT_EQ(shown.report.value("result"), c.expected) << c.name << " " << shown.report.describe();
+    }
+}
+
+// Escape and the Cancel button end the call with no answer.
+TEST_P(PortalFiles, CancelGivesNoAnswer) {
+    std::vector<std::string> const keys = GetParam().name == "gtk" ? std::vector<std::string>{"Escape", "alt+c"}
+                                                                   : std::vector<std::string>{"Escape"};
+    for (std::string const &key : keys) {
+        ShownDialog const shown = showAndAnswer(*session, x, {"openFileDialog", "Portal Cancel", root + "/", "NULL", "0"},
+                                                options(), "Portal Cancel", [&](std::string const &) { pauseThen({key}); });
+        ASSERT_TRUE(shown.shown) << key;
+        EXPECT_EQ(shown.report.value("result"), "(null)") << key << " " << shown.report.describe();
+    }
+}
+
+#ifdef MORLANK_PROGRAM
+// The tool prints the chosen file, as it does with any program.
+TEST_P(PortalFiles, TheToolAnswers) {
+    std::string const out = session->file("tool.out");
+    Process &tool = session->start({{MORLANK_PROGRAM, "open", "--title", "Portal Tool", "--path", root + "/"},
+                                    {{"PATH", none.path()}}, out, session->file("tool.err")});
+    std::optional<std::string> const window = x.waitWindow("Portal Tool", Millis(20000), [&] { return !tool.running(); });
+    ASSERT_TRUE(window) << testkit::readFile(session->file("tool.err"));
+    x.focus(*window);
+    typePath(root + "/a.txt");
+    ASSERT_TRUE(waitUntil([&] { return !tool.running(); }, Millis(20000), Millis(50)));
+    EXPECT_EQ(testkit::readFile(out), root + "/a.txt\n") << testkit::readFile(session->file("tool.err"));
+}
+#endif
+
+INSTANTIATE_TEST_SUITE_P(Desktops, PortalFiles,
+                         ::testing::Values(Desktop{"gtk", "GNOME"}, Desktop{"kde", "KDE"}),
+                         [](auto const &info) { return info.param.name; });
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// A caller in a bubblewrap sandbox that sees only the system's files, the
+// session bus's socket, the document portal's files and a /.flatpak-info,
+// as an application of a Flatpak does: no display, no dialog program.  The
+// host's chooser answers, and the answer is the document portal's path of
+// the chosen file.
+class SandboxedCaller : public PortalFiles {
+protected:
+    // The command that runs `argv` inside the sandbox; `out` is its one
+    // writable folder.
+    std::vector<std::string> sandboxed(std::vector<std::string> const &argv, std::string const &out) {
+        std::string const info = session->file("flatpak-info");
+        testkit::writeFile(info, "[Application]\nname=org.example.Morlank\n\n[Instance]\ninstance-id=1\n");
+        std::string const runtime = session->file("runtime");
+        std::vector<std::string> cmd{"bwrap", "--ro-bind", "/usr", "/usr", "--symlink", "usr/lib", "/lib",
+                                     "--symlink", "usr/lib64", "/lib64", "--symlink", "usr/bin", "/bin",
+                                     "--symlink", "usr/sbin", "/sbin", "--proc", "/proc", "--dev", "/dev",
+                                     "--tmpfs", "/tmp", "--ro-bind", info, "/.flatpak-info",
+                                     "--dir", runtime, "--bind", session->file("bus"), runtime + "/bus",
+                                     "--bind", runtime + "/doc", runtime + "/doc",
+                                     "--ro-bind", BUILD_TREE, BUILD_TREE, "--bind", out, out,
+                                     "--unsetenv", "DISPLAY", "--setenv", "PATH", "/nonexistent",
+                                     "--setenv", "DBUS_SESSION_BUS_ADDRESS", "unix:path=" + runtime + "/bus",
+                                     "--die-with-parent", "--"};
+        cmd.insert(cmd.end(), argv.begin(), argv.end());
+        return cmd;
+    }
+    // The document portal mounts its files when first asked.
+    void startDocuments() {
+        RunResult const r = run({"dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.portal.Documents",
+                                 "/org/freedesktop/portal/documents", "org.freedesktop.portal.Documents.GetMountPoint"},
+                                Millis(15000));
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+    }
+    // Runs the command, answers the chooser named `window` with `path`
+    // and returns what the command wrote to `out`.
+    std::string answerFromSandbox(std::vector<std::string> const &command, std::string const &window,
+                                  std::string const &path, std::string const &out) {
+        // Newer portals find the sandbox's processes through the file
+        // bubblewrap writes on its --info-fd, where Flatpak keeps it.
+        std::string const instance = session->file("runtime") + "/.flatpak/1";
+        run({"mkdir", "-p", instance});
+        int const info = ::open((instance + "/bwrapinfo.json").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<std::string> withInfo = command;
+        withInfo.insert(withInfo.begin() + 1, {"--info-fd", std::to_string(info)});
+        Process &p = session->start({withInfo, {}, out, session->file("sandbox.err"), info});
+        ::close(info);
+        std::optional<std::string> const shown = x.waitWindow(window, Millis(20000), [&] { return !p.running(); });
+        if (!shown) return "no window: " + testkit::readFile(session->file("sandbox.err"));
+        x.focus(*shown);
+        typePath(path);
+        if (!waitUntil([&] { return !p.running(); }, Millis(20000), Millis(50))) return "no end";
+        return testkit::readFile(out);
+    }
+};
+
+TEST_P(SandboxedCaller, GetsADocumentPath) {
+    startDocuments();
+    std::string const out = session->file("out");
+    ::mkdir(out.c_str(), 0755);
+    std::string const docs = session->file("runtime") + "/doc/";
+
+    CallOptions traced;
+    traced.settings["gulvex_verbose"] = 1;
+    std::vector<std::string> const call =
+        callCommand({"openFileDialog", "Sandbox Open", "NULL", "NULL", "0"}, traced, out + "/report");
+    std::string const said =
+        answerFromSandbox(sandboxed(call, out), "Sandbox Open", root + "/a.txt", session->file("call.out"));
+    std::map<std::string, std::string> report = readReport(out + "/report");
+    ASSERT_NE(report["result"], "") << said << testkit::readFile(session->file("sandbox.err"));
+    EXPECT_EQ(report["backend"], "portal");
+    ASSERT_EQ(report["result"].rfind(docs, 0), 0u) << report["result"] << "\n" << said << "\n"
+                                                   << testkit::readFile(session->file("call.out"));
+    EXPECT_EQ(report["result"].substr(report["result"].rfind('/')), "/a.txt");
+
+#ifdef MORLANK_PROGRAM
+    std::string const printed = answerFromSandbox(sandboxed({MORLANK_PROGRAM, "open", "--title", "Sandbox Tool"}, out),
+                                                  "Sandbox Tool", root + "/b.txt", session->file("tool.out"));
+    ASSERT_EQ(printed.rfind(docs, 0), 0u) << printed;
+    EXPECT_EQ(printed.substr(printed.rfind('/')), "/b.txt\n");
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, SandboxedCaller, ::testing::Values(Desktop{"gtk", "GNOME"}),
+                         [](auto const &info) { return info.param.name; });
+
+}  // namespace
+}  // namespace e2e

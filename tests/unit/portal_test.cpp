@@ -1,0 +1,307 @@
+// The file dialogs through the desktop's file chooser portal: the pure
+// parts on tables, then the calls against a stand-in portal on a private
+// bus, which records every option and answers as each case scripts.
+#include "backends/portal.hpp"
+#include "gulvex.h"
+#include "support/fake_portal.hpp"
+#include "unit/file_helpers.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+#include <unistd.h>
+
+using filetest::res;
+using testkit::PrivateBus;
+using testkit::StandIns;
+using testkit::readFile;
+using testkit::writeFile;
+
+namespace {
+
+TEST(PortalParts, FileUris) {
+    struct Case {
+        char const *uri;
+        char const *path;  // null: refused
+    } const cases[] = {
+        {"file:///tmp/a.txt", "/tmp/a.txt"},
+        {"file:///tmp/with%20space/d%C3%A9.txt", "/tmp/with space/d\xc3\xa9.txt"},
+        {"FILE:///x", "/x"},
+        {"file://localhost/x%7Cy", "/x|y"},
+        {"file:///a%0Ab", "/a\nb"},
+        {"file://otherhost/x", nullptr},
+        {"https://host/x", nullptr},
+        {"/tmp/a.txt", nullptr},
+        {"file:/tmp/a.txt", nullptr},
+        {"file:///bad%2", nullptr},
+        {"file:///bad%zz", nullptr},
+        {"file:///nul%00x", nullptr},
+        {"file:///q?x=1", nullptr},
+        {"file://", nullptr},
+    };
+    for (Case const &c : cases) {
+        std::optional<std::string> const got = gvx::pathOfFileUri(c.uri);
+        if (c.path)
+            EXPECT_EQ(got.value_or("(refused)"), c.path) << c.uri;
+        else
+            EXPECT_FALSE(got) << c.uri << " gave " << *got;
+    }
+}
+
+TEST(PortalParts, GlobsIgnoreCase) {
+    std::pair<char const *, char const *> const cases[] = {
+        {"*.txt", "*.[tT][xX][tT]"},
+        {"*.TXT", "*.[tT][xX][tT]"},
+        {"a?9_*", "[aA]?9_*"},
+        {"*.[ch]", "*.[ch]"},
+        {"[]x]y", "[]x][yY]"},
+        {"*", "*"},
+    };
+    for (auto const &[glob, expected] : cases) EXPECT_EQ(gvx::caseFreeGlob(glob), expected) << glob;
+}
+
+TEST(PortalParts, RequestPathAndAnswers) {
+    EXPECT_EQ(gvx::portalRequestPath(":1.42", "tok"), "/org/freedesktop/portal/desktop/request/1_42/tok");
+    using V = std::vector<std::string>;
+    EXPECT_EQ(gvx::portalAnswerText(0, V{"file:///a", "file:///b"}, true).value_or("-"), "/a|/b");
+    EXPECT_EQ(gvx::portalAnswerText(0, V{"file:///a"}, false).value_or("-"), "/a");
+    EXPECT_EQ(gvx::portalAnswerText(0, V{"file:///a%7Cb"}, false).value_or("-"), "/a|b");
+    EXPECT_FALSE(gvx::portalAnswerText(0, V{"file:///a%7Cb", "file:///c"}, true));
+    EXPECT_FALSE(gvx::portalAnswerText(0, V{"file:///a", "http://x/b"}, true));
+    EXPECT_FALSE(gvx::portalAnswerText(0, V{"file:///a", "file:///b"}, false));
+    EXPECT_FALSE(gvx::portalAnswerText(0, V{}, false));
+    for (std::uint32_t cancel : {1u, 2u, 3u}) EXPECT_FALSE(gvx::portalAnswerText(cancel, V{"file:///a"}, false));
+}
+
+// A private bus, a stand-in portal on it and a desktop whose PATH holds
+// only the stand-ins.
+struct PortalDesk {
+    filetest::Tree tree;
+    StandIns s;
+    PrivateBus bus;
+    testkit::Started portal;
+    std::string log = s.file("portal.log");
+    std::string reply = s.file("portal.reply");
+
+    explicit PortalDesk(std::map<std::string, std::string> env = {}, bool withPortal = true) {
+        env["FAKE_PORTAL_LOG"] = log;
+        env["FAKE_PORTAL_REPLY"] = reply;
+        writeFile(log, "");
+        writeFile(reply, "{}");
+        if (withPortal) portal = testkit::startFakePortal(bus, env);
+    }
+    testkit::Scenario scenario() const {
+        testkit::Scenario sc = filetest::graphic(s);
+        sc.env["DBUS_SESSION_BUS_ADDRESS"] = bus.address();
+        sc.env["XDG_RUNTIME_DIR"] = std::nullopt;
+        sc.env["SNAP"] = std::nullopt;
+        sc.env["GULVEX_PORTAL_FIRST"] = std::nullopt;
+        return sc;
+    }
+    std::string uri(std::string const &name) const { return "\"file://" + tree.at(name) + "\""; }
+};
+
+char const *const kTxt[] = {"*.txt"};
+
+// Each response the portal may give, through each dialog.
+TEST(PortalCalls, EveryResponse) {
+    PortalDesk d;
+    std::string const a = d.uri("a.txt"), b = d.uri("b.txt"), dir = d.uri("dir");
+    struct Case {
+        char const *dialog;  // save, open, many, folder
+        std::string reply;
+        std::string expected;
+    } const cases[] = {
+        {"save", "{\"code\": 0, \"uris\": [" + d.uri("new%20name.txt") + "]}", d.tree.at("new name.txt")},
+        {"save", "{\"code\": 0, \"uris\": [" + d.uri("nodir/x.txt") + "]}", "(null)"},
+        {"open", "{\"code\": 0, \"uris\": [" + a + "]}", d.tree.at("a.txt")},
+        {"open", "{\"code\": 0, \"uris\": [" + d.uri("missing.txt") + "]}", "(null)"},
+        {"open", "{\"code\": 0, \"uris\": [" + a + "], \"delay_ms\": 400}", d.tree.at("a.txt")},
+        {"open", "{\"code\": 0, \"uris\": [" + a + "], \"other_path\": true}", d.tree.at("a.txt")},
+        {"open", "{\"code\": 1, \"uris\": [" + a + "]}", "(null)"},
+        {"open", "{\"code\": 2, \"uris\": [" + a + "]}", "(null)"},
+        {"open", "{\"code\": 0, \"uris\": [\"sftp://host" + d.tree.at("a.txt") + "\"]}", "(null)"},
+        {"open", "{\"code\": 0, \"uris\": [\"file://" + d.tree.at("a.txt") + "%G1\"]}", "(null)"},
+        {"many", "{\"code\": 0, \"uris\": [" + a + ", " + b + "]}", d.tree.at("a.txt") + "|" + d.tree.at("b.txt")},
+        {"many", "{\"code\": 0, \"uris\": [" + a + ", \"file:///x%7C" + d.tree.at("b.txt").substr(1) + "\"]}",
+         "(null)"},
+        {"folder", "{\"code\": 0, \"uris\": [" + dir + "]}", d.tree.at("dir")},
+        {"folder", "{\"code\": 0, \"uris\": [" + a + "]}", "(null)"},
+        {"folder", "{\"code\": 2}", "(null)"},
+    };
+    auto out = testkit::runScenario(d.scenario(), [&] {
+        std::string r;
+        for (Case const &c : cases) {
+            writeFile(d.reply, c.reply);
+            std::string const dialog = c.dialog;
+            char const *got = dialog == "save"     ? gulvex_saveFileDialog("T", nullptr, 0, nullptr, nullptr)
+                              : dialog == "open"   ? gulvex_openFileDialog("T", nullptr, 0, nullptr, nullptr, 0)
+                              : dialog == "many"   ? gulvex_openFileDialog("T", nullptr, 0, nullptr, nullptr, 1)
+                                                   : gulvex_selectFolderDialog("T", nullptr);
+            r += res(got) + "\n";
+        }
+        return r;
+    });
+    ASSERT_EQ(out.exitCode, 0) << out.describe();
+    std::string expected;
+    for (Case const &c : cases) expected += c.expected + "\n";
+    EXPECT_EQ(out.value, expected);
+}
+
+// What each call hands the portal.
+TEST(PortalCalls, Options) {
+    PortalDesk d;
+    char const *const notes[] = {"*.txt", "*.MD"};
+    auto out = testkit::runScenario(d.scenario(), [&] {
+        writeFile(d.reply, "{\"code\": 1}");
+        gulvex_saveFileDialog("Save it", d.tree.at("new.txt").c_str(), 2, notes, "Notes");
+        gulvex_openFileDialog("Open it", (d.tree.root + "/").c_str(), 1, kTxt, nullptr, 1);
+        gulvex_selectFolderDialog("Pick", d.tree.at("dir").c_str());
+        return std::string();
+    });
+    ASSERT_EQ(out.exitCode, 0) << out.describe();
+    std::string const log = readFile(d.log);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = log.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(log.substr(at, end - at));
+    ASSERT_EQ(lines.size(), 3u) << log;
+    auto bytes = [](std::string const &text) {
+        std::string r = "{\"bytes\": [";
+        for (unsigned char c : text) r += std::to_string(c) + ", ";
+        return r + "0]}";
+    };
+    struct Expect {
+        std::size_t line;
+        std::string part;
+    } const expects[] = {
+        {0, "\"method\": \"SaveFile\""},
+        {0, "\"title\": \"Save it\""},
+        {0, "\"parent\": \"\""},
+        {0, "\"current_name\": \"new.txt\""},
+        {0, "\"current_folder\": " + bytes(d.tree.root + "/")},
+        {0, "\"filters\": [[\"Notes\", [[0, \"*.[tT][xX][tT]\"], [0, \"*.[mM][dD]\"]]], [\"All files\", [[0, \"*\"]]]]"},
+        {0, "\"handle_token\": \"gulvex"},
+        {0, "\"modal\": true"},
+        {1, "\"method\": \"OpenFile\""},
+        {1, "\"multiple\": true"},
+        {1, "\"current_folder\": " + bytes(d.tree.root + "/")},
+        {1, "\"filters\": [[\"*.txt\", [[0, \"*.[tT][xX][tT]\"]]], [\"All files\", [[0, \"*\"]]]]"},
+        {2, "\"method\": \"OpenFile\""},
+        {2, "\"directory\": true"},
+        {2, "\"current_folder\": " + bytes(d.tree.at("dir/"))},
+    };
+    for (Expect const &e : expects) EXPECT_NE(lines[e.line].find(e.part), std::string::npos) << e.part << "\nin " << lines[e.line];
+    EXPECT_EQ(lines[0].find("\"multiple\""), std::string::npos);
+    EXPECT_EQ(lines[0].find("\"directory\""), std::string::npos);
+    EXPECT_EQ(lines[1].find("\"current_name\""), std::string::npos);
+    EXPECT_EQ(lines[2].find("\"filters\""), std::string::npos);
+}
+
+// Where the portal stands in the order, as a query tells it.
+TEST(PortalOrder, Query) {
+    struct Case {
+        char const *name;
+        bool zenity;
+        std::map<std::string, std::optional<std::string>> env;
+        std::string version;
+        std::string expected;  // save, folder
+    } const cases[] = {
+        {"alone", false, {}, "3", "portal portal"},
+        {"after zenity", true, {}, "3", "zenity zenity"},
+        {"first by setting", true, {{"GULVEX_PORTAL_FIRST", "1"}}, "3", "portal portal"},
+        {"first in a snap", true, {{"SNAP", "/snap/x/1"}}, "3", "portal portal"},
+        {"a snap needs no display", false, {{"SNAP", "/snap/x/1"}, {"DISPLAY", std::nullopt}}, "3", "portal portal"},
+        {"outside no display", false, {{"DISPLAY", std::nullopt}}, "3", "no_solution no_solution"},
+        {"folder needs 3", false, {}, "2", "portal no_solution"},
+    };
+    for (Case const &c : cases) {
+        PortalDesk d({{"FAKE_PORTAL_VERSION", c.version}});
+        if (c.zenity) d.s.add("zenity", {testkit::Reply{"3.44.0\n", 0, "", "--version", ""}, testkit::Reply{}});
+        testkit::Scenario sc = d.scenario();
+        for (auto const &[k, v] : c.env) sc.env[k] = v;
+        auto out = testkit::runScenario(sc, [&] {
+            gulvex_saveFileDialog("gulvex_query", nullptr, 0, nullptr, nullptr);
+            std::string r = gulvex_response;
+            gulvex_selectFolderDialog("gulvex_query", nullptr);
+            return r + " " + gulvex_response;
+        });
+        EXPECT_EQ(out.value, c.expected) << c.name << " " << out.describe();
+    }
+}
+
+// A portal that refuses the call gives way to the next row: the dialog is
+// shown by the program after it.
+TEST(PortalOrder, RefusedCallGoesOn) {
+    PortalDesk d;
+    std::string const answer = d.s.file("answer");
+    d.s.add("zenity", {testkit::Reply{"3.44.0\n", 0, "", "--version", ""}, filetest::answerFrom(answer)});
+    writeFile(d.reply, "{\"fail\": true}");
+    writeFile(answer, d.tree.at("a.txt") + "\n");
+    testkit::Scenario sc = d.scenario();
+    sc.env["GULVEX_PORTAL_FIRST"] = "1";
+    auto out = testkit::runScenario(sc, [&] { return res(gulvex_openFileDialog("T", nullptr, 0, nullptr, nullptr, 0)); });
+    EXPECT_EQ(out.value, d.tree.at("a.txt")) << out.describe();
+    EXPECT_EQ(filetest::dialogCalls(d.s, "zenity").size(), 1u);
+    EXPECT_NE(readFile(d.log).find("\"method\": \"OpenFile\""), std::string::npos);
+}
+
+// No portal service, or a frontend without a backend: not usable, the
+// dialog goes on with the next row, and asking costs little.
+TEST(PortalDetection, UnusableAndBounded) {
+    struct Case {
+        char const *name;
+        bool portal;
+        std::map<std::string, std::string> env;
+        long maxMs;
+        char const *reason;
+    } const cases[] = {
+        {"no service", false, {}, 20, "no portal service on the session bus"},
+        {"no backend", true, {{"FAKE_PORTAL_NO_BACKEND", "1"}}, 500, "the portal has no file chooser backend"},
+    };
+    for (Case const &c : cases) {
+        PortalDesk d(c.env, c.portal);
+        auto out = testkit::runScenario(d.scenario(), [&] {
+            auto const start = std::chrono::steady_clock::now();
+            std::uint32_t const version = gvx::portalFileChooserVersion();
+            long const ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+            gulvex_openFileDialog("gulvex_query", nullptr, 0, nullptr, nullptr, 0);
+            return std::to_string(version) + " " + gulvex_response + " " + gvx::portalUnusableReason() + " " +
+                   (ms <= c.maxMs ? "in time" : std::to_string(ms) + " ms");
+        });
+        EXPECT_EQ(out.value, std::string("0 no_solution ") + c.reason + " in time") << c.name;
+    }
+}
+
+// An end signal while the chooser is open closes the request; the caller's
+// own handler still runs and the call answers a cancel, or the default
+// action ends the process.
+TEST(PortalCalls, EndSignalClosesTheRequest) {
+    for (bool ownHandler : {true, false}) {
+        PortalDesk d;
+        writeFile(d.reply, "{\"never\": true}");
+        testkit::Scenario sc = d.scenario();
+        if (!ownHandler) sc.expectedSignal = SIGTERM;
+        auto out = testkit::runScenario(sc, [&] {
+            static volatile std::sig_atomic_t seen = 0;
+            if (ownHandler) std::signal(SIGTERM, [](int) { seen = 1; });
+            pid_t const self = ::getpid();
+            std::thread([self] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                ::kill(self, SIGTERM);
+            }).detach();
+            char const *got = gulvex_openFileDialog("T", nullptr, 0, nullptr, nullptr, 0);
+            return res(got) + (seen ? " handled" : " not handled");
+        });
+        if (ownHandler) {
+            EXPECT_EQ(out.value, "(null) handled") << out.describe();
+        }
+        std::string log;
+        for (int i = 0; i < 50 && (log = readFile(d.log)).find("Close") == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_NE(log.find("\"method\": \"Close\""), std::string::npos) << ownHandler << log;
+    }
+}
+
+}  // namespace
