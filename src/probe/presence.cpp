@@ -66,9 +66,11 @@ int isTerminalRunning() {
 }
 
 // A DISPLAY whose server does not answer is no display: a program started
-// on it fails, and what it prints is no answer.
+// on it fails, and what it prints is no answer.  Wayland is asked first: a
+// compositor that starts Xwayland when its X socket is first connected to
+// would start it for nothing.
 bool displayAtHand() {
-    if (gulvex_assumeGraphicDisplay || xDisplayAnswers() || waylandDisplayAnswers()) return true;
+    if (gulvex_assumeGraphicDisplay || waylandDisplayAnswers() || xDisplayAnswers()) return true;
     return gvx_isDarwin() && !isSet("SSH_TTY");
 }
 
@@ -80,7 +82,7 @@ bool xAtHand() {
 int graphicMode() {
     if (gulvex_forceConsole && (isTerminalRunning() || terminalCommand())) return 0;
     if (gulvex_assumeGraphicDisplay) return 1;
-    if (xDisplayAnswers() || waylandDisplayAnswers()) return 1;
+    if (waylandDisplayAnswers() || xDisplayAnswers()) return 1;
     if (!gvx_isDarwin()) return 0;
     return remoteLogin() ? 0 : 1;
 }
