@@ -243,6 +243,7 @@ TEST(Sessions, TheWarningNamesWhatTheSessionLacks) {
         StandIns s;
         if (c.zenity) s.add("zenity", {Reply{"3.44.0\n", 0, "", "--version"}});
         auto const out = runScenario(in(c.session, s), [] {
+            messageQuery();  // the backend order looks the programs up
             gvx::ConsoleWarning const w = gvx::consoleWarning();
             return w.title + "|" + w.text;
         });
