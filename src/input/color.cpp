@@ -31,7 +31,7 @@ Row const kOrder[] = {
                  [](ColorCall const &c) { return appleColor(c, isOsxVersionBetter109() != 0); })
         .with(ColorReading::Decimal),
     Row::command("kdialog", Row::when<gvx_kdialogPresent>,
-                 [](ColorCall const &c) { return kdialogColor(c, kdialogCanAttach()); })
+                 [](ColorCall const &c) { return onKdialogsDisplay(kdialogColor(c, kdialogCanAttach())); })
         .with(ColorReading::Hex)
         .cancelling(kKdialogCancels),
     // A zenity older than 2.32 has no colour selection.

@@ -65,15 +65,24 @@ int isTerminalRunning() {
     return terminalCache;
 }
 
+// A DISPLAY whose server does not answer is no display: a program started
+// on it fails, and what it prints is no answer.  Wayland is asked first: a
+// compositor that starts Xwayland when its X socket is first connected to
+// would start it for nothing.
 bool displayAtHand() {
-    if (gulvex_assumeGraphicDisplay || isSet("DISPLAY")) return true;
+    if (gulvex_assumeGraphicDisplay || waylandDisplayAnswers() || xDisplayAnswers()) return true;
     return gvx_isDarwin() && !isSet("SSH_TTY");
+}
+
+bool xAtHand() {
+    if (gulvex_assumeGraphicDisplay || xDisplayAnswers()) return true;
+    return gvx_isDarwin() && !remoteLogin();
 }
 
 int graphicMode() {
     if (gulvex_forceConsole && (isTerminalRunning() || terminalCommand())) return 0;
     if (gulvex_assumeGraphicDisplay) return 1;
-    if (isSet("DISPLAY")) return 1;
+    if (waylandDisplayAnswers() || xDisplayAnswers()) return 1;
     if (!gvx_isDarwin()) return 0;
     return remoteLogin() ? 0 : 1;
 }
