@@ -1,6 +1,6 @@
-// One test's private desktop: its own Xvfb, a private D-Bus session bus, on
-// demand the dunst notification daemon, and a fresh HOME and
-// XDG_RUNTIME_DIR.  The session writes its variables into the test
+// One test's private desktop: its own Xvfb (or a headless Wayland
+// compositor, or no display at all), a private D-Bus session bus, on demand
+// the dunst notification daemon, and a fresh HOME and XDG_RUNTIME_DIR.  The session writes its variables into the test
 // process's environment (each test case runs in a process of its own), so
 // every helper it starts and every library call sees the same desktop; the
 // destructor ends everything it started and puts the environment back.
@@ -21,9 +21,17 @@ struct Notification {
     std::string body;
 };
 
+// What a session shows its windows on.
+enum class Display {
+    X,         // Xvfb; DISPLAY is set
+    Wayland,   // weston's headless backend; WAYLAND_DISPLAY is set, DISPLAY is not
+    Xwayland,  // the same with weston's Xwayland, which starts only when an X client connects
+    None,      // neither
+};
+
 class Session {
 public:
-    Session();
+    explicit Session(Display display = Display::X);
     ~Session();
     Session(Session const &) = delete;
     Session &operator=(Session const &) = delete;
@@ -40,6 +48,11 @@ public:
 
     std::string const &root() const { return root_; }
     std::string const &display() const { return display_; }
+    // Under Wayland: the display that weston's Xwayland listens on
+    // (Display::Xwayland, "" otherwise), and whether an X client has made
+    // weston start the X server.
+    std::string const &xwaylandDisplay() const { return xwayland_; }
+    bool xwaylandStarted() const;
     std::string home() const { return root_ + "/home"; }
     // A scratch path inside the session's directory.
     std::string file(std::string const &name) const { return root_ + "/" + name; }
@@ -56,7 +69,11 @@ public:
 private:
     void setEnv(std::string const &name, char const *value);
     void startX();
+    void startWayland(bool xwayland);
     void startBus();
+    // The accessibility bus of the session, through which a Wayland test
+    // answers the dialogs (see atspi_answer.py).
+    void startAccessibility();
     // Starts a daemon that writes one line on the descriptor whose number
     // its command line is given (Xvfb its display, dbus-daemon its
     // address) and returns that line; `name` and the end of its log tell
@@ -65,7 +82,9 @@ private:
                                 std::string const &log);
 
     std::string root_;
+    Display kind_;
     std::string display_;
+    std::string xwayland_;
     std::vector<std::unique_ptr<Process>> started_;
     std::vector<std::pair<std::string, std::optional<std::string>>> savedEnv_;
 };
