@@ -58,7 +58,7 @@ def windows(title):
             continue
         for top in tops:
             try:
-                if top is not None and top.name == title and showing(top):
+                if top is not None and top.name == title and (showing(top) or (states(top) is not None and states(top).contains(pyatspi.STATE_VISIBLE))):
                     yield top
             except Exception:
                 continue

@@ -204,6 +204,15 @@ bool Session::xwaylandStarted() const {
     return testkit::readFile(file("weston.log")).find("Spawned Xwayland server") != std::string::npos;
 }
 
+void Session::startXwayland() {
+    // Qt on X reads the bus's address from the root window, not from the
+    // environment.
+    RunResult const r = run({"xprop", "-display", xwayland_, "-root", "-f", "AT_SPI_BUS", "8s", "-set", "AT_SPI_BUS",
+                             accessibilityBus_},
+                            Millis(10000));
+    if (r.exitCode != 0 || !xwaylandStarted()) throw std::runtime_error("Xwayland did not start: " + r.err);
+}
+
 void Session::startAccessibility() {
     // The launcher owns org.a11y.Bus on the session bus and starts the
     // accessibility bus with its registry; GTK finds it there by itself,
@@ -219,6 +228,18 @@ void Session::startAccessibility() {
     bool const owned = waitUntil([&] { return !launcher.running() || hasOwner("org.a11y.Bus"); }, Millis(15000));
     if (!owned || !launcher.running())
         throw std::runtime_error("the accessibility bus did not start: " + tail(testkit::readFile(log)));
+    // A program on X looks for the bus on the X server's root window first,
+    // where the launcher (started without DISPLAY) has put nothing: the
+    // address in the environment serves every program alike.
+    RunResult const r = run({"dbus-send", "--session", "--print-reply=literal", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                             "org.a11y.Bus.GetAddress"},
+                            Millis(5000));
+    std::string address = r.out;
+    address.erase(0, address.find_first_not_of(" \n"));
+    address.erase(address.find_last_not_of(" \n") + 1);
+    if (r.exitCode != 0 || address.empty()) throw std::runtime_error("no accessibility bus address: " + r.err);
+    setEnv("AT_SPI_BUS_ADDRESS", address.c_str());
+    accessibilityBus_ = address;
     setEnv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
 }
 

@@ -53,6 +53,9 @@ public:
     // weston start the X server.
     std::string const &xwaylandDisplay() const { return xwayland_; }
     bool xwaylandStarted() const;
+    // Connects to weston's Xwayland as the first X client, which starts it,
+    // and tells the X programs where the accessibility bus is.
+    void startXwayland();
     std::string home() const { return root_ + "/home"; }
     // A scratch path inside the session's directory.
     std::string file(std::string const &name) const { return root_ + "/" + name; }
@@ -85,6 +88,7 @@ private:
     Display kind_;
     std::string display_;
     std::string xwayland_;
+    std::string accessibilityBus_;
     std::vector<std::unique_ptr<Process>> started_;
     std::vector<std::pair<std::string, std::optional<std::string>>> savedEnv_;
 };

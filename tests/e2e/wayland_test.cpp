@@ -45,17 +45,27 @@ bool accessible(Session &session, std::vector<std::string> const &args,
     return false;
 }
 
-// The command lines of the running programs whose arguments hold `word`.
-std::vector<std::string> commandLinesWith(std::string const &word) {
-    std::vector<std::string> out;
+// The arguments of the running programs named `program` whose arguments
+// hold `word`.
+std::vector<std::vector<std::string>> runningWith(std::string const &program, std::string const &word) {
+    std::vector<std::vector<std::string>> out;
     DIR *proc = ::opendir("/proc");
     if (!proc) return out;
     while (dirent *entry = ::readdir(proc)) {
         if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
-        std::string line = testkit::readFile(std::string("/proc/") + entry->d_name + "/cmdline");
-        for (char &c : line)
-            if (c == '\0') c = ' ';
-        if (line.find(word) != std::string::npos && line.find(E2E_ATSPI_SCRIPT) == std::string::npos) out.push_back(line);
+        std::string const line = testkit::readFile(std::string("/proc/") + entry->d_name + "/cmdline");
+        std::vector<std::string> argv;
+        for (std::size_t at = 0; at < line.size();) {
+            std::size_t const end = line.find('\0', at);
+            argv.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+            at = end == std::string::npos ? line.size() : end + 1;
+        }
+        if (argv.empty() || argv[0].substr(argv[0].rfind('/') + 1) != program) continue;
+        for (std::string const &arg : argv)
+            if (arg.find(word) != std::string::npos) {
+                out.push_back(argv);
+                break;
+            }
     }
     ::closedir(proc);
     return out;
@@ -242,45 +252,73 @@ TEST_P(PureWayland, Answers) {
 INSTANTIATE_TEST_SUITE_P(Programs, PureWayland, ::testing::ValuesIn(waylandCases()), caseName);
 
 struct AttachCase {
+    std::string name;
     std::string program;
+    bool xWindowActive;   // an X window (zenity on Xwayland) has the focus, else a native one
     std::string warning;  // what the program says when told to attach where it cannot
 };
 
+void PrintTo(AttachCase const &c, std::ostream *out) { *out << c.name; }
+
 class XwaylandBeside : public WaylandTest, public ::testing::WithParamInterface<AttachCase> {};
 
-// Xwayland runs (an X client has started it) while a native Wayland window
-// has the focus: _NET_ACTIVE_WINDOW is 0x0 then, so there is nothing to
-// attach to.  The dialog comes without --attach and without a warning.
-TEST_P(XwaylandBeside, NativeWindowActiveMeansNoAttach) {
+// Xwayland runs (an X client has started it) beside the Wayland windows.
+// While a native window has the focus, _NET_ACTIVE_WINDOW is 0x0: there is
+// nothing to attach to.  While an X window has it, zenity would still run
+// as a native Wayland window, where an X window id means nothing.  Either
+// way the dialog comes without --attach and without a warning.
+TEST_P(XwaylandBeside, NoAttachWhereItCannotWork) {
     AttachCase const &c = GetParam();
     Program const &p = byName(programs(), c.program);
     session = std::make_unique<Session>(Display::Xwayland);
+    session->startXwayland();
     std::string const x = session->xwaylandDisplay();
-    RunResult const active = run({systemProgram("xprop"), "-display", x, "-root", "_NET_ACTIVE_WINDOW"});
-    ASSERT_TRUE(session->xwaylandStarted()) << active.err;
-    // The native window: zenity with DISPLAY unset.
-    Process native({{systemProgram("zenity"), "--info", "--title=WL Native", "--text=native"}, {}, "", "", -1});
-    ASSERT_TRUE(accessible(*session, {"WL Native", "tree"}));
+    EnvChanges activeEnv;
+    if (c.xWindowActive) activeEnv = {{"DISPLAY", x}, {"GDK_BACKEND", "x11"}};
+    Process active({{systemProgram("zenity"), "--info", "--title=WL Active", "--text=active"}, activeEnv, "", "", -1});
+    ASSERT_TRUE(accessible(*session, {"WL Active", "tree"}));
+    if (c.xWindowActive) {
+        // The headless compositor has no seat, so no window ever takes the
+        // focus: the X window is made the active one on the root, as weston's
+        // window manager does when it gives an X window the focus.
+        RunResult const id = run({systemProgram("xdotool"), "search", "--name", "^WL Active$"}, Millis(5000),
+                                 {{"DISPLAY", x}});
+        std::string const window = id.out.substr(0, id.out.find('\n'));
+        ASSERT_FALSE(window.empty()) << id.err;
+        run({systemProgram("xprop"), "-display", x, "-root", "-f", "_NET_ACTIVE_WINDOW", "32x", "-set",
+             "_NET_ACTIVE_WINDOW", window});
+    }
+    std::string focused;
+    waitUntil(
+        [&] {
+            focused = run({systemProgram("xprop"), "-display", x, "-root", "_NET_ACTIVE_WINDOW"}).out;
+            bool const none = focused.find("# 0x0") != std::string::npos;
+            return c.xWindowActive ? !none && focused.find("# 0x") != std::string::npos : none;
+        },
+        Millis(5000));
+    ASSERT_EQ(focused.find("# 0x0") == std::string::npos, c.xWindowActive) << focused;
 
     Programs path(p.programs);
     CallOptions options;
     options.env = {{"PATH", path.path()}, {"DISPLAY", x}, {"QT_QPA_PLATFORM", std::nullopt}};
     Call call(*session, {"messageBox", "WL Attach", "Shall we go on?", "yesno", "question", "1"}, options);
     bool const shown = accessible(*session, {"WL Attach", "tree"}, [&] { return call.running(); });
-    std::vector<std::string> const lines = commandLinesWith("WL Attach");
+    auto const shownBy = runningWith(c.program, "WL Attach");
     bool const answered = shown && accessible(*session, {"WL Attach", "press", p.yes}, [&] { return call.running(); });
     CallReport const r = call.finish();
     ASSERT_TRUE(answered) << r.describe();
     EXPECT_EQ(r.value("result"), "1") << r.describe();
-    ASSERT_FALSE(lines.empty()) << "no program showed the dialog";
-    for (std::string const &line : lines) EXPECT_EQ(line.find("attach"), std::string::npos) << line;
+    ASSERT_EQ(shownBy.size(), 1u) << "not one " << c.program << " showed the dialog";
+    for (std::string const &arg : shownBy.front()) EXPECT_EQ(arg.find("--attach"), std::string::npos) << arg;
     EXPECT_EQ(r.errors.find(c.warning), std::string::npos) << r.describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, XwaylandBeside,
-                         ::testing::Values(AttachCase{"zenity", "attach"},
-                                           AttachCase{"kdialog", "does not support foreign windows"}),
-                         [](auto const &info) { return info.param.program; });
+                         ::testing::Values(AttachCase{"zenity_native_active", "zenity", false, "attach"},
+                                           AttachCase{"kdialog_native_active", "kdialog", false,
+                                                      "does not support foreign windows"},
+                                           AttachCase{"zenity_x_window_active", "zenity", true, "attach"}),
+                         [](auto const &info) { return info.param.name; });
 
 class LazyXwayland : public WaylandTest, public ::testing::WithParamInterface<std::string> {};
 
