@@ -151,10 +151,12 @@ struct ToolRun {
 };
 
 // Starts the tool in a session of its own (no controlling terminal), with
-// its standard input from /dev/null.
+// its standard input from /dev/null.  setsid forks the tool out of the
+// process group that finish() ends; a tool left behind ends with its dialog
+// when the compositor goes.
 class ToolCall {
 public:
-    ToolCall(Session &session, std::vector<std::string> const &args, EnvChanges const &env) : session_(session) {
+    ToolCall(Session &session, std::vector<std::string> const &args, EnvChanges const &env) {
         static int counter = 0;
         base_ = session.file("tool" + std::to_string(++counter));
         std::vector<std::string> argv{systemProgram("setsid"), "-w", kTool};
@@ -172,7 +174,6 @@ public:
     }
 
 private:
-    Session &session_;
     std::string base_;
     std::unique_ptr<Process> process_;
 };
