@@ -137,9 +137,13 @@ std::vector<std::string> withDir(std::vector<std::string> words, std::string con
     return words;
 }
 
-// Answers the dialog shown under `title` as the row says.
+// Waits for the dialog of the row, takes its picture and answers it as the
+// row says.
 bool answer(Session &session, Dialog const &d, Program const &p, std::string const &dir,
             std::function<bool()> const &waiting) {
+    // The window as it came, kept beside the test's other pictures.
+    if (!accessible(session, {d.title, "tree"}, waiting)) return false;
+    session.screenshot();
     if (d.typed.empty()) return accessible(session, {d.title, "press", d.button(p)}, waiting);
     return accessible(session, {d.title, "fill-press", withDir(d.typed, dir), d.button(p)}, waiting);
 }
