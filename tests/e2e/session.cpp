@@ -201,7 +201,10 @@ void Session::startWayland(bool xwayland) {
 }
 
 bool Session::xwaylandStarted() const {
-    return testkit::readFile(file("weston.log")).find("Spawned Xwayland server") != std::string::npos;
+    // weston 10 and weston 14 say it in their own words.
+    std::string const log = testkit::readFile(file("weston.log"));
+    return log.find("Spawned Xwayland server") != std::string::npos ||
+           log.find("launching '/usr/bin/Xwayland'") != std::string::npos;
 }
 
 void Session::startXwayland() {
