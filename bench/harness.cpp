@@ -15,8 +15,12 @@
 #include <sstream>
 #include <stdexcept>
 #include <spawn.h>
+#include <random>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -94,6 +98,49 @@ Scratch::~Scratch() {
     std::filesystem::remove_all(root_, ignored);
 }
 
+namespace {
+
+// The display of the places that have one: the library uses a display only
+// when its socket accepts a connection.  An X socket of the harness's own,
+// in the abstract namespace; a small process takes each connection and
+// closes it, until the harness ends.
+std::string const &answeringDisplay() {
+    static std::string const name = [] {
+        std::mt19937 random(std::random_device{}());
+        for (;;) {
+            std::string const number = std::to_string(std::uniform_int_distribution<long>(100000, 999999999)(random));
+            std::string const path = std::string(1, '\0') + "/tmp/.X11-unix/X" + number;
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::memcpy(address.sun_path, path.data(), path.size());
+            int const fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (fd < 0) throw std::runtime_error("no socket for the display");
+            socklen_t const size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size());
+            if (::bind(fd, reinterpret_cast<sockaddr *>(&address), size) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+                ::close(fd);
+                continue;
+            }
+            pid_t const parent = ::getpid();
+            pid_t const server = ::fork();
+            if (server == 0) {
+                ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+                if (::getppid() != parent) ::_exit(0);
+                for (int other = 0; other < 1024; ++other)
+                    if (other != fd) ::close(other);
+                for (;;) {
+                    int const taken = ::accept(fd, nullptr, nullptr);
+                    if (taken >= 0) ::close(taken);
+                }
+            }
+            ::close(fd);
+            return ":" + number;
+        }
+    }();
+    return name;
+}
+
+}  // namespace
+
 std::vector<std::string> Scratch::environment(Place place) const {
     std::string path;
     switch (place) {
@@ -103,7 +150,7 @@ std::vector<std::string> Scratch::environment(Place place) const {
     case Place::Zenity: path = dir("zenity") + ":" + dir("bare"); break;
     }
     std::vector<std::string> env = {"PATH=" + path, "HOME=" + dir("home"), "TMPDIR=" + dir("tmp")};
-    if (place != Place::Bare) env.push_back("DISPLAY=:99");
+    if (place != Place::Bare) env.push_back("DISPLAY=" + answeringDisplay());
     return env;
 }
 

@@ -68,7 +68,8 @@ bool firstTimeInThisTerminal() {
 // Why the dialog is asked in the terminal rather than in a window.
 char const *whyNoWindow() {
     if (gulvex_forceConsole) return "--console was given";
-    if (gulvex_probe("displayAtHand") <= 0) return "no display: DISPLAY is not set";
+    if (gulvex_probe("displayAtHand") <= 0)
+        return std::getenv("DISPLAY") ? "no display: DISPLAY does not answer" : "no display: DISPLAY is not set";
     return "no dialog program is installed (see morlank doctor)";
 }
 

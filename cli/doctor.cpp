@@ -87,12 +87,34 @@ std::vector<Choice> choices() {
     return out;
 }
 
+std::string text(char const *probeName) {
+    char const *t = gulvex_probeText(probeName);
+    return t ? t : "";
+}
+
+std::string variable(char const *name) {
+    char const *value = std::getenv(name);
+    return value ? std::string(name) + "=" + value : std::string(name) + " is not set";
+}
+
 std::string display() {
-    char const *d = std::getenv("DISPLAY");
-    if (d) return std::string("yes (DISPLAY=") + d + ")";
+    bool const x = probe("xDisplayAnswers"), wayland = probe("waylandDisplayAnswers");
+    if (x && !wayland) return "yes (" + variable("DISPLAY") + ")";
+    if (wayland) return "yes (" + variable("WAYLAND_DISPLAY") + (x ? ", " + variable("DISPLAY") : "") + ")";
     if (gulvex_assumeGraphicDisplay) return "assumed";
     if (probe("displayAtHand")) return "yes (macOS)";
+    if (std::getenv("DISPLAY")) return "no (" + variable("DISPLAY") + " does not answer)";
     return "no (DISPLAY is not set)";
+}
+
+// Which socket each kind of display was looked for at, and why one that
+// does not answer is not used.
+std::string displayTried(char const *variableName, char const *answers, char const *report) {
+    std::string line = variable(variableName);
+    if (std::strcmp(variableName, "DISPLAY") == 0 && !std::getenv("DISPLAY")) return line;
+    line += "; " + text(report);
+    if (!probe(answers)) line += "; not used";
+    return line;
 }
 
 void row(char const *name, long value) { answerf("  %-28s %ld", name, value); }
@@ -117,6 +139,8 @@ void details() {
     probeRow("isTerminalRunning");
     row("gvx_isDarwin", gvx_isDarwin());
     probeRow("graphicMode");
+    probeRow("xDisplayAnswers");
+    probeRow("waylandDisplayAnswers");
     row("gulvex_silent", gulvex_silent);
     row("gulvex_allowCursesDialogs", gulvex_allowCursesDialogs);
     row("gulvex_forceConsole", gulvex_forceConsole);
@@ -158,7 +182,13 @@ int run(bool json) {
         nlohmann::json j;
         j["version"] = gulvex_version;
         char const *d = std::getenv("DISPLAY");
-        j["display"] = {{"available", probe("displayAtHand")}, {"DISPLAY", d ? nlohmann::json(d) : nlohmann::json()}};
+        char const *w = std::getenv("WAYLAND_DISPLAY");
+        j["display"] = {{"available", probe("displayAtHand")},
+                        {"DISPLAY", d ? nlohmann::json(d) : nlohmann::json()},
+                        {"WAYLAND_DISPLAY", w ? nlohmann::json(w) : nlohmann::json()},
+                        {"session", text("sessionType")},
+                        {"x", {{"answers", probe("xDisplayAnswers")}, {"tried", text("xDisplay")}}},
+                        {"wayland", {{"answers", probe("waylandDisplayAnswers")}, {"tried", text("waylandDisplay")}}}};
         j["terminal"] = {{"standardOutput", onTerminal()}, {"available", probe("consoleAtHand")},
                          {"window", gulvex_probeText("terminalCommand") != nullptr}};
         j["settings"] = {{"console", gulvex_forceConsole != 0}, {"curses", gulvex_allowCursesDialogs != 0},
@@ -176,6 +206,9 @@ int run(bool json) {
     }
     answer(std::string("morlank ") + gulvex_version);
     answer("display:   " + display());
+    answer("session:   " + text("sessionType"));
+    answer("X:         " + displayTried("DISPLAY", "xDisplayAnswers", "xDisplay"));
+    answer("Wayland:   " + displayTried("WAYLAND_DISPLAY", "waylandDisplayAnswers", "waylandDisplay"));
     answer("terminal:  " + terminalSeen());
     answer(std::string("settings:  --console ") + (gulvex_forceConsole ? "on" : "off") + ", --curses " +
            (gulvex_allowCursesDialogs ? "on" : "off"));

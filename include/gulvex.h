@@ -133,8 +133,15 @@ GULVEX_API int gvx_kdialogPresent(void);
  *   "isTerminalRunning"  1 when standard output is a terminal (kept from the
  *                        first question on)
  *   "graphicMode"        1 while graphic programs may be used
- *   "displayAtHand"      1 while a new window could open (DISPLAY set,
- *                        gulvex_assumeGraphicDisplay, macOS outside ssh)
+ *   "displayAtHand"      1 while a new window could open (an X or Wayland
+ *                        display that answers, gulvex_assumeGraphicDisplay,
+ *                        macOS outside ssh)
+ *   "xDisplayAnswers"    1 when the X server DISPLAY names accepts a
+ *                        connection (checked once per value of DISPLAY)
+ *   "waylandDisplayAnswers"
+ *                        1 when the Wayland socket WAYLAND_DISPLAY names
+ *                        (under XDG_RUNTIME_DIR; wayland-0 when unset)
+ *                        accepts a connection (checked once per value)
  *   "consoleAtHand"      1 when the console prompts have a terminal
  *                        (standard input and output, or /dev/tty)
  *   "osascriptPresent", "xmessagePresent", "gxmessagePresent",
@@ -159,6 +166,12 @@ GULVEX_API int gulvex_probe(char const *aProbeName);
  *   "dialogCommand"    the name dialog is run by; NULL without dialog,
  *                      and for good when gulvex_allowCursesDialogs was not
  *                      set at the first question
+ *   "xDisplay", "waylandDisplay"
+ *                      which socket was tried for that display and how it
+ *                      went ("socket ... : refused", "... : no socket",
+ *                      "TCP localhost port 6010: answers")
+ *   "sessionType"      "X11", "Wayland only", "Wayland with Xwayland" or
+ *                      "none", from the displays that answer
  *   "gPython3Name", "gPython2Name", "gPythonName"
  *                      the interpreter names the python backends run;
  *                      empty until the probe that looks for them has run */

@@ -2,12 +2,15 @@
 # Runs the README's Java example exactly as printed: the Java source block
 # that declares "public class Hello" is saved under its class name, and the
 # shell block that follows it (compile, run) is run as it stands, against
-# the installed jar.  A stand-in zenity on the PATH (with a dummy display)
-# plays the user, who types "Ada" into the input box.
+# the installed jar.  A stand-in zenity on the PATH plays the user, who
+# types "Ada" into the input box; the display it shows on is a listening
+# socket standing in for a Wayland compositor (the library uses a display
+# only when its socket accepts a connection).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+listener=
+trap '[ -z "$listener" ] || kill "$listener"; rm -rf "$work"' EXIT
 
 python3 - README.md "$work" <<'PY'
 import re, sys
@@ -36,7 +39,19 @@ exit 0
 ZENITY
 chmod 755 "$work/bin/zenity"
 
-out=$(cd "$work" && env -u XDG_SESSION_DESKTOP -u SSH_TTY PATH="$work/bin:$PATH" DISPLAY=:99 sh -e run.sh)
+python3 - "$work/wayland-0" <<'PY' &
+import socket, sys
+s = socket.socket(socket.AF_UNIX)
+s.bind(sys.argv[1])
+s.listen(64)
+while True:
+    s.accept()[0].close()
+PY
+listener=$!
+for _ in $(seq 100); do [ -S "$work/wayland-0" ] && break; sleep 0.05; done
+
+out=$(cd "$work" && env -u XDG_SESSION_DESKTOP -u SSH_TTY -u DISPLAY PATH="$work/bin:$PATH" XDG_RUNTIME_DIR="$work" \
+  WAYLAND_DISPLAY=wayland-0 sh -e run.sh)
 echo "$out"
 grep -qx "Hello, Ada!" <<<"$out" || { echo "readme-java-example: unexpected output" >&2; exit 1; }
 grep -q -- "--entry.*--title=Login" "$work/zenity.log" ||

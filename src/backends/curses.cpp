@@ -321,8 +321,10 @@ std::string readLetter(char const *letters) {
 // would take a leading "-n" for its option.
 std::string terminalWindowBox(Box const &box, std::string const &terminalPrefix, std::string const &answerFile) {
     std::string s;
-    if (box.consoleWarning)
-        s += "echo \"" + shellDq(kConsoleWarningTitle) + "\";echo \"" + shellDq(gulvex_needs) + "\";echo;echo;";
+    if (box.consoleWarning) {
+        ConsoleWarning const warning = consoleWarning();
+        s += "echo \"" + shellDq(warning.title) + "\";echo \"" + shellDq(warning.text) + "\";echo;echo;";
+    }
     if (!box.title.empty()) s += "printf \"%s\\n\" \"" + shellDq(box.title) + "\";echo;";
     if (!box.message.empty()) s += "printf \"%s\\n\" \"" + shellDq(box.message) + "\"; ";
     switch (box.kind) {

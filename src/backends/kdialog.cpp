@@ -7,6 +7,7 @@
 #include "core/text.hpp"
 #include "gulvex.h"
 #include "probe/answers.hpp"
+#include "probe/probes.hpp"
 
 namespace gvx {
 
@@ -40,9 +41,15 @@ std::string shownByKdialog(char const *text) { return shownByKdialog(str(text));
 
 }  // namespace
 
-bool kdialogCanAttach() { return kdialogLevel() == KdialogLevel::AttachAndPopup && gvx_xpropPresent(); }
+bool kdialogCanAttach() {
+    return kdialogLevel() == KdialogLevel::AttachAndPopup && attachCanWork(Toolkit::Qt) && gvx_xpropPresent();
+}
 
 std::string kdialogHead(bool attach) { return "kdialog" + (attach ? attachOption(false) : ""); }
+
+std::string onKdialogsDisplay(std::string const &command) {
+    return kdialogNeedsWayland() ? "export QT_QPA_PLATFORM=wayland;" + command : command;
+}
 
 // kdialog reads backslash sequences and HTML-looking text in the message,
 // which kdialogPlain and doubleBackslashes neutralise.

@@ -14,11 +14,17 @@
 
 namespace gvx {
 
-// kdialog takes --attach from probe level 2 on; the option needs xprop.
+// kdialog takes --attach from probe level 2 on; the option needs xprop
+// and a kdialog that draws on X.
 bool kdialogCanAttach();
 
 // "kdialog" plus the attach option.
 std::string kdialogHead(bool attach);
+
+// A kdialog command line as it is run: where Qt must be told to draw on
+// Wayland (kdialogNeedsWayland), its shell first exports
+// QT_QPA_PLATFORM=wayland, for kdialog alone.
+std::string onKdialogsDisplay(std::string const &command);
 
 // ---- message box ----
 // kdialog $(...attach...) --warningyesno "Disk full" --yes-label Ok --no-label Cancel --title "Copy";

@@ -27,10 +27,11 @@ ZenityFacts zenityFacts(ZenityProgram program) {
     facts.program = program;
     if (program == ZenityProgram::Zenity) {
         facts.four = zenity4();
-        facts.attach = zenityClass() >= ZenityClass::From3_10 && !facts.four && !remoteLogin() && gvx_xpropPresent();
+        facts.attach = zenityClass() >= ZenityClass::From3_10 && !facts.four && !remoteLogin() && attachCanWork(Toolkit::Gtk) &&
+                       gvx_xpropPresent();
     }
     else if (program == ZenityProgram::Qarma)
-        facts.attach = !remoteLogin() && gvx_xpropPresent();
+        facts.attach = !remoteLogin() && attachCanWork(Toolkit::Qt) && gvx_xpropPresent();
     facts.silent = gulvex_silent != 0;
     return facts;
 }

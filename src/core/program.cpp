@@ -70,7 +70,8 @@ std::optional<std::string> commandPath(char const *name) {
     return std::nullopt;
 }
 
-ProgramAnswer runProgram(std::vector<std::string> const &argv, ErrorOutput error, Status wanted) {
+ProgramAnswer runProgram(std::vector<std::string> const &argv, ErrorOutput error, Status wanted,
+                         std::vector<std::string> const &added) {
     reapEndedPrograms();
     ProgramAnswer answer;
     if (argv.empty()) return answer;
@@ -80,7 +81,14 @@ ProgramAnswer runProgram(std::vector<std::string> const &argv, ErrorOutput error
 
     // The module search variables of the interpreters keep their absolute
     // entries only (core/interpreters.hpp).
-    std::optional<std::vector<std::string>> const guarded = searchPathEnvironment();
+    std::optional<std::vector<std::string>> guarded = searchPathEnvironment();
+    if (!added.empty()) {
+        if (!guarded) {
+            guarded.emplace();
+            for (char **entry = environ; entry && *entry; ++entry) guarded->push_back(*entry);
+        }
+        guarded->insert(guarded->end(), added.begin(), added.end());
+    }
     std::vector<char *> environment;
     if (guarded) {
         for (std::string const &entry : *guarded) environment.push_back(const_cast<char *>(entry.c_str()));

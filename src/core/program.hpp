@@ -45,7 +45,10 @@ struct ProgramAnswer {
 // line runs in /bin/sh, as the shell would) with the remaining arguments
 // and this process's environment, reads the first line it prints and closes
 // the pipe; then waits for the program when its status is needed.
-ProgramAnswer runProgram(std::vector<std::string> const &argv, ErrorOutput error, Status status = Status::Needed);
+// `added` holds "NAME=value" entries for variables the environment does
+// not set, given to the program only.
+ProgramAnswer runProgram(std::vector<std::string> const &argv, ErrorOutput error, Status status = Status::Needed,
+                         std::vector<std::string> const &added = {});
 
 // The first line a program prints, as firstLineOf reads a command's (the
 // program is not waited for).

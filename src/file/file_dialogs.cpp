@@ -50,7 +50,7 @@ FileRow const kOrder[] = {
                      }),
     FileRow::command("kdialog", FileRow::when<gvx_kdialogPresent>,
                      [](FileTexts const &t) {
-                         return forKind(t.kind, kdialogSave, kdialogOpen, kdialogFolder)(t, kdialogCanAttach());
+                         return onKdialogsDisplay(forKind(t.kind, kdialogSave, kdialogOpen, kdialogFolder)(t, kdialogCanAttach()));
                      })
         .with(kLinesAreEntries),
     FileRow::command("zenity", FileRow::when<gvx_zenityPresent>,

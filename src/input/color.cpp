@@ -29,7 +29,7 @@ Row const kOrder[] = {
                  [](ColorCall const &c) { return appleColor(c, isOsxVersionBetter109() != 0); })
         .with(ColorReading::Decimal),
     Row::command("kdialog", Row::when<gvx_kdialogPresent>,
-                 [](ColorCall const &c) { return kdialogColor(c, kdialogCanAttach()); })
+                 [](ColorCall const &c) { return onKdialogsDisplay(kdialogColor(c, kdialogCanAttach())); })
         .with(ColorReading::Hex),
     // A zenity older than 2.32 has no colour selection.
     Row::command("zenity3", [](ColorCall const &) { return zenityClass() != ZenityClass::None; },

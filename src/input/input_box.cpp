@@ -24,7 +24,10 @@ namespace gvx::input {
 
 thread_local char resultBuffer[kResultSize];
 
-void showConsoleWarning() { gulvex_messageBox(kConsoleWarningTitle, gulvex_needs, "ok", "warning", 0); }
+void showConsoleWarning() {
+    ConsoleWarning const warning = consoleWarning();
+    gulvex_messageBox(warning.title.c_str(), warning.text.c_str(), "ok", "warning", 0);
+}
 
 namespace {
 
@@ -48,7 +51,7 @@ Row const kOrder[] = {
     Row::command("applescript", Row::when<osascriptPresent>,
                  [](Texts const &t) { return appleInput(t, isOsxVersionBetter109() != 0); }),
     Row::command("kdialog", Row::when<gvx_kdialogPresent>,
-                 [](Texts const &t) { return kdialogInput(t, kdialogCanAttach()); }),
+                 [](Texts const &t) { return onKdialogsDisplay(kdialogInput(t, kdialogCanAttach())); }),
     Row::command("zenity", Row::when<gvx_zenityPresent>,
                  [](Texts const &t) { return zenityEntry(t, zenityFacts(ZenityProgram::Zenity)); }),
     Row::command("matedialog", Row::when<gvx_matedialogPresent>,

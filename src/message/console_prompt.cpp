@@ -6,6 +6,7 @@
 #include "core/console.hpp"
 #include "core/terminal.hpp"
 #include "gulvex.h"
+#include "probe/probes.hpp"
 
 #include <cctype>
 #include <cstdio>
@@ -34,8 +35,9 @@ int consoleBox(Box const &box) {
     if (!c) return 0;
     std::FILE *out = c.out;
     if (box.consoleWarning) {
-        std::fprintf(out, "\n\n%s\n", kConsoleWarningTitle);
-        std::fprintf(out, "%s\n\n", gulvex_needs);
+        ConsoleWarning const warning = consoleWarning();
+        std::fprintf(out, "\n\n%s\n", warning.title.c_str());
+        std::fprintf(out, "%s\n\n", warning.text.c_str());
     }
     if (!box.title.empty()) std::fprintf(out, "\n%s\n", box.title.c_str());
     struct termios settings {};

@@ -73,7 +73,7 @@ Row const kOrder[] = {
     Row::command("applescript", Row::when<osascriptPresent>,
                  [](Box const &b) { return appleScriptBox(b, isOsxVersionBetter109() != 0); }),
     Row::command("kdialog", Row::when<gvx_kdialogPresent>,
-                 [](Box const &b) { return kdialogBox(b, kdialogCanAttach()); }),
+                 [](Box const &b) { return onKdialogsDisplay(kdialogBox(b, kdialogCanAttach())); }),
     Row::command("zenity", Row::when<gvx_zenityPresent>,
                  [](Box const &b) { return zenityFamilyBox(b, ZenityProgram::Zenity); })
         .withInput(zenityBoxInput),

@@ -6,6 +6,7 @@
 #include "gulvex.h"
 #include "probe/probes.hpp"
 
+#include <cstdio>
 #include <cstring>
 
 namespace gvx {
@@ -22,6 +23,8 @@ IntProbe const kIntProbes[] = {
     {"isTerminalRunning", isTerminalRunning},
     {"graphicMode", graphicMode},
     {"displayAtHand", [] { return fromBool(displayAtHand()); }},
+    {"xDisplayAnswers", [] { return fromBool(xDisplayAnswers()); }},
+    {"waylandDisplayAnswers", [] { return fromBool(waylandDisplayAnswers()); }},
     {"consoleAtHand", [] { return fromBool(consoleAtHand()); }},
     {"osascriptPresent", osascriptPresent},
     {"xmessagePresent", xmessagePresent},
@@ -44,7 +47,20 @@ struct TextProbe {
     char const *(*answer)();
 };
 
+// A text that changes with the environment, at one address for the life
+// of the process.
+template <std::size_t N>
+char const *held(char (&into)[N], char const *text) {
+    std::snprintf(into, N, "%s", text);
+    return into;
+}
+
+char xReport[512], waylandReport[512], session[32];
+
 TextProbe const kTextProbes[] = {
+    {"xDisplay", [] { return held(xReport, xDisplayReport()); }},
+    {"waylandDisplay", [] { return held(waylandReport, waylandDisplayReport()); }},
+    {"sessionType", [] { return held(session, sessionType()); }},
     {"terminalCommand", terminalCommand},
     {"dialogCommand", dialogCommand},
     {"gPython3Name", [] { return static_cast<char const *>(gPython3Name); }},

@@ -65,15 +65,22 @@ int isTerminalRunning() {
     return terminalCache;
 }
 
+// A DISPLAY whose server does not answer is no display: a program started
+// on it fails, and what it prints is no answer.
 bool displayAtHand() {
-    if (gulvex_assumeGraphicDisplay || isSet("DISPLAY")) return true;
+    if (gulvex_assumeGraphicDisplay || xDisplayAnswers() || waylandDisplayAnswers()) return true;
     return gvx_isDarwin() && !isSet("SSH_TTY");
+}
+
+bool xAtHand() {
+    if (gulvex_assumeGraphicDisplay || xDisplayAnswers()) return true;
+    return gvx_isDarwin() && !remoteLogin();
 }
 
 int graphicMode() {
     if (gulvex_forceConsole && (isTerminalRunning() || terminalCommand())) return 0;
     if (gulvex_assumeGraphicDisplay) return 1;
-    if (isSet("DISPLAY")) return 1;
+    if (xDisplayAnswers() || waylandDisplayAnswers()) return 1;
     if (!gvx_isDarwin()) return 0;
     return remoteLogin() ? 0 : 1;
 }

@@ -38,6 +38,17 @@ bool presentFromLine(char const *name, std::optional<std::string> line);
 int isTerminalRunning();               // standard output is a terminal
 int graphicMode();                     // a graphic display is usable now (not cached)
 bool displayAtHand();                  // a display a new window can open on (not cached)
+// An X display for the programs that draw only on X (tkinter, the xmessage
+// family, Xdialog, xterm): one that answers (Xwayland counts), or one the
+// caller assumes, or the macOS rule (not cached).
+bool xAtHand();
+
+// --- the displays that answer (each checked once per value of its variables) ---
+bool xDisplayAnswers();        // DISPLAY names an X server that accepts a connection
+bool waylandDisplayAnswers();  // WAYLAND_DISPLAY (or wayland-0) names a listening socket
+char const *xDisplayReport();        // what was tried for DISPLAY and how it went
+char const *waylandDisplayReport();  // the same for Wayland
+char const *sessionType();           // "X11", "Wayland only", "Wayland with Xwayland" or "none"
 int osascriptPresent();
 int isOsxVersionBetter109();
 
@@ -46,17 +57,32 @@ int isOsxVersionBetter109();
 class Presence {
 public:
     explicit constexpr Presence(char const *program) : program_(program) {}
+    char const *name() const { return program_; }
     bool installed() {
         if (cache_ < 0) cache_ = detectPresence(program_);
         return cache_ == 1;
     }
     // Installed, and a graphic display usable now (asked afresh each time).
     bool onDisplay() { return installed() && graphicMode(); }
+    // Installed, and an X display at hand now.
+    bool onXDisplay() { return installed() && graphicMode() && xAtHand(); }
 
 private:
     char const *program_;
     int cache_ = -1;
 };
+
+// The console warning, which names what this session lacks: the dialog
+// programs ("missing software!", gulvex_needs), or, where some are
+// installed, a display that answers.
+struct ConsoleWarning {
+    std::string title;
+    std::string text;
+};
+ConsoleWarning consoleWarning();
+// The dialog programs that are installed, whatever the display: "zenity,
+// kdialog", or empty.
+std::string installedDialogPrograms();
 
 // --- terminal emulator and curses tools ---
 // Prefix that runs a quoted script in a new terminal window; null when no
@@ -87,6 +113,10 @@ int notifysendPresent();
 int dunstifyPresent();
 int dunstPresent();
 extern char gPythonName[16];
+
+// kdialog draws on Wayland only when Qt is told to: no X display answers
+// and the caller has not chosen a Qt platform himself.
+bool kdialogNeedsWayland();
 
 // True when the installed zenity is version 4 or later (GTK 4), which
 // renamed --icon-name and --window-icon to --icon, and warns that it

@@ -15,6 +15,7 @@ namespace {
 
 // '*' marks "not yet probed"; an empty text records "none".
 std::string terminalPrefix = "*";
+std::string waylandTerminalPrefix = "*";
 std::string dialogName = "*";
 Presence whiptail("whiptail");
 
@@ -44,6 +45,14 @@ void versionNumbers(std::string const &line, long numbers[3]) {
         if (pos == std::string::npos || !std::isdigit(static_cast<unsigned char>(line[pos]))) break;
     }
 }
+
+// The emulators that draw on Wayland themselves, for a session where no X
+// display answers: each with its own options for the title and the command.
+constexpr Emulator kWaylandEmulators[] = {
+    {"terminator", " -T morlank -x "},     {"lxterminal", " -t morlank -e "},
+    {"konsole", " -p tabtitle=morlank -e "}, {"tilix", " -t morlank -e "},
+    {"xfce4-terminal", " -T morlank -x "}, {"mate-terminal", " -t morlank -x "},
+};
 
 char const *noneOr(std::string const &text) { return text.empty() ? nullptr : text.c_str(); }
 
@@ -103,13 +112,31 @@ int whiptailPresent() {
 
 namespace {
 
+char const *scriptShell() {
+    if (detectPresence("bash")) return "bash -c ";
+    if (dialogCommand() || whiptailPresent()) return "sh -c ";
+    return nullptr;
+}
+
+char const *waylandTerminalCommand() {
+    if (waylandTerminalPrefix != "*") return noneOr(waylandTerminalPrefix);
+    waylandTerminalPrefix.clear();
+    char const *shell = scriptShell();
+    if (!shell) return nullptr;
+    for (Emulator const &emulator : kWaylandEmulators) {
+        if (detectPresence(emulator.program)) {
+            waylandTerminalPrefix = std::string(emulator.program) + emulator.options + shell;
+            break;
+        }
+    }
+    return noneOr(waylandTerminalPrefix);
+}
+
 char const *installedTerminalCommand() {
     if (terminalPrefix != "*") return noneOr(terminalPrefix);
     terminalPrefix.clear();
-    char const *shell = nullptr;
-    if (detectPresence("bash")) shell = "bash -c ";
-    else if (dialogCommand() || whiptailPresent()) shell = "sh -c ";
-    else return nullptr;
+    char const *shell = scriptShell();
+    if (!shell) return nullptr;
 
     if (gvx_isDarwin()) {
         if (detectPresence("/opt/X11/bin/xterm")) terminalPrefix = std::string("/opt/X11/bin/xterm") + kXtermOptions + shell;
@@ -138,7 +165,11 @@ char const *installedTerminalCommand() {
 
 // Which emulator is installed is probed once; whether its window can open is
 // asked on every call, like the graphic gate.
-char const *terminalCommand() { return displayAtHand() ? installedTerminalCommand() : nullptr; }
+// Where only Wayland answers, the emulators that speak it.
+char const *terminalCommand() {
+    if (!displayAtHand()) return nullptr;
+    return xAtHand() ? installedTerminalCommand() : waylandTerminalCommand();
+}
 
 bool terminalAtHand() { return isTerminalRunning() || terminalCommand() != nullptr; }
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/wait.h>
 
 namespace gvx {
 
@@ -21,6 +22,8 @@ namespace {
 Presence qarma("qarma"), matedialog("matedialog"), xprop("xprop"), zenity("zenity"), yad("yad"),
     xmessage("xmessage"), gxmessage("gxmessage"), gmessage("gmessage"), gdialog("gdialog"), xdialog("Xdialog");
 
+Presence kdialogProgram("kdialog");
+
 int zenityClassCache = -1;
 int zenityMajorCache = 0;
 int kdialogCache = -1;
@@ -29,10 +32,18 @@ int python2Cache = -1;
 
 // kdialog answers an option it knows, given without its value, with a
 // complaint about the missing value; an option it does not know with
-// "Unknown option".
+// "Unknown option".  One that finds no display to draw on complains about
+// that and aborts: it says nothing of the option.
 bool kdialogAccepts(char const *option) {
-    std::optional<std::string> line = firstLineOfProgram({"kdialog", option}, ErrorOutput::WithOutput);
-    return line && line->find("Unknown") == std::string::npos;
+    std::vector<std::string> added;
+    if (kdialogNeedsWayland()) added.push_back("QT_QPA_PLATFORM=wayland");
+    ProgramAnswer const answer = runProgram({"kdialog", option}, ErrorOutput::WithOutput, Status::Needed, added);
+    if (answer.status && WIFSIGNALED(*answer.status)) return false;
+    if (!answer.firstLine) return false;
+    std::string const &line = *answer.firstLine;
+    for (char const *failure : {"Unknown", "could not connect to display", "platform plugin", "wl_display"})
+        if (line.find(failure) != std::string::npos) return false;
+    return true;
 }
 
 int pythonPresent(int &cache, char *name, char const *program, char const *traceName) {
@@ -62,8 +73,9 @@ struct TkinterProbe {
 TkinterProbe tkinter3{python3Present, gPython3Name, "import tkinter;\nexcept:\n\tprint(0);", "Tkinter3", false};
 TkinterProbe tkinter2{python2Present, gPython2Name, "import Tkinter;\nexcept:\n\tprint 0;", "Tkinter2", true};
 
+// Tk draws on X only (Xwayland counts), and natively on macOS.
 int tkinterGate(int cache) {
-    if (!cache || !graphicMode()) return 0;
+    if (!cache || !graphicMode() || !xAtHand()) return 0;
     if (gvx_isDarwin() && remoteLogin()) return 0;
     return 1;
 }
@@ -98,17 +110,26 @@ int zenityVersionClass(std::string const &line) {
     return 0;
 }
 
-int xmessagePresent() { return xmessage.onDisplay(); }
-int gxmessagePresent() { return gxmessage.onDisplay(); }
-int gmessagePresent() { return gmessage.onDisplay(); }
-int gdialogPresent() { return gdialog.onDisplay(); }
-int xdialogPresent() { return xdialog.onDisplay(); }
+int xmessagePresent() { return xmessage.onXDisplay(); }
+int gxmessagePresent() { return gxmessage.onXDisplay(); }
+int gmessagePresent() { return gmessage.onXDisplay(); }
+int gdialogPresent() { return gdialog.onXDisplay(); }
+int xdialogPresent() { return xdialog.onXDisplay(); }
 
 int python3Present() { return pythonPresent(python3Cache, gPython3Name, "python3", "Python3"); }
 int python2Present() { return pythonPresent(python2Cache, gPython2Name, "python2", "Python2"); }
 
 int tkinter3Present() { return tkinterPresent(tkinter3); }
 int tkinter2Present() { return tkinterPresent(tkinter2); }
+
+std::string installedDialogPrograms() {
+    std::string names;
+    for (Presence *program : {&zenity, &kdialogProgram, &yad, &matedialog, &qarma, &xdialog, &gxmessage, &xmessage})
+        if (program->installed()) names += (names.empty() ? "" : ", ") + std::string(program->name());
+    return names;
+}
+
+bool kdialogNeedsWayland() { return !xDisplayAnswers() && !isSet("QT_QPA_PLATFORM") && !gvx_isDarwin(); }
 
 bool zenity4() {
     gvx_zenity3Present();
@@ -122,7 +143,7 @@ extern "C" {
 int gvx_qarmaPresent(void) { return gvx::qarma.onDisplay(); }
 int gvx_matedialogPresent(void) { return gvx::matedialog.onDisplay(); }
 int gvx_shellementaryPresent(void) { return 0; }
-int gvx_xpropPresent(void) { return gvx::xprop.onDisplay(); }
+int gvx_xpropPresent(void) { return gvx::xprop.onXDisplay(); }
 int gvx_zenityPresent(void) { return gvx::zenity.onDisplay(); }
 int gvx_yadPresent(void) { return gvx::yad.onDisplay(); }
 
@@ -148,6 +169,8 @@ int gvx_zenity3Present(void) {
 int gvx_kdialogPresent(void) {
     gvx::OneCallAtATime const oneCall;
     using namespace gvx;
+    // Without a display kdialog is not started to ask: it would abort.
+    if (!graphicMode()) return 0;
     int level = kdialogCache;
     if (level < 0) {
         ShortageWatch const watch;

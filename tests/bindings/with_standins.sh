@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs a command (the Java or Fortran test program) against stand-in dialog
-# and sound programs on a restricted PATH, with a dummy display.
+# and sound programs on a restricted PATH, with DISPLAY=:99 (the build runs
+# the command through answering_display, which makes that display answer).
 #
 # The stand-ins record every call in $GVX_STANDINS/calls.log, as
 # "CALL\0program\0arg...\0END\0".  The zenity stand-in answers "--version"

@@ -2,6 +2,7 @@
 // output, exit statuses to rely on, every bad value refused with the usage
 // status and one line on standard error, the no-dialog status, signals.
 #include "cli/run.hpp"
+#include "support/displays.hpp"
 #include "support/scenario.hpp"
 #include "support/standins.hpp"
 
@@ -469,7 +470,8 @@ TEST(Cli, DoctorNamesTheProgramOfEachDialog) {
     s.add("zenity", {{"3.44.0\n", 0, "", "--version", ""}});
     clitest::Result const human = run({"doctor"}, desktop(s));
     EXPECT_EQ(human.status, 0);
-    EXPECT_NE(human.out.find("display:   yes (DISPLAY=:99)"), std::string::npos) << human.out;
+    EXPECT_NE(human.out.find("display:   yes (DISPLAY=:"), std::string::npos) << human.out;
+    EXPECT_NE(human.out.find("session:   X11\n"), std::string::npos) << human.out;
     for (char const *dialog : {"message", "input", "save", "open", "folder", "notify"})
         EXPECT_NE(human.out.find(std::string(dialog) + std::string(9 - std::string(dialog).size(), ' ') + "zenity"),
                   std::string::npos)
@@ -728,10 +730,13 @@ TEST(Cli, InterruptStopsTheCallingScript) {
     s.add("zenity", {{"3.44.0\n", 0, "", "--version", ""}, {"", 0, "", "--question", "touch '" + waiting + "'; sleep 300"}});
     std::string const script =
         "if '" + clitest::program() + "' message --type yesno T M >/dev/null; then echo YES; else echo NO; fi; echo GOES ON";
+    testkit::FakeDisplay const display = testkit::FakeDisplay::x();
+    auto env = desktop(s).env;
+    env["DISPLAY"] = display.name();
     pid_t const pid = ::fork();
     if (pid == 0) {
         ::setpgid(0, 0);
-        for (auto const &[name, value] : desktop(s).env) {
+        for (auto const &[name, value] : env) {
             if (value) ::setenv(name.c_str(), value->c_str(), 1);
             else ::unsetenv(name.c_str());
         }

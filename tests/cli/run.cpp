@@ -1,5 +1,7 @@
 #include "cli/run.hpp"
 
+#include "support/displays.hpp"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -15,9 +17,28 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-[[noreturn]] void execProgram(std::vector<std::string> const &command, Options const &options) {
+// The displays the tool's runs find answering: one of each kind for the
+// test's process, their queues emptied before each run.
+std::map<std::string, std::optional<std::string>> answering(Options const &options) {
+    static testkit::FakeDisplay const x = testkit::FakeDisplay::x();
+    static testkit::FakeDisplay const wayland = testkit::FakeDisplay::wayland();
+    x.drain();
+    wayland.drain();
+    std::map<std::string, std::optional<std::string>> env = options.env;
+    auto const display = env.find("DISPLAY");
+    if (options.displayAnswers && display != env.end() && display->second)
+        if (std::optional<std::string> const name = testkit::withDisplayNumber(*display->second, x.name().substr(1)))
+            display->second = *name;
+    if (options.waylandAnswers) env["WAYLAND_DISPLAY"] = wayland.name();
+    else if (!env.count("WAYLAND_DISPLAY")) env["WAYLAND_DISPLAY"] = std::nullopt;
+    return env;
+}
+
+// `env` is made in the parent (answering), where the displays live.
+[[noreturn]] void execProgram(std::vector<std::string> const &command,
+                              std::map<std::string, std::optional<std::string>> const &env) {
     ::setsid();  // no controlling terminal
-    for (auto const &[name, value] : options.env) {
+    for (auto const &[name, value] : env) {
         if (value) ::setenv(name.c_str(), value->c_str(), 1);
         else ::unsetenv(name.c_str());
     }
@@ -45,6 +66,7 @@ Result run(std::vector<std::string> const &args, Options const &options) {
 }
 
 Result runProgram(std::vector<std::string> const &command, Options const &options) {
+    auto const env = answering(options);  // before the pipes: the displays' processes hold none of them
     int out[2], err[2], in[2];
     if (::pipe(out) || ::pipe(err) || ::pipe(in)) std::abort();
     pid_t const pid = ::fork();
@@ -53,7 +75,7 @@ Result runProgram(std::vector<std::string> const &command, Options const &option
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
-        execProgram(command, options);
+        execProgram(command, env);
     }
     ::close(in[0]);
     ::close(out[1]);
@@ -99,6 +121,7 @@ Result runProgram(std::vector<std::string> const &command, Options const &option
 
 int start(std::vector<std::string> const &args, Options const &options, std::string const &out,
           std::string const &err) {
+    auto const env = answering(options);
     pid_t const pid = ::fork();
     if (pid == 0) {
         int const o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -107,7 +130,7 @@ int start(std::vector<std::string> const &args, Options const &options, std::str
         ::dup2(n, 0);
         ::dup2(o, 1);
         ::dup2(e, 2);
-        execProgram(toolCommand(args), options);
+        execProgram(toolCommand(args), env);
     }
     return pid;
 }

@@ -20,6 +20,12 @@ struct Options {
     std::map<std::string, std::optional<std::string>> env;  // set (a value) or unset (nullopt)
     std::string input;                                      // on standard input
     int timeoutSeconds = 30;
+    // A local DISPLAY names an X display that answers (the runner listens
+    // on one); false leaves it with no server behind it.
+    bool displayAnswers = true;
+    // WAYLAND_DISPLAY names a compositor socket that answers; otherwise it
+    // is unset unless `env` sets it.
+    bool waylandAnswers = false;
 };
 
 // The program of the tool (set by the build).

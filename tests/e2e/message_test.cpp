@@ -133,9 +133,10 @@ TEST_P(DesktopBox, AnswersAsPressed) {
 
 INSTANTIATE_TEST_SUITE_P(Real, DesktopBox, ::testing::ValuesIn(boxCases()), caseName);
 
-// DISPLAY names a server that is not there: each program gives up by
-// itself, and none of its endings reads as a press (GTK programs exit with
-// 1, Qt ones abort, tkinter raises).
+// DISPLAY names a server that is not there: that is no display, so none of
+// the programs is started (each would give up by itself: GTK programs exit
+// with 1 and a warning, Qt ones abort, tkinter raises), and the call answers
+// nothing, with no program's complaint on standard error.
 class UnreachableDisplay : public E2eTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(UnreachableDisplay, AnswersNothing) {
@@ -150,8 +151,9 @@ TEST_P(UnreachableDisplay, AnswersNothing) {
     for (char const *type : {"ok", "okcancel", "yesno", "yesnocancel"}) {
         Call call(*session, {"messageBox", kTitle, kMessage, type, "question", "1"}, options);
         CallReport const report = call.finish();
-        EXPECT_EQ(report.value("backend"), d.word) << type << ": " << report.describe();
+        EXPECT_NE(report.value("backend"), d.word) << type << ": " << report.describe();
         EXPECT_EQ(report.value("result"), "0") << type << ": " << report.describe();
+        EXPECT_EQ(report.errors.find("display"), std::string::npos) << type << ": " << report.describe();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "support/scenario.hpp"
 
+#include "support/displays.hpp"
 #include "support/files.hpp"
 
 #include <gtest/gtest.h>
@@ -112,7 +113,9 @@ std::string Outcome::describe() const {
 
 std::string orNull(char const *text) { return text ? std::string(text) : std::string("(null)"); }
 
-Outcome runScenario(Scenario const &scenario, std::function<std::string()> const &body) {
+Outcome runScenario(Scenario const &given, std::function<std::string()> const &body) {
+    Scenario scenario = given;
+    AnsweringSession const displays(scenario.env, scenario.displayAnswers, scenario.waylandAnswers);
     int valuePipe[2], outPipe[2], inPipe[2];
     if (::pipe(valuePipe) || ::pipe(outPipe) || ::pipe(inPipe)) std::abort();
     std::fflush(nullptr);
@@ -186,8 +189,10 @@ void Terminal::endOfInput() {
     type(std::string(1, static_cast<char>(t.c_cc[VEOF] ? t.c_cc[VEOF] : 4)));
 }
 
-Outcome runOnTerminal(Scenario const &scenario, std::function<std::string()> const &body,
+Outcome runOnTerminal(Scenario const &given, std::function<std::string()> const &body,
                       std::function<void(Terminal &)> const &drive) {
+    Scenario scenario = given;
+    AnsweringSession const displays(scenario.env, scenario.displayAnswers, scenario.waylandAnswers);
     int valuePipe[2];
     if (::pipe(valuePipe)) std::abort();
     std::fflush(nullptr);

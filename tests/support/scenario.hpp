@@ -29,6 +29,13 @@ struct Scenario {
     // the blocks they hold for lost; its leak report's exit code is then
     // not counted against the scenario.
     bool besideOtherThreads = false;
+    // A local DISPLAY the scenario sets (":99") names a display that
+    // answers: one the kit listens on for the scenario (DISPLAY gets its
+    // number).  False leaves DISPLAY as it is, with no server behind it.
+    bool displayAnswers = true;
+    // WAYLAND_DISPLAY names a compositor socket the kit listens on for the
+    // scenario.  Otherwise it is unset unless `env` sets it.
+    bool waylandAnswers = false;
 };
 
 struct Outcome {

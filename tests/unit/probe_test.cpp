@@ -7,6 +7,7 @@
 #include "core/text.hpp"
 #include "gulvex.h"
 #include "probe/probes.hpp"
+#include "support/displays.hpp"
 #include "support/scenario.hpp"
 #include "support/standins.hpp"
 
@@ -166,13 +167,22 @@ TEST(TerminalTest, AnswersWhetherStandardOutputIsATerminalOnce) {
 
 TEST(GraphicMode, FollowsSettingsDisplayAndSystem) {
     StandIns kit;  // no terminal emulator, no bash
+    std::string const stale = testkit::staleDisplay();
     struct Case {
         char const *what;
         Env env;
         int force, assume;
         int expected;
+        bool answers = true;   // the local DISPLAY set answers
+        bool wayland = false;  // a Wayland socket answers
     } const cases[] = {
-        {"DISPLAY set, even empty", {{"DISPLAY", ""}}, 0, 0, 1},
+        {"a DISPLAY that answers", {{"DISPLAY", ":1"}}, 0, 0, 1},
+        {"a DISPLAY that does not answer", {{"DISPLAY", stale}}, 0, 0, 0, false},
+        {"an empty DISPLAY names no display", {{"DISPLAY", ""}}, 0, 0, 0},
+        {"Wayland only", {}, 0, 0, 1, true, true},
+        {"Wayland, and a DISPLAY that does not answer", {{"DISPLAY", stale}}, 0, 0, 1, false, true},
+        {"a stale DISPLAY, assumed display", {{"DISPLAY", stale}}, 0, 1, 1, false},
+        {"macOS locally, a stale DISPLAY", {{"GVX_TEST_SYSNAME", "Darwin"}, {"DISPLAY", stale}}, 0, 0, 1, false},
         {"no DISPLAY off macOS", {}, 0, 0, 0},
         {"assumed display", {}, 0, 1, 1},
         {"macOS locally", {{"GVX_TEST_SYSNAME", "Darwin"}}, 0, 0, 1},
@@ -182,12 +192,15 @@ TEST(GraphicMode, FollowsSettingsDisplayAndSystem) {
         {"a system name longer than Darwin", {{"GVX_TEST_SYSNAME", "Darwinx"}}, 0, 0, 0},
     };
     for (Case const &c : cases) {
-        auto out = runScenario(on(kit, c.env), [&] {
+        Scenario sc = on(kit, c.env);
+        sc.displayAnswers = c.answers;
+        sc.waylandAnswers = c.wayland;
+        auto out = runScenario(sc, [&] {
             gulvex_forceConsole = c.force;
             gulvex_assumeGraphicDisplay = c.assume;
-            return n(gvx::graphicMode());
+            return n(gvx::graphicMode()) + n(gvx::displayAtHand());
         });
-        EXPECT_EQ(out.value, n(c.expected)) << c.what;
+        EXPECT_EQ(out.value, n(c.expected) + n(c.expected)) << c.what;
     }
     auto forced = testkit::runOnTerminal(on(kit, {{"DISPLAY", ":1"}}), [] {
         gulvex_forceConsole = 1;
@@ -476,12 +489,14 @@ TEST(CursesTools, DialogAndWhiptailFollowTheSetting) {
 TEST(DesktopTools, GatedProbesCacheTheirPresence) {
     StandIns kit;
     kit.add("zenity", {Reply{"3.44.0\n", 0, "", "--version"}}).add("shellementary").add("xprop");
+    testkit::FakeDisplay const display = testkit::FakeDisplay::x();  // set in the body
+    char const *five = display.name().c_str();
     auto out = runScenario(on(kit), [&] {
         gulvex_verbose = 1;
         std::string r = n(gvx_zenityPresent());
         r += n(gvx_zenity3Present());
         r += n(gvx_xpropPresent());
-        ::setenv("DISPLAY", ":5", 1);
+        ::setenv("DISPLAY", five, 1);
         r += n(gvx_zenityPresent());
         r += n(gvx_zenity3Present());
         r += n(gvx_xpropPresent());
@@ -489,7 +504,7 @@ TEST(DesktopTools, GatedProbesCacheTheirPresence) {
         kit.add("yad");  // installed after the first probe, while there is no display
         ::unsetenv("DISPLAY");
         r += n(gvx_yadPresent());
-        ::setenv("DISPLAY", ":5", 1);
+        ::setenv("DISPLAY", five, 1);
         return r + n(gvx_yadPresent());
     });
     // The zenity class settled while no display was usable stays 0.
@@ -516,7 +531,13 @@ TEST(DesktopTools, KdialogLevel) {
         std::vector<Reply> replies;
         int expected;
         std::size_t kdialogCalls;
-    } const cases[] = {
+        bool wayland = false;
+    };
+    std::string const noDisplay = "qt.qpa.xcb: could not connect to display :3\n";
+    // Qt aborts unless told to use Wayland.
+    Reply const onWaylandOnly{missingValue, 0, "", "",
+                              "[ \"$QT_QPA_PLATFORM\" = wayland ] || { echo '" + noDisplay + "' >&2; kill -ABRT $$; }"};
+    Case const cases[] = {
         {"zenity usable outside KDE", {}, true, {Reply{missingValue}}, 0, 0},
         {"zenity usable on KDE", {{"XDG_SESSION_DESKTOP", "KDE"}}, true, {Reply{missingValue}}, 2, 2},
         {"zenity usable on lxqt", {{"XDG_SESSION_DESKTOP", "lxqt"}}, true, {Reply{missingValue}}, 2, 2},
@@ -530,14 +551,30 @@ TEST(DesktopTools, KdialogLevel) {
          1,
          2},
         {"over ssh", {{"SSH_TTY", "/dev/pts/3"}}, false, {Reply{missingValue}}, 1, 0},
+        // A kdialog that finds no display complains and aborts: it has
+        // said nothing about the option.
+        {"kdialog aborts", {}, false, {Reply{"", 0, "", "", "echo 'QXcbConnection: XCB error 2' >&2; kill -ABRT $$"}}, 1, 1},
+        {"kdialog cannot reach its display", {}, false, {Reply{"", 1, noDisplay}}, 1, 1},
+        // Where only Wayland answers the probe runs it with Qt's Wayland
+        // platform, unless the caller chose a platform himself.
+        {"Wayland only", {{"DISPLAY", std::nullopt}}, false, {onWaylandOnly}, 2, 2, true},
+        {"Wayland only, the caller's platform kept",
+         {{"DISPLAY", std::nullopt}, {"QT_QPA_PLATFORM", "offscreen"}},
+         false,
+         {onWaylandOnly},
+         1,
+         1,
+         true},
     };
     for (Case const &c : cases) {
         StandIns kit;
         if (c.zenity) kit.add("zenity");
         kit.add("kdialog", c.replies);
         Env env = c.env;
-        env["DISPLAY"] = ":3";
-        auto out = runScenario(on(kit, env), [] {
+        if (!env.count("DISPLAY")) env["DISPLAY"] = ":3";
+        Scenario sc = on(kit, env);
+        sc.waylandAnswers = c.wayland;
+        auto out = runScenario(sc, [] {
             gulvex_verbose = 1;
             return n(gvx_kdialogPresent());
         });
