@@ -30,9 +30,9 @@ bool firstIs(char const *variable, char const *backend) {
 }  // namespace
 
 bool attachCanWork(Toolkit toolkit) {
-    if (!xDisplayAnswers()) return false;
     bool const forcedToX = toolkit == Toolkit::Gtk ? firstIs("GDK_BACKEND", "x11") : firstIs("QT_QPA_PLATFORM", "xcb");
-    return forcedToX || !waylandDisplayAnswers();
+    if (!forcedToX && waylandDisplayAnswers()) return false;
+    return xDisplayAnswers();
 }
 
 }  // namespace gvx

@@ -68,7 +68,7 @@ int isTerminalRunning() {
 // A DISPLAY whose server does not answer is no display: a program started
 // on it fails, and what it prints is no answer.
 bool displayAtHand() {
-    if (gulvex_assumeGraphicDisplay || xDisplayAnswers() || waylandDisplayAnswers()) return true;
+    if (gulvex_assumeGraphicDisplay || waylandDisplayAnswers() || xDisplayAnswers()) return true;
     return gvx_isDarwin() && !isSet("SSH_TTY");
 }
 
@@ -80,7 +80,7 @@ bool xAtHand() {
 int graphicMode() {
     if (gulvex_forceConsole && (isTerminalRunning() || terminalCommand())) return 0;
     if (gulvex_assumeGraphicDisplay) return 1;
-    if (xDisplayAnswers() || waylandDisplayAnswers()) return 1;
+    if (waylandDisplayAnswers() || xDisplayAnswers()) return 1;
     if (!gvx_isDarwin()) return 0;
     return remoteLogin() ? 0 : 1;
 }
