@@ -261,6 +261,7 @@ struct AttachCase {
     std::string program;
     bool xWindowActive;   // an X window (zenity on Xwayland) has the focus, else a native one
     std::string warning;  // what the program says when told to attach where it cannot
+    EnvChanges env;       // for the call: the toolkit sent to X
 };
 
 void PrintTo(AttachCase const &c, std::ostream *out) { *out << c.name; }
@@ -271,7 +272,8 @@ class XwaylandBeside : public WaylandTest, public ::testing::WithParamInterface<
 // While a native window has the focus, _NET_ACTIVE_WINDOW is 0x0: there is
 // nothing to attach to.  While an X window has it, zenity would still run
 // as a native Wayland window, where an X window id means nothing.  Either
-// way the dialog comes without --attach and without a warning.
+// way the dialog comes without --attach and without a warning; and so it
+// does for a program sent to draw on X while no X window has the focus.
 TEST_P(XwaylandBeside, NoAttachWhereItCannotWork) {
     AttachCase const &c = GetParam();
     Program const &p = byName(programs(), c.program);
@@ -286,26 +288,30 @@ TEST_P(XwaylandBeside, NoAttachWhereItCannotWork) {
         // The headless compositor has no seat, so no window ever takes the
         // focus: the X window is made the active one on the root, as weston's
         // window manager does when it gives an X window the focus.
-        RunResult const id = run({systemProgram("xdotool"), "search", "--name", "^WL Active$"}, Millis(5000),
+        RunResult const id = run({systemProgram("xdotool"), "search", "--limit", "1", "--name", "^WL Active$"}, Millis(5000),
                                  {{"DISPLAY", x}});
         std::string const window = id.out.substr(0, id.out.find('\n'));
         ASSERT_FALSE(window.empty()) << id.err;
         run({systemProgram("xprop"), "-display", x, "-root", "-f", "_NET_ACTIVE_WINDOW", "32x", "-set",
              "_NET_ACTIVE_WINDOW", window});
     }
+    // The active window as the attach step reads it.
     std::string focused;
     waitUntil(
         [&] {
-            focused = run({systemProgram("xprop"), "-display", x, "-root", "_NET_ACTIVE_WINDOW"}).out;
-            bool const none = focused.find("# 0x0") != std::string::npos;
-            return c.xWindowActive ? !none && focused.find("# 0x") != std::string::npos : none;
+            std::string const out =
+                run({systemProgram("xprop"), "-display", x, "-root", "32x", "\t$0", "_NET_ACTIVE_WINDOW"}).out;
+            std::size_t const tab = out.find('\t');
+            focused = tab == std::string::npos ? "" : out.substr(tab + 1, out.find('\n', tab) - tab - 1);
+            return c.xWindowActive ? focused.rfind("0x", 0) == 0 && focused != "0x0" : focused == "0x0";
         },
         Millis(5000));
-    ASSERT_EQ(focused.find("# 0x0") == std::string::npos, c.xWindowActive) << focused;
+    ASSERT_EQ(focused != "0x0", c.xWindowActive) << focused;
 
     Programs path(p.programs);
     CallOptions options;
     options.env = {{"PATH", path.path()}, {"DISPLAY", x}, {"QT_QPA_PLATFORM", std::nullopt}};
+    for (auto const &[name, value] : c.env) options.env[name] = value;
     Call call(*session, {"messageBox", "WL Attach", "Shall we go on?", "yesno", "question", "1"}, options);
     bool const shown = accessible(*session, {"WL Attach", "tree"}, [&] { return call.running(); });
     auto const shownBy = runningWith(c.program, "WL Attach");
@@ -322,7 +328,11 @@ INSTANTIATE_TEST_SUITE_P(Programs, XwaylandBeside,
                          ::testing::Values(AttachCase{"zenity_native_active", "zenity", false, "attach"},
                                            AttachCase{"kdialog_native_active", "kdialog", false,
                                                       "does not support foreign windows"},
-                                           AttachCase{"zenity_x_window_active", "zenity", true, "attach"}),
+                                           AttachCase{"zenity_x_window_active", "zenity", true, "attach"},
+                                           AttachCase{"zenity_on_x_native_active", "zenity", false, "attach",
+                                                      {{"GDK_BACKEND", "x11"}}},
+                                           AttachCase{"kdialog_on_x_native_active", "kdialog", false, "attach",
+                                                      {{"QT_QPA_PLATFORM", "xcb"}}}),
                          [](auto const &info) { return info.param.name; });
 
 class LazyXwayland : public WaylandTest, public ::testing::WithParamInterface<std::string> {};
