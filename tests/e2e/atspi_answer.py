@@ -71,6 +71,7 @@ def describe(top):
             s = states(acc)
             flags = "".join(
                 mark for mark, state in (("s", pyatspi.STATE_SHOWING), ("e", pyatspi.STATE_ENABLED),
+                                         ("n", pyatspi.STATE_SENSITIVE),
                                          ("w", pyatspi.STATE_EDITABLE), ("f", pyatspi.STATE_FOCUSED))
                 if s is not None and s.contains(state))
             lines.append("%s%s %r [%s]" % ("  " * depth, acc.getRoleName(), acc.name, flags))
@@ -79,13 +80,21 @@ def describe(top):
     return "\n".join(lines)
 
 
+def enabled(acc):
+    s = states(acc)
+    return s is not None and (s.contains(pyatspi.STATE_ENABLED) or s.contains(pyatspi.STATE_SENSITIVE))
+
+
 def button(top, labels):
     wanted = [plain(label) for label in labels.split("|")]
+    # GTK 4 marks no control enabled (nor sensitive): there a control
+    # counts as enabled, where the toolkit says nothing about any.
+    toolkit_tells = any(enabled(acc) for acc, _ in walk(top))
     for acc, _ in walk(top):
         try:
             if plain(acc.name) not in wanted or not showing(acc):
                 continue
-            if not states(acc).contains(pyatspi.STATE_ENABLED):
+            if toolkit_tells and not enabled(acc):
                 continue
             action = acc.queryAction()
         except NotImplementedError:

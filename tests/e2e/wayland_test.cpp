@@ -17,6 +17,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace e2e {
 namespace {
@@ -312,10 +313,13 @@ TEST_P(XwaylandBeside, NoAttachWhereItCannotWork) {
     CallOptions options;
     options.env = {{"PATH", path.path()}, {"DISPLAY", x}, {"QT_QPA_PLATFORM", std::nullopt}};
     for (auto const &[name, value] : c.env) options.env[name] = value;
-    Call call(*session, {"messageBox", "WL Attach", "Shall we go on?", "yesno", "question", "1"}, options);
-    bool const shown = accessible(*session, {"WL Attach", "tree"}, [&] { return call.running(); });
-    auto const shownBy = runningWith(c.program, "WL Attach");
-    bool const answered = shown && accessible(*session, {"WL Attach", "press", p.yes}, [&] { return call.running(); });
+    // The title tells this test's dialog from those of the tests running
+    // beside it, since the programs are looked for among all processes.
+    std::string const title = "WL Attach " + std::to_string(::getpid());
+    Call call(*session, {"messageBox", title, "Shall we go on?", "yesno", "question", "1"}, options);
+    bool const shown = accessible(*session, {title, "tree"}, [&] { return call.running(); });
+    auto const shownBy = runningWith(c.program, title);
+    bool const answered = shown && accessible(*session, {title, "press", p.yes}, [&] { return call.running(); });
     CallReport const r = call.finish();
     ASSERT_TRUE(answered) << r.describe();
     EXPECT_EQ(r.value("result"), "1") << r.describe();
