@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -62,10 +63,9 @@ Reached connectTo(int family, sockaddr const *address, socklen_t size, Clock::ti
     int const fd = ::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return fromError(errno);
     Reached reached = Reached::Answers;
-    int result;
-    do result = ::connect(fd, address, size);
-    while (result != 0 && errno == EINTR);
-    if (result != 0) reached = errno == EINPROGRESS ? finishConnect(fd, deadline) : fromError(errno);
+    // Interrupted by a caller's signal, the connection goes on being made.
+    if (::connect(fd, address, size) != 0)
+        reached = errno == EINPROGRESS || errno == EINTR ? finishConnect(fd, deadline) : fromError(errno);
     ::close(fd);
     return reached;
 }
@@ -77,7 +77,8 @@ Reached connectUnix(std::string const &path) {
     if (path.empty() || path.size() >= sizeof address.sun_path) return Reached::NoSocket;
     std::memcpy(address.sun_path, path.data(), path.size());
     socklen_t const size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + (path[0] ? 1 : 0));
-    // A local socket answers at once; the deadline only bounds a full backlog.
+    // A local socket answers at once (one whose queue is full says so at
+    // once too: no answer).
     return connectTo(AF_UNIX, reinterpret_cast<sockaddr *>(&address), size,
                      Clock::now() + std::chrono::milliseconds(kTcpTimeoutMs));
 }

@@ -66,7 +66,9 @@ int isTerminalRunning() {
 }
 
 // A DISPLAY whose server does not answer is no display: a program started
-// on it fails, and what it prints is no answer.
+// on it fails, and what it prints is no answer.  Wayland is asked first: a
+// compositor that starts Xwayland when its X socket is first connected to
+// would start it for nothing.
 bool displayAtHand() {
     if (gulvex_assumeGraphicDisplay || waylandDisplayAnswers() || xDisplayAnswers()) return true;
     return gvx_isDarwin() && !isSet("SSH_TTY");

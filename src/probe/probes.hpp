@@ -62,6 +62,8 @@ public:
         if (cache_ < 0) cache_ = detectPresence(program_);
         return cache_ == 1;
     }
+    // Found installed by a question asked before (asks nothing itself).
+    bool foundInstalled() const { return cache_ == 1; }
     // Installed, and a graphic display usable now (asked afresh each time).
     bool onDisplay() { return installed() && graphicMode(); }
     // Installed, and an X display at hand now.
@@ -80,8 +82,9 @@ struct ConsoleWarning {
     std::string text;
 };
 ConsoleWarning consoleWarning();
-// The dialog programs that are installed, whatever the display: "zenity,
-// kdialog", or empty.
+// The dialog programs found installed by the backend orders so far,
+// whatever the display (it looks nothing up itself): "zenity, kdialog", or
+// empty.
 std::string installedDialogPrograms();
 
 // --- terminal emulator and curses tools ---

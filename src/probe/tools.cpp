@@ -125,7 +125,7 @@ int tkinter2Present() { return tkinterPresent(tkinter2); }
 std::string installedDialogPrograms() {
     std::string names;
     for (Presence *program : {&zenity, &kdialogProgram, &yad, &matedialog, &qarma, &xdialog, &gxmessage, &xmessage})
-        if (program->installed()) names += (names.empty() ? "" : ", ") + std::string(program->name());
+        if (program->foundInstalled()) names += (names.empty() ? "" : ", ") + std::string(program->name());
     return names;
 }
 
@@ -169,8 +169,6 @@ int gvx_zenity3Present(void) {
 int gvx_kdialogPresent(void) {
     gvx::OneCallAtATime const oneCall;
     using namespace gvx;
-    // Without a display kdialog is not started to ask: it would abort.
-    if (!graphicMode()) return 0;
     int level = kdialogCache;
     if (level < 0) {
         ShortageWatch const watch;
@@ -181,7 +179,14 @@ int gvx_kdialogPresent(void) {
                 return 0;
             }
         }
-        kdialogCache = detectPresence("kdialog");
+        // Without a display kdialog is looked up but not started to ask
+        // about its options (it would abort); they are asked, and the
+        // level kept, once a display answers.
+        if (!graphicMode()) {
+            kdialogProgram.installed();
+            return 0;
+        }
+        kdialogCache = kdialogProgram.installed() ? 1 : 0;
         if (kdialogCache && !remoteLogin()) {
             if (kdialogAccepts("--attach")) {
                 kdialogCache = 2;

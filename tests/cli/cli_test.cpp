@@ -465,6 +465,50 @@ TEST(Cli, NoDialogStatusWhenNothingCanShowIt) {
     EXPECT_EQ(doctor.out.find("\"canShow\": true"), std::string::npos) << doctor.out;
 }
 
+// A DISPLAY whose server is gone is no display: zenity is not started (it
+// would print 0 and a GTK warning, which read as No), the tool has no
+// dialog to show, and doctor says which display was tried and why it is
+// not used.  On Wayland alone zenity shows.
+TEST(Cli, AStaleDisplayIsNoDisplayAndWaylandIsOne) {
+    StandIns s;
+    s.add("zenity", {{"3.44.0\n", 0, "", "--version", ""}, {"0\n", 1, "Gtk-WARNING **: cannot open display: :5\n"}});
+    Options stale = desktop(s);
+    std::string const display = testkit::staleDisplay();
+    stale.env["DISPLAY"] = display;
+    stale.displayAnswers = false;
+    for (Args const &args : {Args{"message", "--print-answer", "--type", "yesno", "T", "M"}, Args{"input", "T", "M"}}) {
+        std::string const shown = ::testing::PrintToString(args);
+        clitest::Result const r = run(args, stale);
+        EXPECT_EQ(r.status, 69) << shown << r.err;
+        EXPECT_EQ(r.out, "") << shown;
+        EXPECT_EQ(r.err.find("Gtk-WARNING"), std::string::npos) << shown << r.err;
+    }
+    EXPECT_TRUE(s.callsOf("zenity").empty());
+
+    clitest::Result const doctor = run({"doctor"}, stale);
+    std::string const number = display.substr(1);
+    for (std::string const &line :
+         {"display:   no (DISPLAY=" + display + " does not answer)\n", std::string("session:   none\n"),
+          "X:         DISPLAY=" + display + "; socket @/tmp/.X11-unix/X" + number + " or /tmp/.X11-unix/X" + number +
+              ": no socket; not used\n",
+          std::string("Wayland:   WAYLAND_DISPLAY is not set; ")})
+        EXPECT_NE(doctor.out.find(line), std::string::npos) << line << doctor.out;
+
+    Options wayland = desktop(s);
+    wayland.env["DISPLAY"] = std::nullopt;
+    wayland.waylandAnswers = true;
+    clitest::Result const onWayland = run({"doctor"}, wayland);
+    EXPECT_NE(onWayland.out.find("session:   Wayland only\n"), std::string::npos) << onWayland.out;
+    EXPECT_NE(onWayland.out.find("display:   yes (WAYLAND_DISPLAY=/"), std::string::npos) << onWayland.out;
+    EXPECT_NE(onWayland.out.find("message  zenity"), std::string::npos) << onWayland.out;
+    clitest::Result const message = run({"message", "T", "M"}, wayland);
+    EXPECT_EQ(message.status, 1) << message.err;  // the stand-in's answer: its status 1
+    std::size_t boxes = 0;
+    for (testkit::Call const &call : s.callsOf("zenity"))
+        if (call.args.empty() || call.args[0] != "--version") ++boxes;
+    EXPECT_EQ(boxes, 1u);
+}
+
 TEST(Cli, DoctorNamesTheProgramOfEachDialog) {
     StandIns s;
     s.add("zenity", {{"3.44.0\n", 0, "", "--version", ""}});

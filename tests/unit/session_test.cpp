@@ -243,10 +243,44 @@ TEST(Sessions, TheWarningNamesWhatTheSessionLacks) {
         StandIns s;
         if (c.zenity) s.add("zenity", {Reply{"3.44.0\n", 0, "", "--version"}});
         auto const out = runScenario(in(c.session, s), [] {
+            messageQuery();  // the backend order looks the programs up
             gvx::ConsoleWarning const w = gvx::consoleWarning();
             return w.title + "|" + w.text;
         });
         EXPECT_EQ(out.value.compare(0, std::strlen(c.title), c.title), 0) << out.value;
         EXPECT_NE(out.value.find(c.text), std::string::npos) << out.value;
+    }
+}
+
+// A compositor may start Xwayland when its X socket is first connected to:
+// where a program that draws on Wayland serves the call, X is never
+// connected to.  A program that needs X does connect.
+TEST(Sessions, WaylandUsedAloneMakesNoXConnection) {
+    struct Case {
+        char const *program;
+        std::vector<Reply> replies;
+        int xConnections;
+    } const cases[] = {
+        {"zenity", {Reply{"3.44.0\n", 0, "", "--version"}, Reply{}}, 0},
+        {"yad", {Reply{}}, 0},
+        {"xmessage", {Reply{}}, 1},
+    };
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.program);
+        StandIns s;
+        s.add(c.program, c.replies).add("xprop", {Reply{"_NET_ACTIVE_WINDOW(WINDOW)\t0x1a00004\n"}});
+        testkit::FakeDisplay const xwayland = testkit::FakeDisplay::x(true);  // counts its connections
+        Scenario sc = in(Session::Xwayland, s, {{"DISPLAY", xwayland.name()}});
+        sc.displayAnswers = false;  // DISPLAY stays on the counting socket
+        runScenario(sc, [] {
+            gulvex_messageBox("T", "M", "ok", "info", 1);
+            gulvex_inputBox("T", "M", "D");
+            return std::string();
+        });
+        int connections = 0;
+        while (xwayland.accept()) ++connections;
+        EXPECT_EQ(connections, c.xConnections);
+        EXPECT_FALSE(s.callsOf(c.program).empty());
+        EXPECT_TRUE(s.callsOf("xprop").empty());
     }
 }

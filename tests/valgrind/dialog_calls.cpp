@@ -3,6 +3,7 @@
 // library starts, watches the library itself.
 //   dialog_calls --count     prints the number of cases
 //   dialog_calls N           runs case N; exit 0 when it gave its result
+#include "support/displays.hpp"
 #include "support/faults.hpp"
 
 #include <cstdio>
@@ -24,6 +25,8 @@ int main(int argc, char **argv) {
         testkit::StandIns s;
         testkit::Environment env = testkit::faultEnvironment(s);
         c.setup(s, env);
+        // The case's DISPLAY answers, as in the scenarios of the fast suite.
+        testkit::AnsweringSession const displays(env, true, false);
         for (auto const &[name, value] : env) {
             if (value) ::setenv(name.c_str(), value->c_str(), 1);
             else ::unsetenv(name.c_str());
