@@ -7,9 +7,10 @@
 // atspi_answer.py (python3-pyatspi), which presses a button or fills a
 // text field by name, whatever the display the window is drawn on.
 // Measured before choosing: on weston's headless backend every program
-// (zenity 3.44 on GTK 3, yad 0.40, kdialog on Qt 5) exposes its buttons and
-// fields by their labels, and a press or a text set there answers it within
-// 0.2-0.5 s; key injection is no way in here, since the headless backend has
+// (zenity 3.44 on GTK 3, zenity 4 on GTK 4, yad 0.40, kdialog on Qt 5 and
+// Qt 6) exposes its buttons and fields by their labels, and a press or a
+// text set there answers it within 0.2-0.5 s (GTK 4 marks no control
+// enabled, which the driver allows for); key injection is no way in here, since the headless backend has
 // no seat to send keys from, and on sway wtype's Return and Tab did not
 // reach GTK 3.  Qt exposes its widgets only with
 // QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 (the session sets it).
