@@ -28,12 +28,16 @@ test_pkgs+=(strace)
 # The desktop's file chooser portal, its GTK and KDE choosers, the document
 # portal's FUSE mount, and the sandbox the portal suite runs a caller in.
 test_pkgs+=(xdg-desktop-portal xdg-desktop-portal-gtk xdg-desktop-portal-kde fuse3 bubblewrap)
+# The real programs under Wayland: weston's headless compositor (and its
+# Xwayland), answered through the accessibility bus.
+test_pkgs+=(weston xwayland at-spi2-core python3-pyatspi)
 # The names that differ between releases: libFuzzer comes with the runtime of
 # the default clang; on Debian 13 kdialog's Qt 6 needs the SVG image plugin
-# for its message icons (only a recommendation there).
+# for its message icons (only a recommendation there); kdialog's Wayland
+# platform is Qt's own package.
 case "$codename" in
-  trixie) test_pkgs+=(libclang-rt-19-dev qt6-svg-plugins) ;;
-  *)      test_pkgs+=(libclang-rt-14-dev) ;;
+  trixie) test_pkgs+=(libclang-rt-19-dev qt6-svg-plugins qt6-wayland) ;;
+  *)      test_pkgs+=(libclang-rt-14-dev qtwayland5) ;;
 esac
 
 # Making and checking the Debian packages: dpkg-shlibdeps, file and readelf

@@ -2,8 +2,8 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -91,7 +91,17 @@ std::string testFileName() {
 
 std::string artifactDir() { return E2E_ARTIFACT_DIR; }
 
-Session::Session(SessionOptions const &options) {
+namespace {
+SessionOptions onDisplay(Display display) {
+    SessionOptions options;
+    options.display = display;
+    return options;
+}
+}  // namespace
+
+Session::Session(Display display) : Session(onDisplay(display)) {}
+
+Session::Session(SessionOptions const &options) : kind_(options.display) {
     char const *tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/e2e-XXXXXX";
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
@@ -105,13 +115,22 @@ Session::Session(SessionOptions const &options) {
     setEnv("PATH", "/usr/bin:/bin:/usr/sbin:/sbin");
     setEnv("HOME", home().c_str());
     setEnv("XDG_RUNTIME_DIR", file("runtime").c_str());
-    setEnv("NO_AT_BRIDGE", "1");
-    setEnv("LANG", "C");
     setEnv("SHELL", "/bin/sh");
     setEnv("TERM", "xterm");
+    setEnv("DISPLAY", nullptr);
+    Display const display = options.display;
+    bool const wayland = display == Display::Wayland || display == Display::Xwayland;
+    // Under X the dialogs are driven by key events, and the accessibility
+    // bridge would only slow them down; under Wayland it is the way in.
+    setEnv("NO_AT_BRIDGE", wayland ? nullptr : "1");
+    // GTK prints the answers in the locale's encoding: C would turn every
+    // letter outside ASCII into '?'.
+    setEnv("LANG", wayland ? "C.UTF-8" : "C");
     for (auto const &[name, value] : options.env) setEnv(name, value.c_str());
-    startX(options.screen);
+    if (display == Display::X) startX(options.screen);
+    if (wayland) startWayland(display == Display::Xwayland);
     startBus(options.activation);
+    if (wayland) startAccessibility();
 }
 
 Session::~Session() {
@@ -179,6 +198,85 @@ std::string Session::startRefusingServer() {
 }
 
 void Session::startBus(bool activation) {
+void Session::startWayland(bool xwayland) {
+    // weston's Xwayland binds its sockets in the system's X socket folder,
+    // and fails without one (no X server has run on the machine yet).
+    if (xwayland) {
+        ::mkdir("/tmp/.X11-unix", 01777);
+        ::chmod("/tmp/.X11-unix", 01777);
+    }
+    // The socket's name is private to the session's runtime folder.
+    // Pixman draws in memory (the default renderer of the headless backend
+    // keeps no picture); --debug lets weston-screenshooter take one.
+    std::vector<std::string> argv{"weston",       "--backend=headless-backend.so", "--use-pixman", "--socket=wayland-1",
+                                  "--idle-time=0", "--width=1280",                 "--height=1024", "--debug"};
+    if (xwayland) argv.push_back("--xwayland");
+    std::string const log = file("weston.log");
+    Process &weston = start({argv, {}, log, log, -1});
+    std::string const socket = file("runtime") + "/wayland-1";
+    bool const ready = waitUntil(
+        [&] {
+            if (!weston.running()) return true;
+            struct stat st{};
+            if (::stat(socket.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) return false;
+            return !xwayland || testkit::readFile(log).find("xserver listening on display :") != std::string::npos;
+        },
+        Millis(15000), Millis(20));
+    if (!ready || !weston.running()) throw std::runtime_error("weston did not start: " + tail(testkit::readFile(log)));
+    setEnv("WAYLAND_DISPLAY", "wayland-1");
+    if (xwayland) {
+        std::string const text = testkit::readFile(log);
+        std::size_t const at = text.find("xserver listening on display :") + std::strlen("xserver listening on display ");
+        xwayland_ = text.substr(at, text.find_first_not_of(":0123456789", at) - at);
+    }
+}
+
+bool Session::xwaylandStarted() const {
+    // weston 10 and weston 14 say it in their own words.
+    std::string const log = testkit::readFile(file("weston.log"));
+    return log.find("Spawned Xwayland server") != std::string::npos ||
+           log.find("launching '/usr/bin/Xwayland'") != std::string::npos;
+}
+
+void Session::startXwayland() {
+    // Qt on X reads the bus's address from the root window, not from the
+    // environment.
+    RunResult const r = run({"xprop", "-display", xwayland_, "-root", "-f", "AT_SPI_BUS", "8s", "-set", "AT_SPI_BUS",
+                             accessibilityBus_},
+                            Millis(10000));
+    if (r.exitCode != 0 || !xwaylandStarted()) throw std::runtime_error("Xwayland did not start: " + r.err);
+}
+
+void Session::startAccessibility() {
+    // The launcher owns org.a11y.Bus on the session bus and starts the
+    // accessibility bus with its registry; GTK finds it there by itself,
+    // Qt only once told to expose its widgets whatever the screen reader.
+    std::string const log = file("atspi.log");
+    Process &launcher = start({{systemProgram("at-spi-bus-launcher").empty() ? "/usr/libexec/at-spi-bus-launcher"
+                                                                              : systemProgram("at-spi-bus-launcher"),
+                                "--launch-immediately"},
+                               {},
+                               log,
+                               log,
+                               -1});
+    bool const owned = waitUntil([&] { return !launcher.running() || hasOwner("org.a11y.Bus"); }, Millis(15000));
+    if (!owned || !launcher.running())
+        throw std::runtime_error("the accessibility bus did not start: " + tail(testkit::readFile(log)));
+    // A program on X looks for the bus on the X server's root window first,
+    // where the launcher (started without DISPLAY) has put nothing: the
+    // address in the environment serves every program alike.
+    RunResult const r = run({"dbus-send", "--session", "--print-reply=literal", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                             "org.a11y.Bus.GetAddress"},
+                            Millis(5000));
+    std::string address = r.out;
+    address.erase(0, address.find_first_not_of(" \n"));
+    address.erase(address.find_last_not_of(" \n") + 1);
+    if (r.exitCode != 0 || address.empty()) throw std::runtime_error("no accessibility bus address: " + r.err);
+    setEnv("AT_SPI_BUS_ADDRESS", address.c_str());
+    accessibilityBus_ = address;
+    setEnv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+}
+
     // DISPLAY is already in the environment: whatever the bus starts
     // inherits it.
     testkit::writeFile(file("bus.conf"), busConfig(file("bus"), activation));
@@ -280,6 +378,19 @@ std::vector<Notification> Session::notifications(std::size_t count, Millis timeo
 std::string Session::screenshot(std::string const &suffix) {
     ::mkdir(artifactDir().c_str(), 0755);
     std::string const path = artifactDir() + "/" + testFileName() + suffix + ".png";
+    if (kind_ == Display::None) return "";
+    if (kind_ != Display::X) {
+        // weston-screenshooter writes wayland-screenshot-<time>.png in its
+        // working folder.
+        std::string const shots = file("shots");
+        run({"rm", "-rf", shots});
+        ::mkdir(shots.c_str(), 0700);
+        RunResult const r = run({"sh", "-c", "cd \"$1\" && weston-screenshooter && mv wayland-screenshot-*.png \"$2\"",
+                                 "sh", shots, path},
+                                Millis(15000));
+        if (r.exitCode != 0) ADD_FAILURE() << "screenshot failed: " << r.err;
+        return path;
+    }
     RunResult const r = run({systemProgram("import"), "-display", display_, "-window", "root", path}, Millis(15000));
     if (r.exitCode != 0) ADD_FAILURE() << "screenshot failed: " << r.err;
     return path;
@@ -287,7 +398,7 @@ std::string Session::screenshot(std::string const &suffix) {
 
 std::string Session::logs() const {
     std::string out;
-    for (char const *log : {"xvfb.log", "bus.log", "dunst.log", "openbox.log"}) {
+    for (char const *log : {"xvfb.log", "weston.log", "atspi.log", "bus.log", "dunst.log", "openbox.log"}) {
         std::string const text = testkit::readFile(file(log));
         if (!text.empty()) out += std::string("--- ") + log + "\n" + tail(text, 800) + "\n";
     }

@@ -1,6 +1,6 @@
-// One test's private desktop: its own Xvfb, a private D-Bus session bus, on
-// demand the dunst notification daemon, and a fresh HOME and
-// XDG_RUNTIME_DIR.  The session writes its variables into the test
+// One test's private desktop: its own Xvfb (or a headless Wayland
+// compositor, or no display at all), a private D-Bus session bus, on demand
+// the dunst notification daemon, and a fresh HOME and XDG_RUNTIME_DIR.  The session writes its variables into the test
 // process's environment (each test case runs in a process of its own), so
 // every helper it starts and every library call sees the same desktop; the
 // destructor ends everything it started and puts the environment back.
@@ -22,8 +22,17 @@ struct Notification {
     std::string message;  // what it draws: its markup (summary and body) as plain text
 };
 
+// What a session shows its windows on.
+enum class Display {
+    X,         // Xvfb; DISPLAY is set
+    Wayland,   // weston's headless backend; WAYLAND_DISPLAY is set, DISPLAY is not
+    Xwayland,  // the same with weston's Xwayland, which starts only when an X client connects
+    None,      // neither
+};
+
 // What a session differs in from the default one.
 struct SessionOptions {
+    Display display = Display::X;
     std::string screen = "1280x1024x24";  // Xvfb's screen
     // The bus starts the services installed on the machine when asked for
     // them (the desktop portal and its choosers), in the session's
@@ -33,9 +42,11 @@ struct SessionOptions {
     std::vector<std::pair<std::string, std::string>> env;
 };
 
+
 class Session {
 public:
     explicit Session(SessionOptions const &options = {});
+    explicit Session(Display display);
     ~Session();
     Session(Session const &) = delete;
     Session &operator=(Session const &) = delete;
@@ -56,6 +67,14 @@ public:
     std::string startRefusingServer();
     std::string const &root() const { return root_; }
     std::string const &display() const { return display_; }
+    // Under Wayland: the display that weston's Xwayland listens on
+    // (Display::Xwayland, "" otherwise), and whether an X client has made
+    // weston start the X server.
+    std::string const &xwaylandDisplay() const { return xwayland_; }
+    bool xwaylandStarted() const;
+    // Connects to weston's Xwayland as the first X client, which starts it,
+    // and tells the X programs where the accessibility bus is.
+    void startXwayland();
     std::string home() const { return root_ + "/home"; }
     // A scratch path inside the session's directory.
     std::string file(std::string const &name) const { return root_ + "/" + name; }
@@ -72,7 +91,11 @@ public:
 private:
     void setEnv(std::string const &name, char const *value);
     void startX(std::string const &screen);
+    void startWayland(bool xwayland);
     void startBus(bool activation);
+    // The accessibility bus of the session, through which a Wayland test
+    // answers the dialogs (see atspi_answer.py).
+    void startAccessibility();
     // Starts a daemon that writes one line on the descriptor whose number
     // its command line is given (Xvfb its display, dbus-daemon its
     // address) and returns that line; `name` and the end of its log tell
@@ -81,7 +104,10 @@ private:
                                 std::string const &log);
 
     std::string root_;
+    Display kind_;
     std::string display_;
+    std::string xwayland_;
+    std::string accessibilityBus_;
     std::vector<std::unique_ptr<Process>> started_;
     std::vector<std::pair<std::string, std::optional<std::string>>> savedEnv_;
 };
