@@ -197,7 +197,6 @@ std::string Session::startRefusingServer() {
                      file("refusing-xvfb.log"));
 }
 
-void Session::startBus(bool activation) {
 void Session::startWayland(bool xwayland) {
     // weston's Xwayland binds its sockets in the system's X socket folder,
     // and fails without one (no X server has run on the machine yet).
@@ -277,6 +276,7 @@ void Session::startAccessibility() {
     setEnv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
 }
 
+void Session::startBus(bool activation) {
     // DISPLAY is already in the environment: whatever the bus starts
     // inherits it.
     testkit::writeFile(file("bus.conf"), busConfig(file("bus"), activation));
