@@ -36,9 +36,18 @@ enum class InputFrom {
     Pipe        // a pipe whose write end the library holds (Child::input)
 };
 
+// The process group a started program runs in.
+enum class ProcessGroup {
+    Caller,  // the caller's (a line that runs on the caller's terminal stays in
+             // its foreground group: in a group of its own, reading the
+             // terminal would stop it with SIGTTIN)
+    Own      // a group of its own, led by the program, which end() ends whole
+};
+
 struct ChildOptions {
     ErrorOutput error = ErrorOutput::Inherited;
     InputFrom input = InputFrom::Inherited;
+    ProcessGroup group = ProcessGroup::Caller;
     // "NAME=value" texts; null for this process's environment.
     char *const *environment = nullptr;
 };
@@ -78,6 +87,13 @@ public:
     // when it never started or was reaped by someone else (a caller that
     // ignores SIGCHLD, or reaps every child in its own handler).
     std::optional<int> wait();
+    // Ends the program and every program it started, then waits for it:
+    // SIGTERM to each, SIGKILL to whatever still runs after a short grace.
+    // In its own group the group is signalled (the group cannot be taken by
+    // another process before the program is reaped); in the caller's group
+    // its descendants are found in /proc before the first signal.  Its wait
+    // status, as wait() gives it.
+    std::optional<int> end();
     // Gives up the program without waiting: it is reaped later by
     // reapEndedPrograms (the probes that need only a first line).
     void release();
@@ -87,6 +103,7 @@ private:
     int error_ = 0;
     int output_ = -1;
     int input_ = -1;
+    bool ownGroup_ = false;
 };
 
 // Reaps, without waiting, the programs released since that have ended.

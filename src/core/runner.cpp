@@ -1,5 +1,6 @@
 #include "core/runner.hpp"
 
+#include "core/cancel.hpp"
 #include "core/interpreters.hpp"
 #include "core/program.hpp"
 #include "gulvex.h"
@@ -40,16 +41,27 @@ long writeWithoutSigpipe(int fd, char const *from, std::size_t size) {
     return n;
 }
 
-ChildOptions shellOptions(bool withInput) {
+ChildOptions shellOptions(bool withInput, ProcessGroup group) {
     ChildOptions options;
     if (withInput) options.input = InputFrom::Pipe;
+    options.group = group;
     return options;
+}
+
+bool readable(int fd) {
+    pollfd one{fd, POLLIN, 0};
+    return ::poll(&one, 1, 0) > 0;
 }
 
 }  // namespace
 
-Pipe::Pipe(std::string const &command, std::optional<std::string_view> input)
-    : child_(Child::shell(searchPathStatements() + command, shellOptions(input.has_value()))) {
+Pipe::Pipe(std::string const &command, std::optional<std::string_view> input, ProcessGroup group, int cancel)
+    : cancel_(cancel) {
+    if (cancel_ >= 0 && readable(cancel_)) {
+        cancelled_ = true;
+        return;
+    }
+    child_ = Child::shell(searchPathStatements() + command, shellOptions(input.has_value(), group));
     if (input && child_.input() >= 0) {
         input_ = *input;
         ::fcntl(child_.input(), F_SETFL, ::fcntl(child_.input(), F_GETFL) | O_NONBLOCK);
@@ -71,11 +83,22 @@ void Pipe::feed() {
 }
 
 std::size_t Pipe::readSome(char *into, std::size_t size) {
-    while (child_.input() >= 0) {
-        pollfd ends[2] = {{child_.output(), POLLIN, 0}, {child_.input(), POLLOUT, 0}};
-        if (::poll(ends, 2, -1) < 0) {
-            if (errno != EINTR) child_.closeInput();
+    // The output, and while they are open the input to feed and the cancel
+    // descriptor.
+    while (child_.input() >= 0 || cancel_ >= 0) {
+        pollfd ends[3] = {{child_.output(), POLLIN, 0}, {child_.input(), POLLOUT, 0}, {cancel_, POLLIN, 0}};
+        if (::poll(ends, 3, -1) < 0) {
+            if (errno != EINTR) {
+                child_.closeInput();
+                cancel_ = -1;
+            }
             continue;
+        }
+        if (ends[2].revents) {
+            cancelled_ = true;
+            cancel_ = -1;
+            child_.end();
+            return 0;
         }
         if (ends[1].revents) feed();
         if (ends[0].revents) break;
@@ -128,13 +151,15 @@ void traceCommand(std::string const &command) {
     }
 }
 
-LastLine runForLastLine(std::string const &command, std::size_t readSize, std::optional<std::string_view> input) {
+LastLine runForLastLine(std::string const &command, std::size_t readSize, std::optional<std::string_view> input,
+                        ProcessGroup group) {
     LastLine result;
     traceCommand(command);
     std::fflush(nullptr);
-    Pipe pipe(command, input);
+    Pipe pipe(command, input, group, cancelDescriptor());
     if (!pipe.started()) {
         result.startError = pipe.startError();
+        result.cancelled = pipe.cancelled();
         return result;
     }
     result.started = true;
@@ -151,6 +176,7 @@ LastLine runForLastLine(std::string const &command, std::size_t readSize, std::o
         result.text = piece;
     }
     pipe.close();
+    result.cancelled = pipe.cancelled();
     if (!result.text.empty() && result.text.back() == '\n') result.text.pop_back();
     result.wholeKept = !overlong;
     if (!overlong && !result.whole.empty() && result.whole.back() == '\n') result.whole.pop_back();
@@ -158,18 +184,22 @@ LastLine runForLastLine(std::string const &command, std::size_t readSize, std::o
     return result;
 }
 
-WholeOutput runForWholeOutput(std::string const &command, char *block, std::size_t size) {
+WholeOutput runForWholeOutput(std::string const &command, char *block, std::size_t size, ProcessGroup group) {
     WholeOutput result;
     block[0] = '\0';
     traceCommand(command);
     std::fflush(nullptr);
-    Pipe pipe(command);
-    if (!pipe.started()) return result;
+    Pipe pipe(command, std::nullopt, group, cancelDescriptor());
+    if (!pipe.started()) {
+        result.cancelled = pipe.cancelled();
+        return result;
+    }
     result.started = true;
     result.length = pipe.read(block, size - 1);
     char extra;
     result.overflow = result.length == size - 1 && pipe.read(&extra, 1) == 1;
     pipe.close();
+    result.cancelled = pipe.cancelled();
     block[result.length] = '\0';
     return result;
 }

@@ -23,9 +23,15 @@ namespace gvx {
 // fills with those bytes while it reads the output, then closes; the bytes
 // must stay valid for the life of the Pipe.  Without, the command reads the
 // caller's standard input.
+//
+// With a `cancel` descriptor, the reads wait on it beside the output: once
+// it is readable the command is ended (Child::end), its program and their
+// children with it, and the output reads as ended.  A command whose cancel
+// descriptor is readable before it starts is never started.
 class Pipe {
 public:
-    explicit Pipe(std::string const &command, std::optional<std::string_view> input = std::nullopt);
+    explicit Pipe(std::string const &command, std::optional<std::string_view> input = std::nullopt,
+                  ProcessGroup group = ProcessGroup::Caller, int cancel = -1);
     ~Pipe();
     Pipe(Pipe const &) = delete;
     Pipe &operator=(Pipe const &) = delete;
@@ -41,6 +47,9 @@ public:
     std::size_t read(char *into, std::size_t n);
     // Waits for the command; returns its wait status, -1 if never started.
     int close();
+    // True when the cancel descriptor ended the command or kept it from
+    // starting.
+    bool cancelled() const { return cancelled_; }
 
 private:
     // Appends what the next read brings to pending_; false at the end.
@@ -54,6 +63,8 @@ private:
     Child child_;
     std::string_view input_;  // not yet written to the command
     std::string pending_;     // read from the pipe, not yet handed out
+    int cancel_ = -1;
+    bool cancelled_ = false;
 };
 
 // Prints "lDialogString: <command>" when gulvex_verbose is set.
@@ -61,6 +72,7 @@ void traceCommand(std::string const &command);
 
 struct LastLine {
     bool started = false;  // the shell could be started
+    bool cancelled = false;  // the call was cancelled: the command was ended or never started
     int startError = 0;    // why not (see Child::startError)
     std::string text;      // the last line printed, its final line feed removed
     bool cut = false;      // that line was longer than one read and is only its tail
@@ -74,20 +86,24 @@ struct LastLine {
 
 // Traces, runs, reads the output in reads of at most readSize-1 bytes (each
 // replacing the one before) until the end, closes.  `input`, when given, is
-// the command's standard input (see Pipe).
+// the command's standard input (see Pipe).  The command runs in `group`
+// and is ended by this thread's cancel descriptor (core/cancel.hpp).
 LastLine runForLastLine(std::string const &command, std::size_t readSize,
-                        std::optional<std::string_view> input = std::nullopt);
+                        std::optional<std::string_view> input = std::nullopt,
+                        ProcessGroup group = ProcessGroup::Caller);
 
 struct WholeOutput {
     bool started = false;   // the shell could be started
     std::size_t length = 0;  // bytes read into the block, which is terminated after them
     bool overflow = false;   // more was printed than the block holds
+    bool cancelled = false;  // as LastLine::cancelled
 };
 
 // Traces, runs and reads everything the command prints into `block`, at
 // most size-1 bytes (size is at least 1), then closes: closing makes a
-// writer that still has more stop.
-WholeOutput runForWholeOutput(std::string const &command, char *block, std::size_t size);
+// writer that still has more stop.  Group and cancel as runForLastLine.
+WholeOutput runForWholeOutput(std::string const &command, char *block, std::size_t size,
+                              ProcessGroup group = ProcessGroup::Caller);
 
 // Traces, runs and closes at once without reading; true when it started.
 bool runWithoutReading(std::string const &command);

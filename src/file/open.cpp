@@ -159,7 +159,8 @@ extern "C" char *gulvex_openFileDialog(char const *aTitle, char const *aDefaultP
         if (row->answerFiles) wipeAnswerFiles();
         // A cut list of paths could end in a different, existing path: an
         // answer longer than the block is refused.
-        WholeOutput const out = runForWholeOutput(row->build(t), block, size);
+        WholeOutput const out = runForWholeOutput(row->build(t), block, size, groupOf(*row));
+        if (row->answerFiles) wipeAnswerFiles();
         if (out.started && !out.overflow)
             answer = openAnswer(std::string(block, out.length), t.multiple && !row->detail.oneFile,
                                 t.multiple && row->detail.linesAreEntries);
