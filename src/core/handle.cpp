@@ -149,14 +149,14 @@ void finish(gulvex_handle *h, Answer answer) {
 
 // In a forked child only the forking thread goes on: a dialog that another
 // thread was running belongs to the parent, which still shows it and gets
-// its answer.  The child's handles get bells of their own (a ring or a
-// cancel here must not reach the parent), and each unfinished one answers
-// at once that it was cancelled here.
+// its answer.  Each unfinished handle answers at once, here, that it was
+// cancelled, on a ready bell of the child's own (a ring of the bell shared
+// with the parent would wake the parent before its answer); a cancel here
+// then has nothing left to end.
 void prepareFork() { ::pthread_mutex_lock(&handlesLock); }
 void parentAfterFork() { ::pthread_mutex_unlock(&handlesLock); }
 void childAfterFork() {
     for (gulvex_handle *h = firstHandle; h; h = h->next) {
-        h->cancel.renew();
         if (h->done) continue;
         h->ready.renew();
         Answer left;

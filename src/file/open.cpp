@@ -160,7 +160,9 @@ extern "C" char *gulvex_openFileDialog(char const *aTitle, char const *aDefaultP
         // A cut list of paths could end in a different, existing path: an
         // answer longer than the block is refused.
         WholeOutput const out = runForWholeOutput(row->build(t), block, size, groupOf(*row));
-        if (row->answerFiles) wipeAnswerFiles();
+        // A cancelled command never reached the end of its line, which
+        // removes the file.
+        if (row->answerFiles && out.cancelled) wipeAnswerFiles();
         if (out.started && !out.overflow)
             answer = openAnswer(std::string(block, out.length), t.multiple && !row->detail.oneFile,
                                 t.multiple && row->detail.linesAreEntries);

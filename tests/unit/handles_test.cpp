@@ -166,6 +166,7 @@ TEST(Handles, CancelEndsTheProgramAndItsChildrenAndWipesTheAnswerFiles) {
         std::function<void(StandIns &)> setup;
         bool onTerminal;   // a curses program on the caller's terminal: it stays in the caller's group
         bool answerFiles;  // its answer goes through the answer files, where it has written a secret
+        bool open = false;  // the open dialog (read whole) rather than the input box (its last line)
     } const cases[] = {
         {"zenity", [&](StandIns &s) {
              s.add("zenity", {Reply{"3.44.0\n", 0, "", "--version", ""}, Reply{"", 0, "", "", orphan + waits}});
@@ -173,6 +174,14 @@ TEST(Handles, CancelEndsTheProgramAndItsChildrenAndWipesTheAnswerFiles) {
         {"Xdialog", [&](StandIns &s) {
              s.add("Xdialog", {Reply{"", 0, "", "", "printf secret >&2; " + orphan + waits}});
          }, false, true},
+        {"dialog in a window", [&](StandIns &s) {
+             // The window's script, run by bash with /dev/tty standing for /dev/null.
+             Reply window;
+             window.script = "while [ $# -gt 0 ] && [ \"$1\" != -e ]; do shift; done; shift 3\n"
+                             "bash -c \"$(printf %s \"$1\" | sed 's#/dev/tty#/dev/null#g')\" </dev/null >/dev/null 2>&1";
+             s.add("xterm", {window}).real("bash");
+             s.add("dialog", {Reply{"", 0, "", "", "printf secret >&2; " + waits}});
+         }, false, true, true},
         {"dialog on the terminal", [&](StandIns &s) {
              s.add("dialog", {Reply{"Version: 1.3-20230209\n", 0, "", "--version"},
                               Reply{"", 0, "", "", "printf secret >&2; " + waits}});
@@ -189,7 +198,8 @@ TEST(Handles, CancelEndsTheProgramAndItsChildrenAndWipesTheAnswerFiles) {
         auto body = [&] {
             gulvex_allowCursesDialogs = 1;
             gvx::consoleWarningShown = 1;
-            gulvex_handle *const h = gulvex_startInputBox("T", "M", "D");
+            gulvex_handle *const h = c.open ? gulvex_startOpenFileDialog("T", "", 0, nullptr, nullptr, 0)
+                                            : gulvex_startInputBox("T", "M", "D");
             std::string r;
             if (!awaitPid(pids + "/program") || !awaitPid(pids + "/child"))
                 return std::string("the stand-in did not start");
@@ -202,7 +212,7 @@ TEST(Handles, CancelEndsTheProgramAndItsChildrenAndWipesTheAnswerFiles) {
             r += "code " + std::to_string(code) + " text " + orNull(text);
             for (char const *name : {"program", "child", "orphan"}) {
                 pid_t const pid = pidIn(pids + "/" + name);
-                if (pid == 0 && std::string(name) == "orphan" && c.onTerminal) continue;
+                if (pid == 0 && std::string(name) == "orphan") continue;  // none in the caller's group
                 bool ended = false;
                 for (int i = 0; i < 200 && !(ended = gone(pid)); ++i) ::usleep(10 * 1000);
                 if (!ended) {
@@ -216,8 +226,8 @@ TEST(Handles, CancelEndsTheProgramAndItsChildrenAndWipesTheAnswerFiles) {
         };
         Outcome const o = c.onTerminal ? runOnTerminal(sc, body, [](Terminal &) {}) : runScenario(sc, body);
         EXPECT_EQ(o.value, "code " + std::to_string(GULVEX_CANCELLED) + " text (null)")
-            << c.name << "\n" << o.describe() << o.output;
-        EXPECT_EQ(s.callsOf(c.onTerminal ? "dialog" : c.name).empty(), false) << c.name;
+            << c.name << (c.open ? " open" : "") << "\n" << o.describe() << o.output;
+        EXPECT_FALSE(s.calls().empty()) << c.name;
     }
 }
 
@@ -271,7 +281,8 @@ TEST(Handles, AForkedChildLeavesTheDialogToItsParent) {
         int status = -1;
         ::waitpid(child, &status, 0);
         std::string r = "child " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + "; ";
-        if (gulvex_handleReady(h)) r += "the parent's handle is ready before the answer; ";
+        if (gulvex_handleReady(h) || readableWithin(gulvex_handleDescriptor(h), 0))
+            r += "the parent's handle is ready before the answer; ";
         openGate(gate);
         r += taken(h);
         gulvex_handleFree(h);
