@@ -256,7 +256,7 @@ GULVEX_API int gulvex_lastError(char const **aoMessage);
  * same name (copied before it returns), starts that same dialog on a thread
  * the library makes for it, and returns at once with a handle.  The dialog
  * waits its turn behind the calls of other threads, as a blocking call
- * does.  The handle's descriptor becomes readable when the answer is
+ * does, and while it is open the calls that come after it wait for it.  The handle's descriptor becomes readable when the answer is
  * ready, for poll, epoll, select, a GLib source or a Qt socket notifier;
  * then gulvex_handleTake gives the answer without waiting.  A query title
  * works as in the blocking calls.  Every handle is freed by

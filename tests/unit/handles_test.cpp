@@ -198,13 +198,16 @@ TEST(Handles, CancelEndsTheProgramAndItsChildrenAndWipesTheAnswerFiles) {
         auto body = [&] {
             gulvex_allowCursesDialogs = 1;
             gvx::consoleWarningShown = 1;
+            // Taken before the dialog starts: its thread owns the folder while it runs.
+            std::string const answerFile = gvx::answerFile();
+            std::string const answerFile0 = gvx::answerFile0();
             gulvex_handle *const h = c.open ? gulvex_startOpenFileDialog("T", "", 0, nullptr, nullptr, 0)
                                             : gulvex_startInputBox("T", "M", "D");
             std::string r;
             if (!awaitPid(pids + "/program") || !awaitPid(pids + "/child"))
                 return std::string("the stand-in did not start");
             // The secret is written before the pids: it stands in the answer file now.
-            if (c.answerFiles && readFile(gvx::answerFile()).empty()) r += "no secret written; ";
+            if (c.answerFiles && readFile(answerFile).empty()) r += "no secret written; ";
             gulvex_handleCancel(h);
             if (!readableWithin(gulvex_handleDescriptor(h), 5000)) r += "not ready after the cancel; ";
             char const *text = nullptr;
@@ -220,7 +223,7 @@ TEST(Handles, CancelEndsTheProgramAndItsChildrenAndWipesTheAnswerFiles) {
                     ::kill(pid, SIGKILL);
                 }
             }
-            if (fileExists(gvx::answerFile()) || fileExists(gvx::answerFile0())) r += "; an answer file is left";
+            if (fileExists(answerFile) || fileExists(answerFile0)) r += "; an answer file is left";
             gulvex_handleFree(h);
             return r;
         };
