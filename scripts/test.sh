@@ -3,8 +3,9 @@
 # with stand-in programs, the suite with the real dialog programs (each test
 # starts its own Xvfb, private D-Bus session bus and notification daemon),
 # the fault cases under valgrind, the fast suite again under
-# AddressSanitizer and UBSan, the threads under ThreadSanitizer, and, as root, the real programs once more in a
-# Debian 13 root (zenity 4, Qt 6 kdialog).
+# AddressSanitizer and UBSan, the threads under ThreadSanitizer, and, as
+# root, the real programs once more in a Debian 13 root (zenity 4, Qt 6
+# kdialog).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh

@@ -74,12 +74,6 @@ GULVEX_ASYNC_JNI(jlong, ntext)(JNIEnv *, jclass, jlong h) {
     return address(answer);
 }
 
-GULVEX_ASYNC_JNI(jlong, nmessage)(JNIEnv *, jclass, jlong h) {
-    char const *message = nullptr;
-    gulvex_handleTake(handle(h), nullptr, nullptr, nullptr, &message);
-    return address(message);
-}
-
 GULVEX_ASYNC_JNI(void, ncancel)(JNIEnv *, jclass, jlong h) { gulvex_handleCancel(handle(h)); }
 
 GULVEX_ASYNC_JNI(void, nfree)(JNIEnv *, jclass, jlong h) { gulvex_handleFree(handle(h)); }
