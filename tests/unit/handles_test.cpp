@@ -275,8 +275,9 @@ TEST(Handles, AForkedChildLeavesTheDialogToItsParent) {
         ::usleep(100 * 1000);
         pid_t const child = ::fork();
         if (child == 0) {
+            // A take here would wait for ever on a dialog that is not this process's.
+            if (!gulvex_handleReady(h) || !readableWithin(gulvex_handleDescriptor(h), 0)) ::_exit(1);
             int status = 0;
-            if (!gulvex_handleReady(h) || !readableWithin(gulvex_handleDescriptor(h), 0)) status |= 1;
             if (gulvex_handleTake(h, nullptr, nullptr, nullptr, nullptr) != GULVEX_CANCELLED) status |= 2;
             gulvex_handleFree(h);
             ::_exit(status);
