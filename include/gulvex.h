@@ -260,8 +260,10 @@ GULVEX_API int gulvex_lastError(char const **aoMessage);
  * ready, for poll, epoll, select, a GLib source or a Qt socket notifier;
  * then gulvex_handleTake gives the answer without waiting.  A query title
  * works as in the blocking calls.  Every handle is freed by
- * gulvex_handleFree, by one thread, once; the handle calls of one handle
- * are not to be made from several threads at once.
+ * gulvex_handleFree, once, when no other call of it is under way; until
+ * then gulvex_handleCancel may come from any thread at any time (while
+ * another thread waits in gulvex_handleTake, say), and the other calls of
+ * one handle come from one thread at a time.
  *
  *   gulvex_handle *h = gulvex_startInputBox("Login", "User name:", "");
  *   struct pollfd p = {gulvex_handleDescriptor(h), POLLIN, 0};
