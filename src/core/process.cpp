@@ -4,17 +4,17 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
-#include <dirent.h>
-#include <fcntl.h>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <ctime>
 #include <unistd.h>
 
 extern char **environ;
