@@ -124,6 +124,7 @@ struct gulvex_handle {
     gvx::Answer answer;  // written once, when done is set
     bool done = false;
     bool cancelled = false;
+    bool leftToParent = false;  // a forked child's copy of a dialog its parent runs
     gulvex_handle *previous = nullptr;
     gulvex_handle *next = nullptr;
 };
@@ -155,13 +156,17 @@ void finish(gulvex_handle *h, Answer answer) {
 // then has nothing left to end.
 void prepareFork() { ::pthread_mutex_lock(&handlesLock); }
 void parentAfterFork() { ::pthread_mutex_unlock(&handlesLock); }
+// Nothing is allocated here (the fork may have come from any thread, the
+// answer folder's watchdog included): the sentence is put in place when the
+// answer is taken.
 void childAfterFork() {
     for (gulvex_handle *h = firstHandle; h; h = h->next) {
         if (h->done) continue;
         h->ready.renew();
-        Answer left;
-        left.error = {ErrorCode::Cancelled, "the dialog was left to the process this one was forked from"};
-        finish(h, std::move(left));
+        h->answer.error.code = ErrorCode::Cancelled;
+        h->leftToParent = true;
+        h->done = true;
+        h->ready.ring();
     }
     ::pthread_mutex_unlock(&handlesLock);
 }
@@ -365,6 +370,8 @@ extern "C" int gulvex_handleTake(gulvex_handle *aHandle, int *aoButton, char con
     }
     awaitAnswer(aHandle);
     Locked const lock;
+    if (aHandle->leftToParent && aHandle->answer.error.message.empty())
+        aHandle->answer.error.message = "the dialog was left to the process this one was forked from";
     Answer const &a = aHandle->answer;
     if (aoButton) *aoButton = a.number;
     if (aoText && a.hasText) *aoText = a.marker ? GULVEX_QUERY_MARKER : a.text.c_str();
