@@ -110,8 +110,7 @@ private:
     }
 };
 
-// Every handle not yet freed, and the state of each, under one lock; a
-// fork takes the lock first, so that a child finds each handle whole.
+// Every handle not yet freed, and the state of each, under one lock.
 pthread_mutex_t handlesLock = PTHREAD_MUTEX_INITIALIZER;
 
 }  // namespace
@@ -142,23 +141,25 @@ struct Locked {
 };
 
 void finish(gulvex_handle *h, Answer answer) {
-    if (h->cancelled) answer = Answer{0, false, false, {}, false, {0, 0, 0}, {ErrorCode::Cancelled, "cancelled"}};
+    if (h->cancelled) answer = Answer{0, false, false, {}, false, {0, 0, 0}, {ErrorCode::Cancelled, "the dialog was cancelled"}};
     h->answer = std::move(answer);
     h->done = true;
     h->ready.ring();
 }
+
+// A fork takes the handles' lock first, so that the child finds every
+// handle whole.
+void prepareFork() { ::pthread_mutex_lock(&handlesLock); }
+void parentAfterFork() { ::pthread_mutex_unlock(&handlesLock); }
 
 // In a forked child only the forking thread goes on: a dialog that another
 // thread was running belongs to the parent, which still shows it and gets
 // its answer.  Each unfinished handle answers at once, here, that it was
 // cancelled, on a ready bell of the child's own (a ring of the bell shared
 // with the parent would wake the parent before its answer); a cancel here
-// then has nothing left to end.
-void prepareFork() { ::pthread_mutex_lock(&handlesLock); }
-void parentAfterFork() { ::pthread_mutex_unlock(&handlesLock); }
-// Nothing is allocated here (the fork may have come from any thread, the
-// answer folder's watchdog included): the sentence is put in place when the
-// answer is taken.
+// then has nothing left to end.  Nothing is allocated (the fork may have
+// come from any thread, the answer folder's watchdog's included): the
+// sentence is put in place when the answer is taken.
 void childAfterFork() {
     for (gulvex_handle *h = firstHandle; h; h = h->next) {
         if (h->done) continue;
