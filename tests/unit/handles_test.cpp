@@ -209,7 +209,12 @@ TEST(Handles, CancelEndsTheProgramAndItsChildrenAndWipesTheAnswerFiles) {
             // The secret is written before the pids: it stands in the answer file now.
             if (c.answerFiles && readFile(answerFile).empty()) r += "no secret written; ";
             gulvex_handleCancel(h);
-            if (!readableWithin(gulvex_handleDescriptor(h), 5000)) r += "not ready after the cancel; ";
+            if (!readableWithin(gulvex_handleDescriptor(h), 5000)) {
+                r += "not ready after the cancel; ";
+                // Ended by hand, so that the take below does not wait for ever.
+                for (char const *name : {"program", "child", "orphan"})
+                    if (pid_t const pid = pidIn(pids + "/" + name); pid > 0) ::kill(pid, SIGKILL);
+            }
             char const *text = nullptr;
             int const code = gulvex_handleTake(h, nullptr, &text, nullptr, nullptr);
             r += "code " + std::to_string(code) + " text " + orNull(text);
