@@ -171,6 +171,10 @@ TEST(Handles, CancelEndsTheProgramAndItsChildrenAndWipesTheAnswerFiles) {
         {"zenity", [&](StandIns &s) {
              s.add("zenity", {Reply{"3.44.0\n", 0, "", "--version", ""}, Reply{"", 0, "", "", orphan + waits}});
          }, false, false},
+        // It and its children ignore SIGTERM: only the SIGKILL after the grace ends them.
+        {"zenity deaf to SIGTERM", [&](StandIns &s) {
+             s.add("zenity", {Reply{"3.44.0\n", 0, "", "--version", ""}, Reply{"", 0, "", "", "trap '' TERM; " + orphan + waits}});
+         }, false, false},
         {"Xdialog", [&](StandIns &s) {
              s.add("Xdialog", {Reply{"", 0, "", "", "printf secret >&2; " + orphan + waits}});
          }, false, true},
