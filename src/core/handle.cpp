@@ -17,6 +17,7 @@
 // thread.
 #include "core/cancel.hpp"
 #include "core/errors.hpp"
+#include "core/process.hpp"
 #include "gulvex.h"
 
 #include <cerrno>
@@ -118,6 +119,7 @@ pthread_mutex_t handlesLock = PTHREAD_MUTEX_INITIALIZER;
 
 struct gulvex_handle {
     std::function<void(gvx::Answer &)> job;  // runs the blocking entry point
+    sigset_t callerMask;                      // the starting thread's, for the dialog's programs
     gvx::Doorbell ready;
     gvx::Doorbell cancel;
     gvx::Answer answer;  // written once, when done is set
@@ -177,6 +179,7 @@ void *runDialog(void *argument) {
     Answer answer;
     {
         CancelScope const scope(h->cancel.reading);
+        ProgramSignalMask const mask(h->callerMask);
         beginCall();
         h->job(answer);
         answer.error = lastError();
@@ -210,11 +213,14 @@ gulvex_handle *start(std::function<void(Answer &)> job) {
         firstHandle = h;
     }
     // The caller's asynchronous signals stay on the caller's threads: the
-    // dialog's thread starts with them blocked.
+    // dialog's thread starts with them blocked, and starts its programs
+    // with the caller's mask (a program would otherwise never see a
+    // SIGTERM, a cancel's included).
     sigset_t all, before;
     ::sigfillset(&all);
     for (int const synchronous : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP}) ::sigdelset(&all, synchronous);
     ::pthread_sigmask(SIG_SETMASK, &all, &before);
+    h->callerMask = before;
     pthread_attr_t attributes;
     ::pthread_attr_init(&attributes);
     ::pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);

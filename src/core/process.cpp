@@ -29,6 +29,8 @@ std::size_t unreapedCount = 0;
 
 std::atomic<unsigned long> shortages{0};
 
+thread_local sigset_t const *programMask = nullptr;
+
 bool isOpen(int fd) { return ::fcntl(fd, F_GETFD) >= 0 || errno != EBADF; }
 
 void closeQuietly(int &fd) {
@@ -103,6 +105,9 @@ std::vector<char *> pointers(std::vector<std::string> const &texts) {
 }
 
 }  // namespace
+
+ProgramSignalMask::ProgramSignalMask(sigset_t const &mask) : before_(programMask) { programMask = &mask; }
+ProgramSignalMask::~ProgramSignalMask() { programMask = before_; }
 
 bool passingShortage(int errorNumber) {
     return errorNumber == EMFILE || errorNumber == ENFILE || errorNumber == EAGAIN || errorNumber == ENOMEM;
@@ -227,13 +232,17 @@ Child Child::start(std::string const &path, std::vector<std::string> const &argv
         pid_t pid = -1;
         posix_spawnattr_t attributes;
         posix_spawnattr_t *attributesUsed = nullptr;
-        if (!failed && options.group == ProcessGroup::Own) {
+        bool const ownGroup = options.group == ProcessGroup::Own;
+        if (!failed && (ownGroup || programMask)) {
             failed = ::posix_spawnattr_init(&attributes);
             if (!failed) {
                 attributesUsed = &attributes;
-                failed = ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+                short const flags = static_cast<short>((ownGroup ? POSIX_SPAWN_SETPGROUP : 0) |
+                                                       (programMask ? POSIX_SPAWN_SETSIGMASK : 0));
+                failed = ::posix_spawnattr_setflags(&attributes, flags);
             }
-            if (!failed) failed = ::posix_spawnattr_setpgroup(&attributes, 0);
+            if (!failed && ownGroup) failed = ::posix_spawnattr_setpgroup(&attributes, 0);
+            if (!failed && programMask) failed = ::posix_spawnattr_setsigmask(&attributes, programMask);
         }
         if (!failed) failed = ::posix_spawn(&pid, path.c_str(), &actions, attributesUsed, args.data(), environment);
         if (failed == ENOEXEC) {

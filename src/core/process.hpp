@@ -16,6 +16,7 @@
 // caller, and a program left running in the background holds none of them.
 #pragma once
 
+#include <csignal>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -50,6 +51,21 @@ struct ChildOptions {
     ProcessGroup group = ProcessGroup::Caller;
     // "NAME=value" texts; null for this process's environment.
     char *const *environment = nullptr;
+};
+
+// The signal mask the programs started on this thread get, for its
+// lifetime: a thread of the library that blocks every asynchronous signal
+// for itself starts its programs with the mask of the thread it stands in
+// for.  Without one a program gets the mask of the thread that starts it.
+class ProgramSignalMask {
+public:
+    explicit ProgramSignalMask(sigset_t const &mask);
+    ~ProgramSignalMask();
+    ProgramSignalMask(ProgramSignalMask const &) = delete;
+    ProgramSignalMask &operator=(ProgramSignalMask const &) = delete;
+
+private:
+    sigset_t const *before_;
 };
 
 // True for a start that failed for want of a passing resource (descriptors,

@@ -303,3 +303,28 @@ TEST(Handles, AForkedChildLeavesTheDialogToItsParent) {
     });
     EXPECT_EQ(o.value, "child 0; code 0 button 0 text t7 rgb 0,0,0") << o.describe();
 }
+
+// The dialog's thread blocks every asynchronous signal for itself, but its
+// programs get the mask of the thread that started the dialog, as the
+// blocking call's programs do: here SIGUSR1 blocked and nothing else.  The
+// mask is read from the command's shell (the stand-in's parent), since a
+// shell clears it for the programs it runs.
+TEST(Handles, ProgramsGetTheStartingThreadsSignalMask) {
+    StandIns s;
+    s.add("zenity", {Reply{"3.44.0\n", 0, "", "--version", ""},
+                     Reply{"", 0, "", "", "/bin/sed -n 's/^SigBlk:\t*//p' /proc/$PPID/status"}});
+    Outcome const o = runScenario(desktop(s), [] {
+        sigset_t one;
+        ::sigemptyset(&one);
+        ::sigaddset(&one, SIGUSR1);
+        ::pthread_sigmask(SIG_SETMASK, &one, nullptr);
+        std::string const blocking = orNull(gulvex_inputBox("T", "M", "x"));
+        gulvex_handle *const h = gulvex_startInputBox("T", "M", "x");
+        char const *text = nullptr;
+        gulvex_handleTake(h, nullptr, &text, nullptr, nullptr);
+        std::string const started = orNull(text);
+        gulvex_handleFree(h);
+        return "blocking " + blocking + ", started " + started;
+    });
+    EXPECT_EQ(o.value, "blocking 0000000000000200, started 0000000000000200") << o.describe();
+}
