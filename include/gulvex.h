@@ -287,6 +287,91 @@ GULVEX_API void gulvex_beep(void);
  * query mode included (GULVEX_OK, or GULVEX_NO_BACKEND). */
 GULVEX_API int gulvex_lastError(char const **aoMessage);
 
+/* ---- Dialogs that do not block: handles ----
+ *
+ * Each gulvex_start* call takes the arguments of the blocking call of the
+ * same name (copied before it returns), starts that same dialog on a thread
+ * the library makes for it, and returns at once with a handle.  The dialog
+ * waits its turn behind the calls of other threads, as a blocking call
+ * does, and while it is open the calls that come after it wait for it.  The handle's descriptor becomes readable when the answer is
+ * ready, for poll, epoll, select, a GLib source or a Qt socket notifier;
+ * then gulvex_handleTake gives the answer without waiting.  A query title
+ * works as in the blocking calls.  Every handle is freed by
+ * gulvex_handleFree, once, when no other call of it is under way; until
+ * then gulvex_handleCancel may come from any thread at any time (while
+ * another thread waits in gulvex_handleTake, say), and the other calls of
+ * one handle come from one thread at a time.
+ *
+ *   gulvex_handle *h = gulvex_startInputBox("Login", "User name:", "");
+ *   struct pollfd p = {gulvex_handleDescriptor(h), POLLIN, 0};
+ *   ... poll(&p, 1, timeout) among the program's own descriptors ...
+ *   char const *name;
+ *   if (gulvex_handleTake(h, NULL, &name, NULL, NULL) == GULVEX_OK) use(name);
+ *   gulvex_handleFree(h);
+ *
+ * A child forked while a handle runs finds the handle ready, its answer
+ * GULVEX_CANCELLED: the dialog goes on in the parent. */
+typedef struct gulvex_handle gulvex_handle;
+
+/* Start the dialog; NULL only when the handle could not be made (no memory,
+ * no descriptor left).  The colour chooser's answer bytes come from
+ * gulvex_handleTake. */
+GULVEX_API gulvex_handle *gulvex_startMessageBox(char const *aTitle, char const *aMessage,
+                                                 char const *aDialogType, char const *aIconType,
+                                                 int aDefaultButton);
+GULVEX_API gulvex_handle *gulvex_startInputBox(char const *aTitle, char const *aMessage,
+                                               char const *aDefaultInput);
+GULVEX_API gulvex_handle *gulvex_startSaveFileDialog(char const *aTitle, char const *aDefaultPathAndFile,
+                                                     int aNumOfFilterPatterns,
+                                                     char const *const *aFilterPatterns,
+                                                     char const *aSingleFilterDescription);
+GULVEX_API gulvex_handle *gulvex_startOpenFileDialog(char const *aTitle, char const *aDefaultPathAndFile,
+                                                     int aNumOfFilterPatterns,
+                                                     char const *const *aFilterPatterns,
+                                                     char const *aSingleFilterDescription,
+                                                     int aAllowMultipleSelects);
+GULVEX_API gulvex_handle *gulvex_startSelectFolderDialog(char const *aTitle, char const *aDefaultPath);
+GULVEX_API gulvex_handle *gulvex_startColorChooser(char const *aTitle, char const *aDefaultHexRGB,
+                                                   unsigned char const aDefaultRGB[3]);
+
+/* The descriptor that becomes readable when the answer is ready, and stays
+ * readable until the handle is freed.  Owned by the handle: the caller
+ * only waits on it, never reads, writes or closes it.  -1 for NULL. */
+GULVEX_API int gulvex_handleDescriptor(gulvex_handle const *aHandle);
+
+/* 1 when the answer is ready (gulvex_handleTake will not wait), else 0;
+ * 1 for NULL.  Never waits. */
+GULVEX_API int gulvex_handleReady(gulvex_handle const *aHandle);
+
+/* Waits until the answer is ready (at once when it is) and gives it.
+ * Returns the GULVEX_* code of the call, which also becomes this thread's
+ * gulvex_lastError.  Each pointer may be NULL:
+ *   aoButton     the message box's answer (1, 2 or 0); 0 for other dialogs
+ *   aoText       the text of an input box, save, open (joined by "|") or
+ *                folder dialog, or the colour's "#rrggbb"; NULL when there
+ *                is none; GULVEX_QUERY_MARKER where the blocking call
+ *                returns it
+ *   aoResultRGB  the colour's three bytes; untouched when there are none
+ *   aoMessage    the sentence of gulvex_lastError ("" for GULVEX_OK)
+ * The texts belong to the handle and stay valid until it is freed; taking
+ * again gives the same answer.  A NULL handle answers
+ * GULVEX_PROGRAM_FAILED. */
+GULVEX_API int gulvex_handleTake(gulvex_handle *aHandle, int *aoButton, char const **aoText,
+                                 unsigned char aoResultRGB[3], char const **aoMessage);
+
+/* Cancels the dialog, without waiting: its program and the programs it
+ * started are ended (SIGTERM, then SIGKILL after a short grace), a console
+ * prompt stops waiting for its line, the answer files are wiped, and the
+ * handle becomes ready with GULVEX_CANCELLED.  A dialog still waiting its
+ * turn never starts.  Nothing changes once the answer is ready, nor for
+ * NULL. */
+GULVEX_API void gulvex_handleCancel(gulvex_handle *aHandle);
+
+/* Cancels the dialog when it still runs, waits for its thread to let go of
+ * the handle (at most the grace above), and frees the handle with its
+ * descriptor and texts.  NULL: nothing. */
+GULVEX_API void gulvex_handleFree(gulvex_handle *aHandle);
+
 /* ---- Entry points for bindings that pass every argument by address.
  *      The text "NULL" stands for a null text.  The answer is copied into
  *      the caller's buffer (which held the default), which must hold the

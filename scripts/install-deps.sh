@@ -17,7 +17,7 @@ if [ -z "$codename" ]; then
 fi
 
 build_pkgs=(cmake g++ make pkg-config libcli11-dev nlohmann-json3-dev)
-test_build_pkgs=(libgtest-dev libgmock-dev nlohmann-json3-dev)
+test_build_pkgs=(libgtest-dev libgmock-dev nlohmann-json3-dev libglib2.0-dev)
 test_pkgs=(xvfb xauth xdotool x11-utils imagemagick zenity yad gxmessage python3-tk
            kdialog plasma-integration dialog whiptail xterm tmux libnotify-bin dunst
            dbus dbus-x11 python3-dbus libnet-dbus-perl sox gfortran default-jdk-headless

@@ -3,8 +3,9 @@
 # with stand-in programs, the suite with the real dialog programs (each test
 # starts its own Xvfb, private D-Bus session bus and notification daemon),
 # the fault cases under valgrind, the fast suite again under
-# AddressSanitizer and UBSan, and, as root, the real programs once more in a
-# Debian 13 root (zenity 4, Qt 6 kdialog).
+# AddressSanitizer and UBSan, the threads under ThreadSanitizer, and, as
+# root, the real programs once more in a Debian 13 root (zenity 4, Qt 6
+# kdialog).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -42,6 +43,14 @@ python3 tests/mutation/run.py --budget "${MUTATION_SECONDS:-300}" ${MUTATION_SEE
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMORLANK_SANITIZE=ON -DMORLANK_BUILD_JAVA=OFF -DBUILD_TESTING=ON
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs" -L unit -LE java
+
+# Calls from many threads, blocking and through handles, and the handles'
+# cancel and fork cases under ThreadSanitizer (about a minute to build and
+# half a minute to run).
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORLANK_SANITIZE_THREAD=ON -DMORLANK_BUILD_JAVA=OFF \
+  -DMORLANK_BUILD_CLI=OFF -DBUILD_TESTING=ON
+cmake --build build-tsan -j"$jobs" --target unit_tests
+ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R '^(Threads|Handles)\.'
 
 # The quote guard, the escaping helpers and the command builders under
 # libFuzzer, checked against a real shell, for a bounded time from the seed

@@ -1,7 +1,10 @@
 #include "core/console.hpp"
 
+#include "core/cancel.hpp"
+
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace gvx {
@@ -37,8 +40,38 @@ Console const &console() {
     return chosen;
 }
 
+namespace {
+
+// True when the stream holds no byte already read from its descriptor: the
+// next getc would read the descriptor.  Where the stream's buffer cannot be
+// looked into, it may hold some, and false is the answer.
+bool bufferEmpty(std::FILE *in) {
+#if defined(__GLIBC__)
+    return in->_IO_read_ptr >= in->_IO_read_end;
+#else
+    (void)in;
+    return false;
+#endif
+}
+
+// Waits until the terminal has a byte or the call is cancelled; false on
+// cancel.
+bool awaitTerminalOrCancel(std::FILE *in) {
+    int const cancel = cancelDescriptor();
+    if (cancel < 0) return true;
+    if (cancelRequested()) return false;
+    if (!bufferEmpty(in)) return true;
+    pollfd ends[2] = {{::fileno(in), POLLIN, 0}, {cancel, POLLIN, 0}};
+    while (::poll(ends, 2, -1) < 0)
+        if (errno != EINTR) return true;
+    return (ends[1].revents & POLLIN) == 0;
+}
+
+}  // namespace
+
 int readByte(std::FILE *in) {
     for (;;) {
+        if (!awaitTerminalOrCancel(in)) return EOF;
         errno = 0;
         int const c = std::getc(in);
         if (c != EOF || !std::ferror(in) || errno != EINTR) return c;

@@ -17,7 +17,9 @@ struct Console {
 
 // The next byte typed, or EOF at the end of the input.  A read that a
 // signal handler of the caller interrupts (one installed without
-// SA_RESTART) is repeated: such a signal is not the user's answer.
+// SA_RESTART) is repeated: such a signal is not the user's answer.  A
+// cancel of this thread's call (core/cancel.hpp) wakes the wait and reads
+// as the end of the input.
 int readByte(std::FILE *in);
 
 // Decided on first use and kept for the process; an empty Console when there

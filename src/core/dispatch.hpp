@@ -160,9 +160,20 @@ bool answerQuery(Row const &row) {
 // readSize-1 bytes.  With `answerFiles`, whatever stands at the answer paths
 // (a link included) is removed first, so that the command creates its own
 // files, and once the answer has been read nothing of it stays behind.
-// `input`, when given, is the command's standard input.
+// `input`, when given, is the command's standard input.  A cancelled call
+// ends the command and wipes the answer files all the same.
 LastLine runCommand(std::string const &command, bool answerFiles, std::size_t readSize,
-                    std::optional<std::string_view> input = std::nullopt);
+                    std::optional<std::string_view> input = std::nullopt,
+                    ProcessGroup group = ProcessGroup::Caller);
+
+// The process group of a row's command: a window's program runs in a group
+// of its own, which a cancel ends whole; a row on the terminal (the curses
+// programs, the prompts in a terminal) stays in the caller's group, the
+// terminal's foreground group it reads from.
+template <class Row>
+ProcessGroup groupOf(Row const &row) {
+    return row.showsWindow ? ProcessGroup::Own : ProcessGroup::Caller;
+}
 
 // Builds and runs the command of a chosen row (a Runs::Command row), and
 // records a failure of its program for gulvex_lastError.
@@ -171,7 +182,7 @@ LastLine runRow(Row const &row, Call const &call, std::size_t readSize) {
     std::optional<std::string> const input = row.input ? row.input(call) : std::nullopt;
     std::optional<std::string_view> view;
     if (input) view = *input;
-    LastLine line = runCommand(row.build(call), row.answerFiles, readSize, view);
+    LastLine line = runCommand(row.build(call), row.answerFiles, readSize, view, groupOf(row));
     recordCommandEnd(row.word, {line.started, line.startError, line.status, line.errorLine}, row.cancels);
     return line;
 }

@@ -4,10 +4,16 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +28,8 @@ pid_t unreaped[kUnreapedCapacity];
 std::size_t unreapedCount = 0;
 
 std::atomic<unsigned long> shortages{0};
+
+thread_local sigset_t const *programMask = nullptr;
 
 bool isOpen(int fd) { return ::fcntl(fd, F_GETFD) >= 0 || errno != EBADF; }
 
@@ -109,17 +117,91 @@ std::vector<char *> pointers(std::vector<std::string> const &texts) {
 
 }  // namespace
 
+ProgramSignalMask::ProgramSignalMask(sigset_t const &mask) : before_(programMask) { programMask = &mask; }
+ProgramSignalMask::~ProgramSignalMask() { programMask = before_; }
+
 bool passingShortage(int errorNumber) {
     return errorNumber == EMFILE || errorNumber == ENFILE || errorNumber == EAGAIN || errorNumber == ENOMEM;
 }
 
 unsigned long passingShortages() { return shortages.load(); }
 
+namespace {
+
+// How long end() lets a program that got SIGTERM clean up before SIGKILL.
+constexpr int kGraceMilliseconds = 300;
+
+// The programs started by `root`, its children's children included, as
+// /proc lists them now (none where there is no /proc).
+std::vector<pid_t> descendantsOf(pid_t root) {
+    std::vector<std::pair<pid_t, pid_t>> parents;  // (pid, its parent)
+    if (DIR *const listing = ::opendir("/proc")) {
+        while (dirent const *entry = ::readdir(listing)) {
+            if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+            char path[300];
+            std::snprintf(path, sizeof path, "/proc/%s/stat", entry->d_name);
+            int const fd = ::open(path, O_RDONLY | O_CLOEXEC);
+            if (fd < 0) continue;
+            char stat[512];
+            ssize_t const n = ::read(fd, stat, sizeof stat - 1);
+            ::close(fd);
+            if (n <= 0) continue;
+            stat[n] = '\0';
+            // "pid (name) state ppid ...": the name may hold anything, so
+            // the fields after it are found from its last parenthesis.
+            char const *const close = std::strrchr(stat, ')');
+            char state = 0;
+            int parent = 0;
+            if (close && std::sscanf(close + 1, " %c %d", &state, &parent) == 2)
+                parents.emplace_back(static_cast<pid_t>(std::atoi(entry->d_name)), static_cast<pid_t>(parent));
+        }
+        ::closedir(listing);
+    }
+    std::vector<pid_t> found;
+    std::vector<pid_t> frontier = {root};
+    while (!frontier.empty()) {
+        pid_t const parent = frontier.back();
+        frontier.pop_back();
+        for (auto const &[pid, ppid] : parents)
+            if (ppid == parent) {
+                found.push_back(pid);
+                frontier.push_back(pid);
+            }
+    }
+    return found;
+}
+
+// Waits up to the grace for `pid` to end, without reaping it; true when it
+// has ended.
+bool endsWithinGrace(pid_t pid) {
+#ifdef SYS_pidfd_open
+    int const fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd >= 0) {
+        pollfd one{fd, POLLIN, 0};
+        int n;
+        while ((n = ::poll(&one, 1, kGraceMilliseconds)) < 0 && errno == EINTR) {}
+        ::close(fd);
+        return n > 0;
+    }
+#endif
+    // Without process descriptors: a look every 10 ms until the grace is over.
+    for (int waited = 0; waited < kGraceMilliseconds; waited += 10) {
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+            return true;
+        timespec const tick{0, 10 * 1000 * 1000};
+        ::nanosleep(&tick, nullptr);
+    }
+    return false;
+}
+
+}  // namespace
+
 Child::~Child() { wait(); }
 
 Child::Child(Child &&other) noexcept
     : pid_(other.pid_), error_(other.error_), output_(other.output_), input_(other.input_), errors_(other.errors_),
-      quiet_(other.quiet_) {
+      quiet_(other.quiet_), ownGroup_(other.ownGroup_) {
     other.pid_ = -1;
     other.output_ = other.input_ = other.errors_ = other.quiet_ = -1;
 }
@@ -133,6 +215,7 @@ Child &Child::operator=(Child &&other) noexcept {
         input_ = other.input_;
         errors_ = other.errors_;
         quiet_ = other.quiet_;
+        ownGroup_ = other.ownGroup_;
         other.pid_ = -1;
         other.output_ = other.input_ = other.errors_ = other.quiet_ = -1;
     }
@@ -167,16 +250,34 @@ Child Child::start(std::string const &path, std::vector<std::string> const &argv
         char *const *const environment = options.environment ? options.environment : environ;
         std::vector<char *> args = pointers(argv);
         pid_t pid = -1;
-        if (!failed) failed = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, args.data(), environment);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_t *attributesUsed = nullptr;
+        bool const ownGroup = options.group == ProcessGroup::Own;
+        if (!failed && (ownGroup || programMask)) {
+            failed = ::posix_spawnattr_init(&attributes);
+            if (!failed) {
+                attributesUsed = &attributes;
+                short const flags = static_cast<short>((ownGroup ? POSIX_SPAWN_SETPGROUP : 0) |
+                                                       (programMask ? POSIX_SPAWN_SETSIGMASK : 0));
+                failed = ::posix_spawnattr_setflags(&attributes, flags);
+            }
+            if (!failed && ownGroup) failed = ::posix_spawnattr_setpgroup(&attributes, 0);
+            if (!failed && programMask) failed = ::posix_spawnattr_setsigmask(&attributes, programMask);
+        }
+        if (!failed) failed = ::posix_spawn(&pid, path.c_str(), &actions, attributesUsed, args.data(), environment);
         if (failed == ENOEXEC) {
             // A script without a "#!" line: the shell would run it itself.
             std::vector<std::string> viaShell = {"sh", path};
             viaShell.insert(viaShell.end(), argv.begin() + (argv.empty() ? 0 : 1), argv.end());
             std::vector<char *> shellArgs = pointers(viaShell);
-            failed = ::posix_spawn(&pid, "/bin/sh", &actions, nullptr, shellArgs.data(), environment);
+            failed = ::posix_spawn(&pid, "/bin/sh", &actions, attributesUsed, shellArgs.data(), environment);
         }
+        if (attributesUsed) ::posix_spawnattr_destroy(attributesUsed);
         ::posix_spawn_file_actions_destroy(&actions);
-        if (!failed) child.pid_ = pid;
+        if (!failed) {
+            child.pid_ = pid;
+            child.ownGroup_ = options.group == ProcessGroup::Own;
+        }
     }
     closeQuietly(out[1]);
     closeQuietly(in[0]);
@@ -226,6 +327,27 @@ std::optional<int> Child::waitLeavingErrors() {
     reapEndedPrograms();
     if (got != was) return std::nullopt;
     return status;
+}
+
+std::optional<int> Child::end() {
+    if (pid_ <= 0) return wait();
+    closeOutput();
+    closeInput();
+    if (ownGroup_) {
+        ::kill(-pid_, SIGTERM);
+        endsWithinGrace(pid_);
+        // The group is led by the program, unreaped until wait(): its number
+        // is still this group's, even when the program itself has ended.
+        ::kill(-pid_, SIGKILL);
+    } else {
+        std::vector<pid_t> const programs = descendantsOf(pid_);
+        ::kill(pid_, SIGTERM);
+        for (pid_t const p : programs) ::kill(p, SIGTERM);
+        bool const ended = endsWithinGrace(pid_);
+        if (!ended) ::kill(pid_, SIGKILL);
+        for (pid_t const p : programs) ::kill(p, SIGKILL);
+    }
+    return wait();
 }
 
 void Child::release() {

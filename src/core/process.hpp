@@ -19,6 +19,7 @@
 // caller, and a program left running in the background holds none of them.
 #pragma once
 
+#include <csignal>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -50,12 +51,36 @@ enum class InputFrom {
     Pipe        // a pipe whose write end the library holds (Child::input)
 };
 
+// The process group a started program runs in.
+enum class ProcessGroup {
+    Caller,  // the caller's (a line that runs on the caller's terminal stays in
+             // its foreground group: in a group of its own, reading the
+             // terminal would stop it with SIGTTIN)
+    Own      // a group of its own, led by the program, which end() ends whole
+};
+
 struct ChildOptions {
     ErrorOutput error = ErrorOutput::Inherited;
     InputFrom input = InputFrom::Inherited;
     QuietErrors quiet = QuietErrors::Closed;
+    ProcessGroup group = ProcessGroup::Caller;
     // "NAME=value" texts; null for this process's environment.
     char *const *environment = nullptr;
+};
+
+// The signal mask the programs started on this thread get, for its
+// lifetime: a thread of the library that blocks every asynchronous signal
+// for itself starts its programs with the mask of the thread it stands in
+// for.  Without one a program gets the mask of the thread that starts it.
+class ProgramSignalMask {
+public:
+    explicit ProgramSignalMask(sigset_t const &mask);
+    ~ProgramSignalMask();
+    ProgramSignalMask(ProgramSignalMask const &) = delete;
+    ProgramSignalMask &operator=(ProgramSignalMask const &) = delete;
+
+private:
+    sigset_t const *before_;
 };
 
 // True for a start that failed for want of a passing resource (descriptors,
@@ -102,6 +127,13 @@ public:
     // when it never started or was reaped by someone else (a caller that
     // ignores SIGCHLD, or reaps every child in its own handler).
     std::optional<int> wait();
+    // Ends the program and every program it started, then waits for it:
+    // SIGTERM to each, SIGKILL to whatever still runs after a short grace.
+    // In its own group the group is signalled (the group cannot be taken by
+    // another process before the program is reaped); in the caller's group
+    // its descendants are found in /proc before the first signal.  Its wait
+    // status, as wait() gives it.
+    std::optional<int> end();
     // Gives up the program without waiting: it is reaped later by
     // reapEndedPrograms (the probes that need only a first line).
     void release();
@@ -113,6 +145,7 @@ private:
     int input_ = -1;
     int errors_ = -1;
     int quiet_ = -1;
+    bool ownGroup_ = false;
 };
 
 // Reaps, without waiting, the programs released since that have ended.

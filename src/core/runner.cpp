@@ -1,5 +1,6 @@
 #include "core/runner.hpp"
 
+#include "core/cancel.hpp"
 #include "core/interpreters.hpp"
 #include "core/program.hpp"
 #include "gulvex.h"
@@ -41,7 +42,7 @@ long writeWithoutSigpipe(int fd, char const *from, std::size_t size) {
     return n;
 }
 
-ChildOptions shellOptions(bool withInput, bool errors) {
+ChildOptions shellOptions(bool withInput, bool errors, ProcessGroup group) {
     ChildOptions options;
     if (withInput) options.input = InputFrom::Pipe;
     options.quiet = QuietErrors::Discarded;
@@ -49,6 +50,7 @@ ChildOptions shellOptions(bool withInput, bool errors) {
         options.error = ErrorOutput::Piped;
         options.quiet = QuietErrors::Piped;
     }
+    options.group = group;
     return options;
 }
 
@@ -65,6 +67,11 @@ int endOf(pid_t pid) {
 #endif
 }
 
+bool readable(int fd) {
+    pollfd one{fd, POLLIN, 0};
+    return ::poll(&one, 1, 0) > 0;
+}
+
 }  // namespace
 
 void ErrorTail::append(char const *from, std::size_t n) {
@@ -79,9 +86,14 @@ void ErrorTail::append(char const *from, std::size_t n) {
     }
 }
 
-Pipe::Pipe(std::string const &command, std::optional<std::string_view> input, bool errors)
-    : child_(Child::shell(searchPathStatements() + command, shellOptions(input.has_value(), errors))),
-      forwardErrors_(errors && standardErrorOpen()) {
+Pipe::Pipe(std::string const &command, std::optional<std::string_view> input, bool errors, ProcessGroup group,
+           int cancel)
+    : forwardErrors_(errors && standardErrorOpen()), cancel_(cancel) {
+    if (cancel_ >= 0 && readable(cancel_)) {
+        cancelled_ = true;
+        return;
+    }
+    child_ = Child::shell(searchPathStatements() + command, shellOptions(input.has_value(), errors, group));
     if (input && child_.input() >= 0) {
         input_ = *input;
         ::fcntl(child_.input(), F_SETFL, ::fcntl(child_.input(), F_GETFL) | O_NONBLOCK);
@@ -142,17 +154,25 @@ void Pipe::drainErrors() {
 
 std::size_t Pipe::readSome(char *into, std::size_t size) {
     // Until the output has something: the input is fed and the error
-    // output taken as they can.
+    // output taken as they can, and the cancel descriptor is watched.
     for (;;) {
         int const in = child_.input(), errors = child_.errors(), quiet = child_.quietErrors();
-        if (in < 0 && errors < 0 && quiet < 0) break;
-        pollfd ends[4] = {{child_.output(), POLLIN, 0}, {in, POLLOUT, 0}, {errors, POLLIN, 0}, {quiet, POLLIN, 0}};
-        if (::poll(ends, 4, -1) < 0) {
+        if (in < 0 && errors < 0 && quiet < 0 && cancel_ < 0) break;
+        pollfd ends[5] = {{child_.output(), POLLIN, 0}, {in, POLLOUT, 0},     {errors, POLLIN, 0},
+                          {quiet, POLLIN, 0},           {cancel_, POLLIN, 0}};
+        if (::poll(ends, 5, -1) < 0) {
             if (errno != EINTR) {
                 child_.closeInput();
                 child_.closeErrors();
+                cancel_ = -1;
             }
             continue;
+        }
+        if (ends[4].revents) {
+            cancelled_ = true;
+            cancel_ = -1;
+            child_.end();
+            return 0;
         }
         if (ends[1].revents) feed();
         if (ends[2].revents) takeErrors(errors, false);
@@ -213,13 +233,15 @@ void traceCommand(std::string const &command) {
     }
 }
 
-LastLine runForLastLine(std::string const &command, std::size_t readSize, std::optional<std::string_view> input) {
+LastLine runForLastLine(std::string const &command, std::size_t readSize, std::optional<std::string_view> input,
+                        ProcessGroup group) {
     LastLine result;
     traceCommand(command);
     std::fflush(nullptr);
-    Pipe pipe(command, input, true);
+    Pipe pipe(command, input, true, group, cancelDescriptor());
     if (!pipe.started()) {
         result.startError = pipe.startError();
+        result.cancelled = pipe.cancelled();
         return result;
     }
     result.started = true;
@@ -237,6 +259,7 @@ LastLine runForLastLine(std::string const &command, std::size_t readSize, std::o
     }
     result.status = pipe.close();
     result.errorLine = pipe.errorLine();
+    result.cancelled = pipe.cancelled();
     if (!result.text.empty() && result.text.back() == '\n') result.text.pop_back();
     result.wholeKept = !overlong;
     if (!overlong && !result.whole.empty() && result.whole.back() == '\n') result.whole.pop_back();
@@ -244,14 +267,15 @@ LastLine runForLastLine(std::string const &command, std::size_t readSize, std::o
     return result;
 }
 
-WholeOutput runForWholeOutput(std::string const &command, char *block, std::size_t size) {
+WholeOutput runForWholeOutput(std::string const &command, char *block, std::size_t size, ProcessGroup group) {
     WholeOutput result;
     block[0] = '\0';
     traceCommand(command);
     std::fflush(nullptr);
-    Pipe pipe(command, std::nullopt, true);
+    Pipe pipe(command, std::nullopt, true, group, cancelDescriptor());
     if (!pipe.started()) {
         result.startError = pipe.startError();
+        result.cancelled = pipe.cancelled();
         return result;
     }
     result.started = true;
@@ -260,6 +284,7 @@ WholeOutput runForWholeOutput(std::string const &command, char *block, std::size
     result.overflow = result.length == size - 1 && pipe.read(&extra, 1) == 1;
     result.status = pipe.close();
     result.errorLine = pipe.errorLine();
+    result.cancelled = pipe.cancelled();
     block[result.length] = '\0';
     return result;
 }

@@ -47,10 +47,15 @@ private:
 // comes on descriptor 4 goes no further, and the last line of either that
 // is not empty is kept (errorLine).  Without, the command writes to this
 // process's standard error and its descriptor 4 is /dev/null.
+//
+// With a `cancel` descriptor, the reads wait on it beside the output: once
+// it is readable the command is ended (Child::end), its program and their
+// children with it, and the output reads as ended.  A command whose cancel
+// descriptor is readable before it starts is never started.
 class Pipe {
 public:
     explicit Pipe(std::string const &command, std::optional<std::string_view> input = std::nullopt,
-                  bool errors = false);
+                  bool errors = false, ProcessGroup group = ProcessGroup::Caller, int cancel = -1);
     ~Pipe();
     Pipe(Pipe const &) = delete;
     Pipe &operator=(Pipe const &) = delete;
@@ -70,6 +75,9 @@ public:
     // The last line that was not empty among what the command wrote to
     // its standard error and descriptor 4 (complete once closed).
     std::string const &errorLine() const { return errorTail_.line(); }
+    // True when the cancel descriptor ended the command or kept it from
+    // starting.
+    bool cancelled() const { return cancelled_; }
 
 private:
     // Appends what the next read brings to pending_; false at the end.
@@ -95,6 +103,8 @@ private:
     ErrorTail errorTail_;
     std::optional<int> status_;
     bool closed_ = false;
+    int cancel_ = -1;
+    bool cancelled_ = false;
 };
 
 // Prints "lDialogString: <command>" when gulvex_verbose is set.
@@ -102,6 +112,7 @@ void traceCommand(std::string const &command);
 
 struct LastLine {
     bool started = false;  // the shell could be started
+    bool cancelled = false;  // the call was cancelled: the command was ended or never started
     int startError = 0;    // why not (see Child::startError)
     std::string text;      // the last line printed, its final line feed removed
     bool cut = false;      // that line was longer than one read and is only its tail
@@ -119,9 +130,11 @@ struct LastLine {
 //
 // Traces, runs, reads the output in reads of at most readSize-1 bytes (each
 // replacing the one before) until the end, closes.  `input`, when given, is
-// the command's standard input (see Pipe).
+// the command's standard input (see Pipe).  The command runs in `group`
+// and is ended by this thread's cancel descriptor (core/cancel.hpp).
 LastLine runForLastLine(std::string const &command, std::size_t readSize,
-                        std::optional<std::string_view> input = std::nullopt);
+                        std::optional<std::string_view> input = std::nullopt,
+                        ProcessGroup group = ProcessGroup::Caller);
 
 struct WholeOutput {
     bool started = false;   // the shell could be started
@@ -130,12 +143,14 @@ struct WholeOutput {
     std::string errorLine;  // see Pipe::errorLine
     std::size_t length = 0;  // bytes read into the block, which is terminated after them
     bool overflow = false;   // more was printed than the block holds
+    bool cancelled = false;  // as LastLine::cancelled
 };
 
 // Traces, runs and reads everything the command prints into `block`, at
 // most size-1 bytes (size is at least 1), then closes: closing makes a
-// writer that still has more stop.
-WholeOutput runForWholeOutput(std::string const &command, char *block, std::size_t size);
+// writer that still has more stop.  Group and cancel as runForLastLine.
+WholeOutput runForWholeOutput(std::string const &command, char *block, std::size_t size,
+                              ProcessGroup group = ProcessGroup::Caller);
 
 // Traces, runs and closes at once without reading; true when it started.
 bool runWithoutReading(std::string const &command);

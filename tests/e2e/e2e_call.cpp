@@ -135,6 +135,17 @@ int main(int argc, char **argv) {
                       (marker == GULVEX_QUERY_MARKER ? "1" : marker ? "text" : "0") + "\n";
         }
         report += "result=" + orNull(gulvex_inputBox(textArg(args[0]), textArg(args[1]), textArg(args[2]))) + "\n";
+    } else if (call == "cancelInputBox" && args.size() == 4) {
+        // cancelInputBox TITLE MESSAGE DEFAULT FILE: the input box through a
+        // handle, cancelled once FILE exists.
+        gulvex_handle *const h = gulvex_startInputBox(textArg(args[0]), textArg(args[1]), textArg(args[2]));
+        while (::access(args[3], F_OK) != 0 && !gulvex_handleReady(h)) ::usleep(20 * 1000);
+        report += std::string("readyBeforeCancel=") + (gulvex_handleReady(h) ? "1" : "0") + "\n";
+        gulvex_handleCancel(h);
+        char const *text = nullptr;
+        report += "result=" + std::to_string(gulvex_handleTake(h, nullptr, &text, nullptr, nullptr)) + "\ntext=" +
+                  orNull(text) + "\n";
+        gulvex_handleFree(h);
     } else if (call == "beep" && args.empty()) {
         gulvex_beep();
         report += "result=done\n";

@@ -4,6 +4,7 @@
 // back as typed, a cancel gives null, and a password is returned without
 // being shown wherever the program can hide it.
 #include "dialogs.hpp"
+#include "gulvex.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -454,6 +455,28 @@ INSTANTIATE_TEST_SUITE_P(
                       XtermCase{"password", "NULL", kPassword, {"Return"}, kPassword, false},
                       XtermCase{"escape", kDefault, "abc", {"Escape", "Return"}, "(null)", true}),
     [](auto const &info) { return info.param.name; });
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// A started input box, cancelled while the real zenity shows it: its window
+// goes, and the handle answers GULVEX_CANCELLED.
+TEST_F(E2eTest, CancelledHandleClosesTheRealWindow) {
+    Programs const programs{"zenity"};
+    std::string const cancelNow = session->file("cancel-now");
+    Call call(*session, {"cancelInputBox", "E2E Cancel", kMessage, kDefault, cancelNow},
+              {{{"PATH", programs.path()}}, {}, false});
+    ASSERT_TRUE(x.waitWindow("E2E Cancel", Millis(20000), [&] { return !call.running(); })) << call.report().describe();
+    testkit::writeFile(cancelNow, "");
+    CallReport const report = call.finish();
+    EXPECT_EQ(report.value("readyBeforeCancel"), "0") << report.describe();
+    EXPECT_EQ(report.value("result"), std::to_string(GULVEX_CANCELLED)) << report.describe();
+    EXPECT_EQ(report.value("text"), "(null)") << report.describe();
+    EXPECT_TRUE(x.waitGone("E2E Cancel")) << "the window is still there";
+}
 
 }  // namespace
 }  // namespace e2e

@@ -72,6 +72,17 @@ std::set<std::string> const kJniNames = {
     "Java_org_vartok_util_gulvex_Brendova_ngulvex_1openFileDialogList",
     "Java_org_vartok_util_gulvex_Brendova_nfreeList",
     "Java_org_vartok_util_gulvex_Brendova_ngulvex_1lastError",
+    "Java_org_vartok_util_gulvex_AsyncDialogs_nstartMessageBox",
+    "Java_org_vartok_util_gulvex_AsyncDialogs_nstartInputBox",
+    "Java_org_vartok_util_gulvex_AsyncDialogs_nstartSaveFileDialog",
+    "Java_org_vartok_util_gulvex_AsyncDialogs_nstartOpenFileDialog",
+    "Java_org_vartok_util_gulvex_AsyncDialogs_nstartSelectFolderDialog",
+    "Java_org_vartok_util_gulvex_AsyncDialogs_nstartColorChooser",
+    "Java_org_vartok_util_gulvex_AsyncDialogs_ntake",
+    "Java_org_vartok_util_gulvex_AsyncDialogs_nbutton",
+    "Java_org_vartok_util_gulvex_AsyncDialogs_ntext",
+    "Java_org_vartok_util_gulvex_AsyncDialogs_ncancel",
+    "Java_org_vartok_util_gulvex_AsyncDialogs_nfree",
 };
 
 }  // namespace
