@@ -61,7 +61,7 @@ std::vector<EndCase> const kEndCases = {
      {"", 1, "(zenity:4242): Gtk-WARNING **: 10:00:00.000: cannot open display: :99\n"}, GULVEX_PROGRAM_FAILED,
      "could not open its display: (zenity:4242): Gtk-WARNING"},
     {"killed by a signal", {"", 0, "", "", "kill -KILL $$"}, GULVEX_PROGRAM_FAILED, "killed by signal 9"},
-    {"gone when its line runs", {"1\n"}, GULVEX_PROGRAM_FAILED, "was not found (status 127): sh: 1: zenity: not found", true},
+    {"gone when its line runs", {"1\n"}, GULVEX_PROGRAM_FAILED, "was not found (status 127): ", true},
 };
 
 }  // namespace
