@@ -956,6 +956,16 @@ void scaleSection(std::string const &self, Scratch const &scratch, Options const
 int main(int argc, char **argv) {
     using namespace bench;
     if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) return childRole(argc, argv);
+    // The dialog lines send the error output they silence to descriptor 4,
+    // which the library gives every line it runs: the lines run by popen
+    // for comparison get it too (/dev/null).
+    if (::fcntl(4, F_GETFD) < 0) {
+        int const null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0 && null != 4) {
+            ::dup2(null, 4);
+            ::close(null);
+        }
+    }
 
     Options options;
     for (int i = 1; i < argc; ++i) {

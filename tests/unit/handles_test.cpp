@@ -12,6 +12,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <functional>
 #include <poll.h>
@@ -308,7 +310,8 @@ TEST(Handles, AForkedChildLeavesTheDialogToItsParent) {
 // programs get the mask of the thread that started the dialog, as the
 // blocking call's programs do: here SIGUSR1 blocked and nothing else.  The
 // mask is read from the command's shell (the stand-in's parent), since a
-// shell clears it for the programs it runs.
+// shell clears it for the programs it runs; SIGCHLD is left out, which some
+// shells (bash) block themselves while they wait for a program.
 TEST(Handles, ProgramsGetTheStartingThreadsSignalMask) {
     StandIns s;
     s.add("zenity", {Reply{"3.44.0\n", 0, "", "--version", ""},
@@ -318,11 +321,18 @@ TEST(Handles, ProgramsGetTheStartingThreadsSignalMask) {
         ::sigemptyset(&one);
         ::sigaddset(&one, SIGUSR1);
         ::pthread_sigmask(SIG_SETMASK, &one, nullptr);
-        std::string const blocking = orNull(gulvex_inputBox("T", "M", "x"));
+        auto const withoutChild = [](char const *mask) {
+            if (!mask) return std::string("(null)");
+            unsigned long long const bits = std::strtoull(mask, nullptr, 16) & ~(1ULL << (SIGCHLD - 1));
+            char shown[17];
+            std::snprintf(shown, sizeof shown, "%016llx", bits);
+            return std::string(shown);
+        };
+        std::string const blocking = withoutChild(gulvex_inputBox("T", "M", "x"));
         gulvex_handle *const h = gulvex_startInputBox("T", "M", "x");
         char const *text = nullptr;
         gulvex_handleTake(h, nullptr, &text, nullptr, nullptr);
-        std::string const started = orNull(text);
+        std::string const started = withoutChild(text);
         gulvex_handleFree(h);
         return "blocking " + blocking + ", started " + started;
     });
