@@ -3,9 +3,11 @@
 # (the C block that calls gulvex_startInputBox), exactly as printed, against
 # the built library.  A stand-in zenity takes a second to answer "Ada": the
 # program must greet Ada and must have gone on ticking meanwhile.
-# Usage: readme_poll_example.sh SOURCE_DIR LIBRARY_DIR C_COMPILER
+# Usage: readme_poll_example.sh SOURCE_DIR LIBRARY_DIR C_COMPILER [C_FLAGS]
+# (C_FLAGS: the sanitizers the library was built with, whose runtime must
+# come first in the program.)
 set -eu
-source_dir=$1 library_dir=$2 cc=$3
+source_dir=$1 library_dir=$2 cc=$3 cflags=${4:-}
 work=$(mktemp -d)
 listener=
 trap '[ -z "$listener" ] || kill "$listener"; rm -rf "$work"' EXIT
@@ -21,7 +23,8 @@ else:
     sys.exit("no C example calling gulvex_startInputBox in the README")
 PY
 
-"$cc" -Wall -Wextra -Werror -o "$work/ask" "$work/ask.c" -I"$source_dir/include" -L"$library_dir" \
+# shellcheck disable=SC2086
+"$cc" $cflags -Wall -Wextra -Werror -o "$work/ask" "$work/ask.c" -I"$source_dir/include" -L"$library_dir" \
   -lvartok_gulvex -Wl,-rpath,"$library_dir"
 
 mkdir "$work/bin"
