@@ -29,7 +29,11 @@ TEST(DisplayFailure, RefusedClientIsAProgramFailure) {
         CallReport const r = call.finish();
         EXPECT_EQ(r.value("lastError"), "3") << c.name << ": " << r.describe();
         EXPECT_NE(r.value("why").find("could not open its display"), std::string::npos) << c.name << ": " << r.describe();
-        EXPECT_NE(r.value("why").find("cannot open display"), std::string::npos) << c.name << ": " << r.describe();
+        // The program's own words: GTK 3 and GTK 4 say it differently.
+        std::string const why = r.value("why");
+        EXPECT_TRUE(why.find("cannot open display") != std::string::npos ||
+                    why.find("Failed to open display") != std::string::npos)
+            << c.name << ": " << r.describe();
     }
 }
 
