@@ -71,10 +71,12 @@ Row const kOrder[] = {
     Row::command("gmessage", Row::when<gmessagePresent>, [](Texts const &t) { return xmessageInput(t, "gmessage"); }),
     Row::command("gdialog", Row::when<gdialogPresent>,
                  [](Texts const &t) { return cursesInputIn(t, CursesProgram::Gdialog); })
-        .viaAnswerFiles(),
+        .viaAnswerFiles()
+        .cancelling(kCursesCancels),
     Row::command("xdialog", Row::when<xdialogPresent>,
                  [](Texts const &t) { return cursesInputIn(t, CursesProgram::Xdialog); })
-        .viaAnswerFiles(),
+        .viaAnswerFiles()
+        .cancelling(kCursesCancels),
     Row::command("python3-tkinter", Row::when<tkinter3Present>,
                  [](Texts const &t) { return python3Input(t, python3Interpreter()); })
         .cancelling(kTkinterCancels),
@@ -84,10 +86,12 @@ Row const kOrder[] = {
     Row::command("dialog", [](Texts const &) { return dialogCommand() != nullptr && terminalAtHand(); },
                  [](Texts const &t) { return cursesInputIn(t, CursesProgram::Dialog); })
         .viaAnswerFiles()
+        .cancelling(kCursesCancels)
         .inTerminal(),
     Row::command("whiptail", [](Texts const &) { return whiptailPresent() && terminalAtHand(); },
                  [](Texts const &t) { return cursesInputIn(t, CursesProgram::Whiptail); })
         .viaAnswerFiles()
+        .cancelling(kCursesCancels)
         .inTerminal(),
     Row::command("basicinput", [](Texts const &) { return !isTerminalRunning() && terminalCommand() != nullptr; },
                  [](Texts const &t) {

@@ -108,17 +108,21 @@ Row const kOrder[] = {
         .cancelling(kXmessageBoxCancels),
     Row::command("gdialog", Row::when<gdialogPresent>,
                  [](Box const &b) { return cursesBox(b, cursesPlace(CursesProgram::Gdialog)); })
-        .viaAnswerFiles(),
+        .viaAnswerFiles()
+        .cancelling(kCursesCancels),
     Row::command("xdialog", Row::when<xdialogPresent>,
                  [](Box const &b) { return cursesBox(b, cursesPlace(CursesProgram::Xdialog)); })
-        .viaAnswerFiles(),
+        .viaAnswerFiles()
+        .cancelling(kCursesCancels),
     Row::command("dialog", [](Box const &) { return dialogCommand() && terminalAtHand(); },
                  [](Box const &b) { return cursesBox(b, cursesPlace(CursesProgram::Dialog)); })
         .viaAnswerFiles()
+        .cancelling(kCursesCancels)
         .inTerminal(),
     Row::command("whiptail", [](Box const &) { return whiptailPresent() && terminalAtHand(); },
                  [](Box const &b) { return cursesBox(b, cursesPlace(CursesProgram::Whiptail)); })
         .viaAnswerFiles()
+        .cancelling(kCursesCancels)
         .inTerminal(),
     Row::command("basicinput", [](Box const &) { return !isTerminalRunning() && terminalCommand(); },
                  [](Box const &b) { return terminalWindowBox(b, terminalCommand(), answerFile()); })

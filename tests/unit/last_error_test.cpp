@@ -258,3 +258,50 @@ TEST(LastError, EachProgramsCancelStatuses) {
         EXPECT_EQ(o.value.substr(0, 2), std::to_string(c.code) + "|") << c.name << ": " << o.value;
     }
 }
+
+// The curses programs and their graphic twins hand their answers over
+// through the answer files; their lines still end with the program's
+// status.  Cancel (1) and Escape (255) are Cancel, a status that is no
+// answer is a failure, and every answer stays what it was.
+TEST(LastError, CursesProgramsDeliverTheirStatus) {
+    struct Program {
+        char const *name;
+        bool onTerminal;
+    } const programs[] = {{"Xdialog", false}, {"gdialog", false}, {"dialog", true}, {"whiptail", true}};
+    struct End {
+        int status;
+        int code;
+        char const *box;    // what the message box gives, then what the input box gives
+        char const *input;
+    } const ends[] = {
+        {0, GULVEX_OK, "1", "typed"},
+        {1, GULVEX_CANCELLED, "0", "(null)"},
+        {255, GULVEX_CANCELLED, "0", "(null)"},
+        {3, GULVEX_PROGRAM_FAILED, "0", "(null)"},
+    };
+    for (Program const &p : programs)
+        for (End const &e : ends) {
+            StandIns s;
+            s.add(p.name, {Reply{"Version: 1.3-20230209\n", 0, "", "--version"}, Reply{"", e.status, "typed\n"}});
+            testkit::Scenario sc = standin_env::desktop(s);
+            auto body = [&] {
+                gulvex_allowCursesDialogs = 1;
+                std::string out = std::to_string(gulvex_messageBox("T", "M", "okcancel", "info", 1));
+                out += " " + record() + " / ";
+                out += testkit::orNull(gulvex_inputBox("T", "M", "D"));
+                return out + " " + record();
+            };
+            testkit::Outcome const o = p.onTerminal ? testkit::runOnTerminal(sc, body, [](testkit::Terminal &) {})
+                                                    : testkit::runScenario(sc, body);
+            std::string const code = std::to_string(e.code) + "|";
+            std::string const expected = std::string(e.box) + " " + code;
+            std::string const where = std::string(p.name) + " status " + std::to_string(e.status) + ": " + o.value;
+            EXPECT_EQ(o.value.substr(0, expected.size()), expected) << where;
+            EXPECT_NE(o.value.find(std::string(" / ") + e.input + " " + code), std::string::npos) << where;
+            if (e.code == GULVEX_PROGRAM_FAILED) {
+                EXPECT_NE(o.value.find(std::string(p.name == std::string("Xdialog") ? "xdialog" : p.name) +
+                                       " ended with status 3, which is no answer"),
+                          std::string::npos) << where;
+            }
+        }
+}
