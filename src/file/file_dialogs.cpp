@@ -65,7 +65,8 @@ FileRow const kOrder[] = {
     FileRow::command("applescript", [](FileTexts const &) { return osascriptPresent() == 1; },
                      [](FileTexts const &t) {
                          return forKind(t.kind, appleSave, appleOpen, appleFolder)(t, isOsxVersionBetter109() == 1);
-                     }),
+                     })
+        .cancelling(kOsascriptCancels),
     FileRow::command("kdialog", FileRow::when<gvx_kdialogPresent>,
                      [](FileTexts const &t) {
                          return onKdialogsDisplay(forKind(t.kind, kdialogSave, kdialogOpen, kdialogFolder)(t, kdialogCanAttach()));

@@ -29,6 +29,7 @@ using Row = Backend<ColorCall, ColorReading>;
 Row const kOrder[] = {
     Row::command("applescript", Row::when<osascriptPresent>,
                  [](ColorCall const &c) { return appleColor(c, isOsxVersionBetter109() != 0); })
+        .cancelling(kOsascriptCancels)
         .with(ColorReading::Decimal),
     Row::command("kdialog", Row::when<gvx_kdialogPresent>,
                  [](ColorCall const &c) { return onKdialogsDisplay(kdialogColor(c, kdialogCanAttach())); })

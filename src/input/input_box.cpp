@@ -51,7 +51,8 @@ std::string cursesInputIn(Texts const &t, CursesProgram program) {
 // warning, and null.
 Row const kOrder[] = {
     Row::command("applescript", Row::when<osascriptPresent>,
-                 [](Texts const &t) { return appleInput(t, isOsxVersionBetter109() != 0); }),
+                 [](Texts const &t) { return appleInput(t, isOsxVersionBetter109() != 0); })
+        .cancelling(kOsascriptCancels),
     Row::command("kdialog", Row::when<gvx_kdialogPresent>,
                  [](Texts const &t) { return onKdialogsDisplay(kdialogInput(t, kdialogCanAttach())); })
         .cancelling(kKdialogCancels),
@@ -67,8 +68,10 @@ Row const kOrder[] = {
     Row::command("yad", Row::when<gvx_yadPresent>, [](Texts const &t) { return yadInput(t, gulvex_silent != 0); })
         .cancelling(kYadCancels),
     Row::command("gxmessage", Row::when<gxmessagePresent>,
-                 [](Texts const &t) { return xmessageInput(t, "gxmessage"); }),
-    Row::command("gmessage", Row::when<gmessagePresent>, [](Texts const &t) { return xmessageInput(t, "gmessage"); }),
+                 [](Texts const &t) { return xmessageInput(t, "gxmessage"); })
+        .cancelling(kXmessageInputCancels),
+    Row::command("gmessage", Row::when<gmessagePresent>, [](Texts const &t) { return xmessageInput(t, "gmessage"); })
+        .cancelling(kXmessageInputCancels),
     Row::command("gdialog", Row::when<gdialogPresent>,
                  [](Texts const &t) { return cursesInputIn(t, CursesProgram::Gdialog); })
         .viaAnswerFiles()

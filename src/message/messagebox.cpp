@@ -74,7 +74,8 @@ using Row = Backend<Box, BoxRowDetail>;
 // never answers yes, so it has no row of its own.
 Row const kOrder[] = {
     Row::command("applescript", Row::when<osascriptPresent>,
-                 [](Box const &b) { return appleScriptBox(b, isOsxVersionBetter109() != 0); }),
+                 [](Box const &b) { return appleScriptBox(b, isOsxVersionBetter109() != 0); })
+        .cancelling(kOsascriptCancels),
     Row::command("kdialog", Row::when<gvx_kdialogPresent>,
                  [](Box const &b) { return onKdialogsDisplay(kdialogBox(b, kdialogCanAttach())); })
         .cancelling(kKdialogCancels),

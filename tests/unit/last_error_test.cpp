@@ -305,3 +305,44 @@ TEST(LastError, CursesProgramsDeliverTheirStatus) {
             }
         }
 }
+
+// The xmessage family's input box and osascript: their lines end with the
+// program's status.  gxmessage's Ok (2) and Cancel (0) are no failure,
+// Escape (1) is Cancel; osascript's "User canceled" is Cancel and any other
+// error of its script a failure.
+TEST(LastError, InputBoxAndScriptFoldsDeliverTheirStatus) {
+    struct Case {
+        char const *name;
+        char const *program;
+        Reply reply;
+        int code;
+    } const cases[] = {
+        {"gxmessage Ok", "gxmessage", {"typed\n", 2}, GULVEX_OK},
+        {"gxmessage Cancel", "gxmessage", {"", 0}, GULVEX_CANCELLED},
+        {"gxmessage Escape", "gxmessage", {"", 1}, GULVEX_CANCELLED},
+        {"gxmessage failed", "gxmessage", {"", 3, "gxmessage: the last words\n"}, GULVEX_PROGRAM_FAILED},
+        {"osascript answer", "osascript", {"1typed\n", 0}, GULVEX_OK},
+        {"osascript User canceled", "osascript", {"", 1, "0:77: execution error: User canceled. (-128)\n"},
+         GULVEX_CANCELLED},
+        {"osascript other error", "osascript",
+         {"", 1, "0:77: execution error: System Events got an error: Connection is invalid. (-609)\n"},
+         GULVEX_PROGRAM_FAILED},
+    };
+    for (Case const &c : cases) {
+        StandIns s;
+        testkit::Scenario sc = standin_env::desktop(s);
+        Reply reply = c.reply;
+        if (std::string(c.program) == "osascript") {
+            sc.env["GVX_TEST_SYSNAME"] = "Darwin";
+            sc.env["OSVER"] = "10.15";
+            reply.script = "[ \"$2\" = 'set osver to system version of (system info)' ] && { echo \"$OSVER\"; exit 0; }";
+        }
+        s.add(c.program, {reply});
+        testkit::Outcome const o = testkit::runScenario(sc, [&] {
+            std::string out = testkit::orNull(gulvex_inputBox("T", "M", "D"));
+            return out + " " + record();
+        });
+        std::string const expected = std::string(c.code == GULVEX_OK ? "typed " : "(null) ") + std::to_string(c.code) + "|";
+        EXPECT_EQ(o.value.substr(0, expected.size()), expected) << c.name << ": " << o.value;
+    }
+}
