@@ -39,7 +39,8 @@ Row const kOrder[] = {
     Row::command("zenity3", [](ColorCall const &) { return zenityClass() != ZenityClass::None; },
                  [](ColorCall const &c) { return zenityColor(c, zenityFacts(ZenityProgram::Zenity)); })
         .with(ColorReading::Zenity)
-        .cancelling(kZenityCancels),
+        .cancelling(kZenityCancels)
+        .named("zenity"),
     Row::command("matedialog", Row::when<gvx_matedialogPresent>,
                  [](ColorCall const &c) { return zenityColor(c, zenityFacts(ZenityProgram::Matedialog)); })
         .with(ColorReading::Zenity)

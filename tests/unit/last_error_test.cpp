@@ -91,6 +91,9 @@ TEST(LastError, EachEndOfTheProgram) {
             std::string const expected = std::string(c.code == GULVEX_OK ? "answer " : "none ") + std::to_string(c.code) + "|";
             EXPECT_EQ(o.value.substr(0, expected.size()), expected) << d.name << ", " << c.name << ": " << o.value;
             EXPECT_NE(o.value.find(c.phrase), std::string::npos) << d.name << ", " << c.name << ": " << o.value;
+            // A failure names the program, whatever word its row answers a query with.
+            if (c.code == GULVEX_PROGRAM_FAILED)
+                EXPECT_EQ(o.value.substr(0, 14), "none 3|zenity ") << d.name << ", " << c.name << ": " << o.value;
         }
 }
 
