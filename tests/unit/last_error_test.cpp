@@ -92,8 +92,9 @@ TEST(LastError, EachEndOfTheProgram) {
             EXPECT_EQ(o.value.substr(0, expected.size()), expected) << d.name << ", " << c.name << ": " << o.value;
             EXPECT_NE(o.value.find(c.phrase), std::string::npos) << d.name << ", " << c.name << ": " << o.value;
             // A failure names the program, whatever word its row answers a query with.
-            if (c.code == GULVEX_PROGRAM_FAILED)
+            if (c.code == GULVEX_PROGRAM_FAILED) {
                 EXPECT_EQ(o.value.substr(0, 14), "none 3|zenity ") << d.name << ", " << c.name << ": " << o.value;
+            }
         }
 }
 
@@ -347,5 +348,68 @@ TEST(LastError, InputBoxAndScriptFoldsDeliverTheirStatus) {
         });
         std::string const expected = std::string(c.code == GULVEX_OK ? "typed " : "(null) ") + std::to_string(c.code) + "|";
         EXPECT_EQ(o.value.substr(0, expected.size()), expected) << c.name << ": " << o.value;
+    }
+}
+
+// No display and no terminal: every dialog says that no program can show
+// it here, and what is missing.
+TEST(LastError, NoBackendForEveryDialog) {
+    struct Case {
+        char const *name;
+        std::function<void()> call;
+    } const cases[] = {
+        {"message box", [] { gulvex_messageBox("T", "M", "okcancel", "info", 1); }},
+        {"ok box", [] { gulvex_messageBox("T", "M", "ok", "info", 1); }},
+        {"input box", [] { gulvex_inputBox("T", "M", "D"); }},
+        {"save", [] { gulvex_saveFileDialog("T", "", 0, nullptr, ""); }},
+        {"open", [] { gulvex_openFileDialog("T", "", 0, nullptr, "", 0); }},
+        {"open list", [] { std::free(gulvex_openFileDialogList("T", "", 0, nullptr, "", 1)); }},
+        {"folder", [] { gulvex_selectFolderDialog("T", ""); }},
+        {"colour", [] { gulvex_colorChooser("T", "#102030", nullptr, nullptr); }},
+        {"notification", [] { gulvex_notifyPopup("T", "M", "info"); }},
+    };
+    for (Case const &c : cases) {
+        StandIns s;
+        testkit::Scenario sc = standin_env::desktop(s);
+        sc.env["DISPLAY"] = std::nullopt;
+        testkit::Outcome const o = testkit::runScenario(sc, [&] {
+            int const null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, 0);
+            ::dup2(null, 1);
+            c.call();
+            return record();
+        });
+        EXPECT_EQ(o.value.substr(0, 46), "2|no program can show this dialog here: no dis") << c.name << ": " << o.value;
+    }
+}
+
+// The beep: a player that ends with a status, or whose last error line is
+// no warning, failed; a warning alone is a sounded beep; without a player
+// and a terminal for the bell there is no backend.
+TEST(LastError, BeepPlayerFailures) {
+    struct Case {
+        char const *name;
+        char const *program;  // the stand-in player ("" for none)
+        Reply reply;
+        char const *expected;  // the start of the record
+    } const cases[] = {
+        {"sounded", "beep", {"", 0}, "0|"},
+        {"sounded with a warning", "play", {"", 0, "play WARN alsa: can't encode 0-bit Unknown or not applicable\n"}, "0|"},
+        {"a status", "beep", {"", 1, "Could not open /dev/tty0 or /dev/vc/0 for writing\n"},
+         "3|beep ended with status 1, which is no answer: Could not open /dev/tty0"},
+        {"an error line with status 0", "play", {"", 0, "play FAIL formats: can't open output file `default'\n"},
+         "3|sox failed: play FAIL formats"},
+        {"killed", "beep", {"", 0, "", "", "kill -KILL $$"}, "3|beep was killed by signal 9"},
+        {"no player and no terminal", "", {}, "2|no sound program is installed"},
+    };
+    for (Case const &c : cases) {
+        StandIns s;
+        if (*c.program) s.add(c.program, {c.reply});
+        if (std::string(c.program) == "play") s.add("sox", {Reply{}});
+        testkit::Outcome const o = testkit::runScenario(standin_env::desktop(s), [&] {
+            gulvex_beep();
+            return record();
+        });
+        EXPECT_EQ(o.value.substr(0, std::strlen(c.expected)), c.expected) << c.name << ": " << o.value;
     }
 }
