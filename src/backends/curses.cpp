@@ -299,7 +299,7 @@ std::string cursesFileSelection(FileKind kind, FileTexts const &t, CursesSelecti
     out += escape(cursesStartPath(kind, t, p));
     switch (p.variant) {
     case CursesVariant::Xdialog: out += "\" 0 60 ) 2>&1 "; break;
-    case CursesVariant::DialogHere: out += "\" 0 60  >/dev/tty) 2>&1 ; clear >/dev/tty"; break;
+    case CursesVariant::DialogHere: out += "\" 0 60  >/dev/tty) 2>&1 ;x=$?; clear >/dev/tty;exit $x"; break;
     case CursesVariant::DialogNewWindow:
         out += "\" 0 60  >/dev/tty) 2>" + p.answerFile + "';cat " + p.answerFile + ";rm " + p.answerFile;
         break;

@@ -67,7 +67,7 @@ struct CursesSelection {
     std::string answerFile;      // carries the choice out of the new window
 };
 CursesSelection cursesSelection();
-// (dialog --title "T" --backtitle "tab: focus | ..." --fselect "./a.txt" 0 60  >/dev/tty) 2>&1 ; clear >/dev/tty
+// (dialog --title "T" --backtitle "tab: focus | ..." --fselect "./a.txt" 0 60  >/dev/tty) 2>&1 ;x=$?; clear >/dev/tty;exit $x
 std::string cursesFileSelection(FileKind kind, FileTexts const &t, CursesSelection const &s);
 
 // ---- the shell prompt in a new terminal window ----

@@ -103,7 +103,8 @@ FileRow const kOrder[] = {
         .cancelling(kTkinterCancels),
     FileRow::command("xdialog", [](FileTexts const &) { return xdialogPresent() == 1; }, cursesFile)
         .viaAnswerFiles()
-        .with(kOneFile),
+        .with(kOneFile)
+        .cancelling(kCursesCancels),
     kPortalAfterPrograms,
     FileRow::command("dialog",
                      [](FileTexts const &) {
@@ -112,7 +113,8 @@ FileRow const kOrder[] = {
                      cursesFile)
         .viaAnswerFiles()
         .inTerminal()
-        .with(kOneFile),
+        .with(kOneFile)
+        .cancelling(kCursesCancels),
 };
 
 // The working directory however long it is; "." when it cannot be had (it

@@ -53,7 +53,8 @@ Row const kOrder[] = {
         .with(ColorReading::Hex)
         .cancelling(kYadCancels),
     Row::command("xdialog", Row::when<xdialogPresent>, [](ColorCall const &c) { return xdialogColor(c); })
-        .with(ColorReading::Decimal),
+        .with(ColorReading::Decimal)
+        .cancelling(kCursesCancels),
     Row::command("python3-tkinter", Row::when<tkinter3Present>,
                  [](ColorCall const &c) { return python3Color(c, python3Interpreter()); })
         .with(ColorReading::Hex)

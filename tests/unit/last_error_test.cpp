@@ -271,28 +271,37 @@ TEST(LastError, CursesProgramsDeliverTheirStatus) {
     struct Program {
         char const *name;
         bool onTerminal;
-    } const programs[] = {{"Xdialog", false}, {"gdialog", false}, {"dialog", true}, {"whiptail", true}};
+        bool files;  // it shows the open dialog too
+    } const programs[] = {{"Xdialog", false, true}, {"gdialog", false, false}, {"dialog", true, true},
+                          {"whiptail", true, false}};
     struct End {
         int status;
         int code;
         char const *box;    // what the message box gives, then what the input box gives
         char const *input;
+        char const *file;   // what the open dialog gives
     } const ends[] = {
-        {0, GULVEX_OK, "1", "typed"},
-        {1, GULVEX_CANCELLED, "0", "(null)"},
-        {255, GULVEX_CANCELLED, "0", "(null)"},
-        {3, GULVEX_PROGRAM_FAILED, "0", "(null)"},
+        {0, GULVEX_OK, "1", "typed", "/etc/hostname"},
+        {1, GULVEX_CANCELLED, "0", "(null)", "(null)"},
+        {255, GULVEX_CANCELLED, "0", "(null)", "(null)"},
+        {3, GULVEX_PROGRAM_FAILED, "0", "(null)", "(null)"},
     };
     for (Program const &p : programs)
         for (End const &e : ends) {
             StandIns s;
-            s.add(p.name, {Reply{"Version: 1.3-20230209\n", 0, "", "--version"}, Reply{"", e.status, "typed\n"}});
+            s.add(p.name, {Reply{"Version: 1.3-20230209\n", 0, "", "--version"},
+                           Reply{"", e.status, "", "",
+                                 "case \"$*\" in *select*) [ " + std::to_string(e.status) +
+                                     " = 0 ] && echo /etc/hostname >&2;; *) echo typed >&2;; esac"}});
             testkit::Scenario sc = standin_env::desktop(s);
             auto body = [&] {
                 gulvex_allowCursesDialogs = 1;
                 std::string out = std::to_string(gulvex_messageBox("T", "M", "okcancel", "info", 1));
                 out += " " + record() + " / ";
                 out += testkit::orNull(gulvex_inputBox("T", "M", "D"));
+                out += " " + record();
+                if (!p.files) return out;
+                out += " / " + testkit::orNull(gulvex_openFileDialog("T", "", 0, nullptr, "", 0));
                 return out + " " + record();
             };
             testkit::Outcome const o = p.onTerminal ? testkit::runOnTerminal(sc, body, [](testkit::Terminal &) {})
@@ -302,6 +311,10 @@ TEST(LastError, CursesProgramsDeliverTheirStatus) {
             std::string const where = std::string(p.name) + " status " + std::to_string(e.status) + ": " + o.value;
             EXPECT_EQ(o.value.substr(0, expected.size()), expected) << where;
             EXPECT_NE(o.value.find(std::string(" / ") + e.input + " " + code), std::string::npos) << where;
+            if (p.files) {
+                EXPECT_EQ(o.value.substr(o.value.rfind(" / ")).rfind(std::string(" / ") + e.file + " " + code, 0), 0u)
+                    << where;
+            }
             if (e.code == GULVEX_PROGRAM_FAILED) {
                 EXPECT_NE(o.value.find(std::string(p.name == std::string("Xdialog") ? "xdialog" : p.name) +
                                        " ended with status 3, which is no answer"),
