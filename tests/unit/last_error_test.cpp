@@ -280,11 +280,12 @@ TEST(LastError, CursesProgramsDeliverTheirStatus) {
         char const *box;    // what the message box gives, then what the input box gives
         char const *input;
         char const *file;   // what the open dialog gives
+        char const *colour; // what the colour chooser gives
     } const ends[] = {
-        {0, GULVEX_OK, "1", "typed", "/etc/hostname"},
-        {1, GULVEX_CANCELLED, "0", "(null)", "(null)"},
-        {255, GULVEX_CANCELLED, "0", "(null)", "(null)"},
-        {3, GULVEX_PROGRAM_FAILED, "0", "(null)", "(null)"},
+        {0, GULVEX_OK, "1", "typed", "/etc/hostname", "#010203"},
+        {1, GULVEX_CANCELLED, "0", "(null)", "(null)", "(null)"},
+        {255, GULVEX_CANCELLED, "0", "(null)", "(null)", "(null)"},
+        {3, GULVEX_PROGRAM_FAILED, "0", "(null)", "(null)", "(null)"},
     };
     for (Program const &p : programs)
         for (End const &e : ends) {
@@ -292,7 +293,8 @@ TEST(LastError, CursesProgramsDeliverTheirStatus) {
             s.add(p.name, {Reply{"Version: 1.3-20230209\n", 0, "", "--version"},
                            Reply{"", e.status, "", "",
                                  "case \"$*\" in *select*) [ " + std::to_string(e.status) +
-                                     " = 0 ] && echo /etc/hostname >&2;; *) echo typed >&2;; esac"}});
+                                     " = 0 ] && echo /etc/hostname >&2;; *colorsel*) [ " + std::to_string(e.status) +
+                                     " = 0 ] && echo 1 2 3 >&2;; *) echo typed >&2;; esac"}});
             testkit::Scenario sc = standin_env::desktop(s);
             auto body = [&] {
                 gulvex_allowCursesDialogs = 1;
@@ -302,6 +304,10 @@ TEST(LastError, CursesProgramsDeliverTheirStatus) {
                 out += " " + record();
                 if (!p.files) return out;
                 out += " / " + testkit::orNull(gulvex_openFileDialog("T", "", 0, nullptr, "", 0));
+                out += " " + record();
+                if (std::string(p.name) != "Xdialog") return out;
+                unsigned char rgb[3] = {};
+                out += " / " + testkit::orNull(gulvex_colorChooser("T", "#102030", nullptr, rgb));
                 return out + " " + record();
             };
             testkit::Outcome const o = p.onTerminal ? testkit::runOnTerminal(sc, body, [](testkit::Terminal &) {})
@@ -312,7 +318,11 @@ TEST(LastError, CursesProgramsDeliverTheirStatus) {
             EXPECT_EQ(o.value.substr(0, expected.size()), expected) << where;
             EXPECT_NE(o.value.find(std::string(" / ") + e.input + " " + code), std::string::npos) << where;
             if (p.files) {
-                EXPECT_EQ(o.value.substr(o.value.rfind(" / ")).rfind(std::string(" / ") + e.file + " " + code, 0), 0u)
+                EXPECT_NE(o.value.find(std::string(" / ") + e.file + " " + code, o.value.find(" / ") + 3),
+                          std::string::npos) << where;
+            }
+            if (std::string(p.name) == "Xdialog") {
+                EXPECT_EQ(o.value.substr(o.value.rfind(" / ")).rfind(std::string(" / ") + e.colour + " " + code, 0), 0u)
                     << where;
             }
             if (e.code == GULVEX_PROGRAM_FAILED) {
