@@ -123,11 +123,12 @@ bool tellsOfFailure(std::string const &errors) {
     return false;
 }
 
-// gulvex_beep tells nothing, and the sound program's exit status stays in
-// the library.  The tool watches the call instead: the trace (the
-// library's standard output) names the command it ran, and the program's
+// The library's record says why a beep was not heard: no sound program
+// and no terminal for its bell, or a player that failed.  The player's
 // error output is held back, so that the script sees one line of the
-// tool's own instead of the player's noise (--verbose shows both).
+// tool's own instead of the player's noise (--verbose shows it, with the
+// command that ran); a line of it that is no warning is a failure too,
+// wherever it stands.
 int beep() {
     int const verbose = gulvex_verbose;
     std::string trace, errors;
@@ -143,16 +144,12 @@ int beep() {
             writeAll(err.original(), errors);
         }
     }
-    std::size_t const traced = trace.rfind("lDialogString: ");
-    std::string const command = traced == std::string::npos ? "" : trace.substr(traced, trace.find('\n', traced) - traced);
-    if (!tellsOfFailure(errors)) return kConfirmed;
-    // Without a sound program the library rings the terminal's bell, the
-    // one command that ends by writing to the terminal.
-    std::string const bell = "> /dev/tty";
-    if (command.size() >= bell.size() && command.compare(command.size() - bell.size(), bell.size(), bell) == 0) {
+    int const code = gulvex_lastError(nullptr);
+    if (code == GULVEX_NO_BACKEND) {
         std::fprintf(stderr, "morlank beep: no sound program, and no terminal for its bell (see morlank doctor)\n");
         return kNoDialog;
     }
+    if (code != GULVEX_PROGRAM_FAILED && !tellsOfFailure(errors)) return kConfirmed;
     std::fprintf(stderr, "morlank beep: the sound program failed (morlank --verbose beep shows its output)\n");
     return kCancelled;
 }

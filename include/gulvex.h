@@ -262,7 +262,11 @@ GULVEX_API char *gulvex_colorChooser(char const *aTitle, char const *aDefaultHex
                                      unsigned char const aDefaultRGB[3],
                                      unsigned char aoResultRGB[3]);
 
-/* Sounds one short beep through the first usable sound program. */
+/* Sounds one short beep through the first usable sound program (without one,
+ * the terminal's bell).  gulvex_lastError tells GULVEX_PROGRAM_FAILED when
+ * the player ended with a status other than 0, was killed or left an error
+ * line that is no warning, and GULVEX_NO_BACKEND when there was neither a
+ * player nor a terminal for the bell. */
 GULVEX_API void gulvex_beep(void);
 
 /* ---- Why the last call failed ---- */

@@ -3,6 +3,7 @@
 // dialog it serves.
 #pragma once
 
+#include "core/outcome.hpp"
 #include "file/texts.hpp"
 #include "input/color.hpp"
 #include "input/input_box.hpp"
@@ -12,6 +13,11 @@
 #include <string>
 
 namespace gvx {
+
+// A script that the user cancelled outside its try block ends osascript
+// with status 1 and "execution error: User canceled. (-128)"; every other
+// error ends it with 1 as well, and is a failure.
+inline constexpr CancelStatuses kOsascriptCancels{-1, -1, -1, "(-128)"};
 
 // osascript  -e 'tell application "System Events"' -e 'Activate' <lines> -e 'end tell'
 // Before macOS 10.9 a script runs inside a tell block that activates the

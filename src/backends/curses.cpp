@@ -144,21 +144,23 @@ std::string cursesBox(Box const &box, CursesPlace const &place) {
     std::string tail;
     if (!curses) {
         if (box.kind != BoxKind::YesNoCancel)
-            return unset + s + "10 60 ) 2>&1;if [ $? = 0 ];then echo 1;else echo 0;fi";
+            return unset + s + "10 60 ) 2>&1;x=$?;if [ $x = 0 ];then echo 1;else echo 0;fi;exit $x";
         return unset + kExclusive + s + "0 60 0 Yes \"\" No \"\") 2>" + file +
-               ";if [ $? = 0 ];then gulvexBool=1;else gulvexBool=0;fi;gulvexRes=$(cat " + file +
-               ");echo $gulvexBool$gulvexRes";
+               ";x=$?;if [ $x = 0 ];then gulvexBool=1;else gulvexBool=0;fi;gulvexRes=$(cat " + file +
+               ");echo $gulvexBool$gulvexRes;exit $x";
     }
     if (box.kind != BoxKind::YesNoCancel) {
-        s += "10 60 >/dev/tty) 2>&1;if [ $? = 0 ];";
-        if (!window) return unset + s + "then echo 1;else echo 0;fi;clear >/dev/tty";
-        s += "then\n\techo 1\nelse\n\techo 0\nfi >" + file;
+        s += "10 60 >/dev/tty) 2>&1;";
+        if (!window) return unset + s + "x=$?;if [ $x = 0 ];then echo 1;else echo 0;fi;clear >/dev/tty;exit $x";
+        s += "if [ $? = 0 ];then\n\techo 1\nelse\n\techo 0\nfi >" + file;
         tail = ";cat " + file + ";rm " + file;
     } else {
-        s += "0 60 0 Yes \"\" No \"\" >/dev/tty ) 2>" + file +
-             ";\t\t\t\tif [ $? = 0 ];then gulvexBool=1;else gulvexBool=0;fi;\t\t\t\tgulvexRes=$(cat " + file +
+        s += "0 60 0 Yes \"\" No \"\" >/dev/tty ) 2>" + file + ";\t\t\t\t";
+        if (!window)
+            return unset + kExclusive + s + "x=$?;if [ $x = 0 ];then gulvexBool=1;else gulvexBool=0;fi;\t\t\t\tgulvexRes=$(cat " +
+                   file + ");echo $gulvexBool$gulvexRes; clear >/dev/tty;exit $x";
+        s += "if [ $? = 0 ];then gulvexBool=1;else gulvexBool=0;fi;\t\t\t\tgulvexRes=$(cat " + file +
              ");echo $gulvexBool$gulvexRes";
-        if (!window) return unset + kExclusive + s + "; clear >/dev/tty";
         s += " >" + place.answerFile0;
         tail = ";cat " + place.answerFile0;
     }
@@ -180,8 +182,11 @@ bool endOfOptionsBeforeMessage(input::Texts const &t, CursesProgram program) {
 // The typed text goes to the error stream, caught in the answer file; the
 // flag and the file's content are then printed as one line with printf, so
 // the shell neither splits, globs nor unescapes the typed text.
-std::string flagAndAnswer(std::string const &file) {
-    return ") 2>" + file + ";\t\tif [ $? = 0 ];then gulvexBool=1;else gulvexBool=0;fi;\t\tgulvexRes=$(cat " + file +
+// With `keepStatus` the program's status is kept in x, for the line to end
+// with (exit $x).
+std::string flagAndAnswer(std::string const &file, bool keepStatus) {
+    return ") 2>" + file + ";\t\t" + (keepStatus ? "x=$?;if [ $x = 0 ]" : "if [ $? = 0 ]") +
+           ";then gulvexBool=1;else gulvexBool=0;fi;\t\tgulvexRes=$(cat " + file +
            ");printf \"%s%s\\n\" \"$gulvexBool\" \"$gulvexRes\"";
 }
 
@@ -218,9 +223,9 @@ std::string cursesInput(input::Texts const &t, CursesPlace const &place) {
         if (place.program == CursesProgram::Dialog && startsWithDash(t.defaultInput)) s += "-- ";
         s += shellQuoted(textFor(place.program, t.defaultInput)) + " ";
     }
-    if (!curses) return unset + kExclusive + s + flagAndAnswer(place.answerFile);
-    s += ">/dev/tty " + flagAndAnswer(place.answerFile);
-    if (!window) return unset + kExclusive + s + "; clear >/dev/tty";
+    if (!curses) return unset + kExclusive + s + flagAndAnswer(place.answerFile, true) + ";exit $x";
+    s += ">/dev/tty " + flagAndAnswer(place.answerFile, !window);
+    if (!window) return unset + kExclusive + s + "; clear >/dev/tty;exit $x";
     return unset + place.terminalPrefix + "'" + shellSq(kExclusive + s + " >" + place.answerFile0) + "';cat " +
            place.answerFile0;
 }
@@ -294,7 +299,7 @@ std::string cursesFileSelection(FileKind kind, FileTexts const &t, CursesSelecti
     out += escape(cursesStartPath(kind, t, p));
     switch (p.variant) {
     case CursesVariant::Xdialog: out += "\" 0 60 ) 2>&1 "; break;
-    case CursesVariant::DialogHere: out += "\" 0 60  >/dev/tty) 2>&1 ; clear >/dev/tty"; break;
+    case CursesVariant::DialogHere: out += "\" 0 60  >/dev/tty) 2>&1 ;x=$?; clear >/dev/tty;exit $x"; break;
     case CursesVariant::DialogNewWindow:
         out += "\" 0 60  >/dev/tty) 2>" + p.answerFile + "';cat " + p.answerFile + ";rm " + p.answerFile;
         break;

@@ -9,11 +9,18 @@
 #include "file/texts.hpp"
 #include "input/color.hpp"
 #include "input/input_box.hpp"
+#include "core/outcome.hpp"
 #include "message/messagebox.hpp"
 
 #include <string>
 
 namespace gvx {
+
+// dialog, whiptail, Xdialog and gdialog exit with 1 for Cancel (and No)
+// and with 255 for Escape or a closed window.  Their lines in this
+// process's terminal or in a graphic window end with the program's status;
+// in a new terminal window the status stays inside it.
+inline constexpr CancelStatuses kCursesCancels{1, 255};
 
 enum class CursesProgram { Gdialog, Xdialog, Dialog, Whiptail };
 
@@ -36,13 +43,13 @@ CursesPlace cursesPlace(CursesProgram program);
 // Every dialog, Xdialog and gdialog line starts with "unset" of the
 // program's own exit-code and option variables (left out below).
 // (dialog --title "Copy" --backtitle "tab: move focus" --defaultno --no-collapse --yesno "Go on?" 10 60 >/dev/tty) 2>&1;
-//   if [ $? = 0 ];then echo 1;else echo 0;fi;clear >/dev/tty
+//   x=$?;if [ $x = 0 ];then echo 1;else echo 0;fi;clear >/dev/tty;exit $x
 std::string cursesBox(Box const &box, CursesPlace const &place);
 
 // ---- input box ----
 // (dialog --title "T" --backtitle "tab: move focus" --inputbox "Name?" 10 60 "Ann" >/dev/tty ) 2>DIR/gulvex.txt;
-//   		if [ $? = 0 ];then gulvexBool=1;else gulvexBool=0;fi;		gulvexRes=$(cat DIR/gulvex.txt);
-//   printf "%s%s\n" "$gulvexBool" "$gulvexRes"; clear >/dev/tty
+//   		x=$?;if [ $x = 0 ];then gulvexBool=1;else gulvexBool=0;fi;		gulvexRes=$(cat DIR/gulvex.txt);
+//   printf "%s%s\n" "$gulvexBool" "$gulvexRes"; clear >/dev/tty;exit $x
 std::string cursesInput(input::Texts const &t, CursesPlace const &place);
 
 // ---- colour chooser (Xdialog) ----
@@ -60,7 +67,7 @@ struct CursesSelection {
     std::string answerFile;      // carries the choice out of the new window
 };
 CursesSelection cursesSelection();
-// (dialog --title "T" --backtitle "tab: focus | ..." --fselect "./a.txt" 0 60  >/dev/tty) 2>&1 ; clear >/dev/tty
+// (dialog --title "T" --backtitle "tab: focus | ..." --fselect "./a.txt" 0 60  >/dev/tty) 2>&1 ;x=$?; clear >/dev/tty;exit $x
 std::string cursesFileSelection(FileKind kind, FileTexts const &t, CursesSelection const &s);
 
 // ---- the shell prompt in a new terminal window ----

@@ -76,7 +76,8 @@ std::string xmessageBox(Box const &box, char const *program) {
 }
 
 // Escape and closing the window make gxmessage exit with 1, so Ok gets the
-// code 2 to tell them apart.  A message beginning with "-" or "+" is handed
+// code 2 to tell them apart; the line ends with 0 for Ok and Cancel and
+// with any other status as it came (kXmessageInputCancels).  A message beginning with "-" or "+" is handed
 // over on standard input (-file -).  Password mode changes nothing: the
 // typed text stays visible.
 std::string xmessageInput(input::Texts const &t, char const *program) {
@@ -87,7 +88,7 @@ std::string xmessageInput(input::Texts const &t, char const *program) {
     c += dashMessage ? std::string("-file -") : shellQuoted(t.message);
     if (!isEmpty(t.title)) c += " -title  " + shellQuoted(t.title) + " ";
     c += " -entrytext " + shellQuoted(t.defaultInput);
-    return c + ");if [ $? = 2 ];then printf \"1%s\\n\" \"$szAnswer\";else printf \"0%s\\n\" \"$szAnswer\";fi";
+    return c + ");x=$?;case $x in 2) printf \"1%s\\n\" \"$szAnswer\";x=0;; *) printf \"0%s\\n\" \"$szAnswer\";; esac;exit $x";
 }
 
 }  // namespace gvx

@@ -16,6 +16,8 @@ namespace gvx {
 // 102), with 100 for Cancel (and a yes/no box's No), and with 1 where
 // gxmessage took Escape or xmessage's window was taken away.
 inline constexpr CancelStatuses kXmessageBoxCancels{1, 100};
+// The input box's line: Escape or a closed window (Ok and Cancel end it with 0).
+inline constexpr CancelStatuses kXmessageInputCancels{1};
 
 // ---- message box ----
 // xmessage -buttons Yes:101,No:100 -default No -center "Go on?" -title  "Copy" ;

@@ -56,6 +56,7 @@ struct Backend {
     using Show = InProcessAnswer (*)(Call const &);
 
     char const *word = "";    // left in gulvex_response by a query
+    char const *program = nullptr;  // the program's name in a failure's message; null: the word
     Usable usable = nullptr;  // asks the probes that select the backend
     Build build = nullptr;    // asks the probes only its command needs, then calls its builder
     Input input = nullptr;    // null: the command reads the caller's standard input
@@ -122,6 +123,13 @@ struct Backend {
         row.cancels = statuses;
         return row;
     }
+    // The program's name where the query word says more (zenity3: a zenity
+    // that has a colour selection).
+    constexpr Backend named(char const *name) const {
+        Backend row = *this;
+        row.program = name;
+        return row;
+    }
     constexpr Backend with(Detail value) const {
         Backend row = *this;
         row.detail = value;
@@ -183,7 +191,7 @@ LastLine runRow(Row const &row, Call const &call, std::size_t readSize) {
     std::optional<std::string_view> view;
     if (input) view = *input;
     LastLine line = runCommand(row.build(call), row.answerFiles, readSize, view, groupOf(row));
-    recordCommandEnd(row.word, {line.started, line.startError, line.status, line.errorLine}, row.cancels);
+    recordCommandEnd(row.program ? row.program : row.word, {line.started, line.startError, line.status, line.errorLine}, row.cancels);
     return line;
 }
 

@@ -59,6 +59,7 @@ bool recordCommandEnd(char const *program, CommandEnd const &end, CancelStatuses
     if (code == 126) return fail(withLine(name + " could not be run (status 126)", end.errorLine));
     if (code > 128 && code < 128 + 65) return fail(name + " was killed by " + signalText(code - 128));
     if (!cancels.known() || cancels.has(code)) return false;
+    if (cancels.cancelPhrase && end.errorLine.find(cancels.cancelPhrase) != std::string::npos) return false;
     return fail(withLine(name + " ended with status " + std::to_string(code) + ", which is no answer", end.errorLine));
 }
 

@@ -14,11 +14,15 @@ namespace gvx {
 // the window).  A row without them tells no status of its program apart
 // (its command line folds them away): only the shell's own statuses and
 // the display failure are read from it.
+// A program that ends Cancel and its failures with one status may say
+// which it was on its error output: `cancelPhrase`, when set, is what the
+// last error line holds for Cancel, and every other end but 0 is a failure.
 struct CancelStatuses {
     int first = -1;
     int second = -1;
     int third = -1;
-    constexpr bool known() const { return first >= 0; }
+    char const *cancelPhrase = nullptr;
+    constexpr bool known() const { return first >= 0 || cancelPhrase != nullptr; }
     constexpr bool has(int status) const { return status == first || status == second || status == third; }
 };
 

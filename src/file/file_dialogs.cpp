@@ -65,7 +65,8 @@ FileRow const kOrder[] = {
     FileRow::command("applescript", [](FileTexts const &) { return osascriptPresent() == 1; },
                      [](FileTexts const &t) {
                          return forKind(t.kind, appleSave, appleOpen, appleFolder)(t, isOsxVersionBetter109() == 1);
-                     }),
+                     })
+        .cancelling(kOsascriptCancels),
     FileRow::command("kdialog", FileRow::when<gvx_kdialogPresent>,
                      [](FileTexts const &t) {
                          return onKdialogsDisplay(forKind(t.kind, kdialogSave, kdialogOpen, kdialogFolder)(t, kdialogCanAttach()));
@@ -102,7 +103,8 @@ FileRow const kOrder[] = {
         .cancelling(kTkinterCancels),
     FileRow::command("xdialog", [](FileTexts const &) { return xdialogPresent() == 1; }, cursesFile)
         .viaAnswerFiles()
-        .with(kOneFile),
+        .with(kOneFile)
+        .cancelling(kCursesCancels),
     kPortalAfterPrograms,
     FileRow::command("dialog",
                      [](FileTexts const &) {
@@ -111,7 +113,8 @@ FileRow const kOrder[] = {
                      cursesFile)
         .viaAnswerFiles()
         .inTerminal()
-        .with(kOneFile),
+        .with(kOneFile)
+        .cancelling(kCursesCancels),
 };
 
 // The working directory however long it is; "." when it cannot be had (it

@@ -29,6 +29,7 @@ using Row = Backend<ColorCall, ColorReading>;
 Row const kOrder[] = {
     Row::command("applescript", Row::when<osascriptPresent>,
                  [](ColorCall const &c) { return appleColor(c, isOsxVersionBetter109() != 0); })
+        .cancelling(kOsascriptCancels)
         .with(ColorReading::Decimal),
     Row::command("kdialog", Row::when<gvx_kdialogPresent>,
                  [](ColorCall const &c) { return onKdialogsDisplay(kdialogColor(c, kdialogCanAttach())); })
@@ -38,7 +39,8 @@ Row const kOrder[] = {
     Row::command("zenity3", [](ColorCall const &) { return zenityClass() != ZenityClass::None; },
                  [](ColorCall const &c) { return zenityColor(c, zenityFacts(ZenityProgram::Zenity)); })
         .with(ColorReading::Zenity)
-        .cancelling(kZenityCancels),
+        .cancelling(kZenityCancels)
+        .named("zenity"),
     Row::command("matedialog", Row::when<gvx_matedialogPresent>,
                  [](ColorCall const &c) { return zenityColor(c, zenityFacts(ZenityProgram::Matedialog)); })
         .with(ColorReading::Zenity)
@@ -51,7 +53,8 @@ Row const kOrder[] = {
         .with(ColorReading::Hex)
         .cancelling(kYadCancels),
     Row::command("xdialog", Row::when<xdialogPresent>, [](ColorCall const &c) { return xdialogColor(c); })
-        .with(ColorReading::Decimal),
+        .with(ColorReading::Decimal)
+        .cancelling(kCursesCancels),
     Row::command("python3-tkinter", Row::when<tkinter3Present>,
                  [](ColorCall const &c) { return python3Color(c, python3Interpreter()); })
         .with(ColorReading::Hex)

@@ -51,7 +51,8 @@ std::string cursesInputIn(Texts const &t, CursesProgram program) {
 // warning, and null.
 Row const kOrder[] = {
     Row::command("applescript", Row::when<osascriptPresent>,
-                 [](Texts const &t) { return appleInput(t, isOsxVersionBetter109() != 0); }),
+                 [](Texts const &t) { return appleInput(t, isOsxVersionBetter109() != 0); })
+        .cancelling(kOsascriptCancels),
     Row::command("kdialog", Row::when<gvx_kdialogPresent>,
                  [](Texts const &t) { return onKdialogsDisplay(kdialogInput(t, kdialogCanAttach())); })
         .cancelling(kKdialogCancels),
@@ -67,14 +68,18 @@ Row const kOrder[] = {
     Row::command("yad", Row::when<gvx_yadPresent>, [](Texts const &t) { return yadInput(t, gulvex_silent != 0); })
         .cancelling(kYadCancels),
     Row::command("gxmessage", Row::when<gxmessagePresent>,
-                 [](Texts const &t) { return xmessageInput(t, "gxmessage"); }),
-    Row::command("gmessage", Row::when<gmessagePresent>, [](Texts const &t) { return xmessageInput(t, "gmessage"); }),
+                 [](Texts const &t) { return xmessageInput(t, "gxmessage"); })
+        .cancelling(kXmessageInputCancels),
+    Row::command("gmessage", Row::when<gmessagePresent>, [](Texts const &t) { return xmessageInput(t, "gmessage"); })
+        .cancelling(kXmessageInputCancels),
     Row::command("gdialog", Row::when<gdialogPresent>,
                  [](Texts const &t) { return cursesInputIn(t, CursesProgram::Gdialog); })
-        .viaAnswerFiles(),
+        .viaAnswerFiles()
+        .cancelling(kCursesCancels),
     Row::command("xdialog", Row::when<xdialogPresent>,
                  [](Texts const &t) { return cursesInputIn(t, CursesProgram::Xdialog); })
-        .viaAnswerFiles(),
+        .viaAnswerFiles()
+        .cancelling(kCursesCancels),
     Row::command("python3-tkinter", Row::when<tkinter3Present>,
                  [](Texts const &t) { return python3Input(t, python3Interpreter()); })
         .cancelling(kTkinterCancels),
@@ -84,10 +89,12 @@ Row const kOrder[] = {
     Row::command("dialog", [](Texts const &) { return dialogCommand() != nullptr && terminalAtHand(); },
                  [](Texts const &t) { return cursesInputIn(t, CursesProgram::Dialog); })
         .viaAnswerFiles()
+        .cancelling(kCursesCancels)
         .inTerminal(),
     Row::command("whiptail", [](Texts const &) { return whiptailPresent() && terminalAtHand(); },
                  [](Texts const &t) { return cursesInputIn(t, CursesProgram::Whiptail); })
         .viaAnswerFiles()
+        .cancelling(kCursesCancels)
         .inTerminal(),
     Row::command("basicinput", [](Texts const &) { return !isTerminalRunning() && terminalCommand() != nullptr; },
                  [](Texts const &t) {

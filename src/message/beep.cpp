@@ -4,6 +4,7 @@
 #include "backends/sound.hpp"
 #include "core/dispatch.hpp"
 #include "core/errors.hpp"
+#include "core/outcome.hpp"
 #include "core/runner.hpp"
 #include "gulvex.h"
 #include "probe/probes.hpp"
@@ -136,20 +137,49 @@ void beepInterruptHandler(int signalNumber) {
 
 }  // namespace gvx
 
+namespace gvx {
+namespace {
+
+// True when the player's last error line is no warning: sox prints
+// "play WARN alsa: ..." and plays, but "play FAIL ..." and the ALSA and
+// PulseAudio errors mean that nothing was heard.
+bool failureLine(std::string const &line) {
+    if (line.find_first_not_of(" \t\r") == std::string::npos) return false;
+    for (char const *word : {"WARN", "Warn", "warn"})
+        if (line.find(word) != std::string::npos) return false;
+    return true;
+}
+
+// A beep has no Cancel: every status but 0 is a failure of its player.
+constexpr CancelStatuses kBeepEnds{0};
+
+// Runs a player's command (or the bell's) and records how it failed.
+void sound(Row const *row) {
+    LastLine const end = runForLastLine(row ? row->build(Beep{}) : terminalBell(), 256);
+    if (!row) {
+        if (!end.started || end.status != 0)
+            recordError(ErrorCode::NoBackend,
+                        "no sound program is installed (pactl, speaker-test, sox, beep, ...), and no terminal for "
+                        "its bell");
+        return;
+    }
+    if (recordCommandEnd(row->word, {end.started, end.startError, end.status, end.errorLine}, kBeepEnds)) return;
+    if (failureLine(end.errorLine)) recordError(ErrorCode::ProgramFailed, std::string(row->word) + " failed: " + end.errorLine);
+}
+
+}  // namespace
+}  // namespace gvx
+
 static void beepCall(void) {
     using namespace gvx;
     Row const *row = firstUsable(kOrder, Beep{});
     // No player: the terminal's bell.
-    if (!row) {
-        runWithoutReading(terminalBell());
-        return;
-    }
-    if (!row->detail.tone) {
-        runWithoutReading(row->build(Beep{}));
+    if (!row || !row->detail.tone) {
+        sound(row);
         return;
     }
     SigintDuringTone sigint;
-    runWithoutReading(row->build(Beep{}));
+    sound(row);
 }
 
 extern "C" void gulvex_beep(void) {

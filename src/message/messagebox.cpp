@@ -74,7 +74,8 @@ using Row = Backend<Box, BoxRowDetail>;
 // never answers yes, so it has no row of its own.
 Row const kOrder[] = {
     Row::command("applescript", Row::when<osascriptPresent>,
-                 [](Box const &b) { return appleScriptBox(b, isOsxVersionBetter109() != 0); }),
+                 [](Box const &b) { return appleScriptBox(b, isOsxVersionBetter109() != 0); })
+        .cancelling(kOsascriptCancels),
     Row::command("kdialog", Row::when<gvx_kdialogPresent>,
                  [](Box const &b) { return onKdialogsDisplay(kdialogBox(b, kdialogCanAttach())); })
         .cancelling(kKdialogCancels),
@@ -108,17 +109,21 @@ Row const kOrder[] = {
         .cancelling(kXmessageBoxCancels),
     Row::command("gdialog", Row::when<gdialogPresent>,
                  [](Box const &b) { return cursesBox(b, cursesPlace(CursesProgram::Gdialog)); })
-        .viaAnswerFiles(),
+        .viaAnswerFiles()
+        .cancelling(kCursesCancels),
     Row::command("xdialog", Row::when<xdialogPresent>,
                  [](Box const &b) { return cursesBox(b, cursesPlace(CursesProgram::Xdialog)); })
-        .viaAnswerFiles(),
+        .viaAnswerFiles()
+        .cancelling(kCursesCancels),
     Row::command("dialog", [](Box const &) { return dialogCommand() && terminalAtHand(); },
                  [](Box const &b) { return cursesBox(b, cursesPlace(CursesProgram::Dialog)); })
         .viaAnswerFiles()
+        .cancelling(kCursesCancels)
         .inTerminal(),
     Row::command("whiptail", [](Box const &) { return whiptailPresent() && terminalAtHand(); },
                  [](Box const &b) { return cursesBox(b, cursesPlace(CursesProgram::Whiptail)); })
         .viaAnswerFiles()
+        .cancelling(kCursesCancels)
         .inTerminal(),
     Row::command("basicinput", [](Box const &) { return !isTerminalRunning() && terminalCommand(); },
                  [](Box const &b) { return terminalWindowBox(b, terminalCommand(), answerFile()); })

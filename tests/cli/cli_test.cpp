@@ -394,6 +394,7 @@ TEST(Cli, BeepTellsAFailedSoundProgram) {
          "morlank beep: the sound program failed"},
         {"sox fails, traced", "play", {"", 2, alsa}, {"--verbose", "beep"}, 1, "morlank beep: the sound program failed"},
         {"no program, no terminal", nullptr, {}, {"beep"}, 69, "morlank beep: no sound program"},
+        {"beep fails without a word", "beep", {"", 1}, {"beep"}, 1, "morlank beep: the sound program failed"},
     };
     for (Case const &c : cases) {
         SCOPED_TRACE(c.what);

@@ -226,6 +226,8 @@ TEST_P(CursesInput, AnswersAsTyped) {
     EXPECT_EQ(r.value("backend"), c.program) << r.screen;
     EXPECT_EQ(r.value("marker"), "0") << r.screen;
     EXPECT_EQ(r.value("result"), c.expected) << r.screen;
+    // Escape (255) and the Cancel button (1) are Cancel, not a failed program.
+    EXPECT_EQ(r.value("lastError"), std::string(c.expected) == "(null)" ? "1" : "0") << r.value("why");
     if (c.password) {
         EXPECT_EQ(typedScreen.find(kPassword), std::string::npos) << typedScreen;
         EXPECT_EQ(r.screen.find(kPassword), std::string::npos) << r.screen;

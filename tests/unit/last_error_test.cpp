@@ -91,6 +91,10 @@ TEST(LastError, EachEndOfTheProgram) {
             std::string const expected = std::string(c.code == GULVEX_OK ? "answer " : "none ") + std::to_string(c.code) + "|";
             EXPECT_EQ(o.value.substr(0, expected.size()), expected) << d.name << ", " << c.name << ": " << o.value;
             EXPECT_NE(o.value.find(c.phrase), std::string::npos) << d.name << ", " << c.name << ": " << o.value;
+            // A failure names the program, whatever word its row answers a query with.
+            if (c.code == GULVEX_PROGRAM_FAILED) {
+                EXPECT_EQ(o.value.substr(0, 14), "none 3|zenity ") << d.name << ", " << c.name << ": " << o.value;
+            }
         }
 }
 
@@ -256,5 +260,179 @@ TEST(LastError, EachProgramsCancelStatuses) {
             return record();
         });
         EXPECT_EQ(o.value.substr(0, 2), std::to_string(c.code) + "|") << c.name << ": " << o.value;
+    }
+}
+
+// The curses programs and their graphic twins hand their answers over
+// through the answer files; their lines still end with the program's
+// status.  Cancel (1) and Escape (255) are Cancel, a status that is no
+// answer is a failure, and every answer stays what it was.
+TEST(LastError, CursesProgramsDeliverTheirStatus) {
+    struct Program {
+        char const *name;
+        bool onTerminal;
+        bool files;  // it shows the open dialog too
+    } const programs[] = {{"Xdialog", false, true}, {"gdialog", false, false}, {"dialog", true, true},
+                          {"whiptail", true, false}};
+    struct End {
+        int status;
+        int code;
+        char const *box;    // what the message box gives, then what the input box gives
+        char const *input;
+        char const *file;   // what the open dialog gives
+        char const *colour; // what the colour chooser gives
+    } const ends[] = {
+        {0, GULVEX_OK, "1", "typed", "/etc/hostname", "#010203"},
+        {1, GULVEX_CANCELLED, "0", "(null)", "(null)", "(null)"},
+        {255, GULVEX_CANCELLED, "0", "(null)", "(null)", "(null)"},
+        {3, GULVEX_PROGRAM_FAILED, "0", "(null)", "(null)", "(null)"},
+    };
+    for (Program const &p : programs)
+        for (End const &e : ends) {
+            StandIns s;
+            s.add(p.name, {Reply{"Version: 1.3-20230209\n", 0, "", "--version"},
+                           Reply{"", e.status, "", "",
+                                 "case \"$*\" in *select*) [ " + std::to_string(e.status) +
+                                     " = 0 ] && echo /etc/hostname >&2;; *colorsel*) [ " + std::to_string(e.status) +
+                                     " = 0 ] && echo 1 2 3 >&2;; *) echo typed >&2;; esac"}});
+            testkit::Scenario sc = standin_env::desktop(s);
+            auto body = [&] {
+                gulvex_allowCursesDialogs = 1;
+                std::string out = std::to_string(gulvex_messageBox("T", "M", "okcancel", "info", 1));
+                out += " " + record() + " / ";
+                out += testkit::orNull(gulvex_inputBox("T", "M", "D"));
+                out += " " + record();
+                if (!p.files) return out;
+                out += " / " + testkit::orNull(gulvex_openFileDialog("T", "", 0, nullptr, "", 0));
+                out += " " + record();
+                if (std::string(p.name) != "Xdialog") return out;
+                unsigned char rgb[3] = {};
+                out += " / " + testkit::orNull(gulvex_colorChooser("T", "#102030", nullptr, rgb));
+                return out + " " + record();
+            };
+            testkit::Outcome const o = p.onTerminal ? testkit::runOnTerminal(sc, body, [](testkit::Terminal &) {})
+                                                    : testkit::runScenario(sc, body);
+            std::string const code = std::to_string(e.code) + "|";
+            std::string const expected = std::string(e.box) + " " + code;
+            std::string const where = std::string(p.name) + " status " + std::to_string(e.status) + ": " + o.value;
+            EXPECT_EQ(o.value.substr(0, expected.size()), expected) << where;
+            EXPECT_NE(o.value.find(std::string(" / ") + e.input + " " + code), std::string::npos) << where;
+            if (p.files) {
+                EXPECT_NE(o.value.find(std::string(" / ") + e.file + " " + code, o.value.find(" / ") + 3),
+                          std::string::npos) << where;
+            }
+            if (std::string(p.name) == "Xdialog") {
+                EXPECT_EQ(o.value.substr(o.value.rfind(" / ")).rfind(std::string(" / ") + e.colour + " " + code, 0), 0u)
+                    << where;
+            }
+            if (e.code == GULVEX_PROGRAM_FAILED) {
+                EXPECT_NE(o.value.find(std::string(p.name == std::string("Xdialog") ? "xdialog" : p.name) +
+                                       " ended with status 3, which is no answer"),
+                          std::string::npos) << where;
+            }
+        }
+}
+
+// The xmessage family's input box and osascript: their lines end with the
+// program's status.  gxmessage's Ok (2) and Cancel (0) are no failure,
+// Escape (1) is Cancel; osascript's "User canceled" is Cancel and any other
+// error of its script a failure.
+TEST(LastError, InputBoxAndScriptFoldsDeliverTheirStatus) {
+    struct Case {
+        char const *name;
+        char const *program;
+        Reply reply;
+        int code;
+    } const cases[] = {
+        {"gxmessage Ok", "gxmessage", {"typed\n", 2}, GULVEX_OK},
+        {"gxmessage Cancel", "gxmessage", {"", 0}, GULVEX_CANCELLED},
+        {"gxmessage Escape", "gxmessage", {"", 1}, GULVEX_CANCELLED},
+        {"gxmessage failed", "gxmessage", {"", 3, "gxmessage: the last words\n"}, GULVEX_PROGRAM_FAILED},
+        {"osascript answer", "osascript", {"1typed\n", 0}, GULVEX_OK},
+        {"osascript User canceled", "osascript", {"", 1, "0:77: execution error: User canceled. (-128)\n"},
+         GULVEX_CANCELLED},
+        {"osascript other error", "osascript",
+         {"", 1, "0:77: execution error: System Events got an error: Connection is invalid. (-609)\n"},
+         GULVEX_PROGRAM_FAILED},
+    };
+    for (Case const &c : cases) {
+        StandIns s;
+        testkit::Scenario sc = standin_env::desktop(s);
+        Reply reply = c.reply;
+        if (std::string(c.program) == "osascript") {
+            sc.env["GVX_TEST_SYSNAME"] = "Darwin";
+            sc.env["OSVER"] = "10.15";
+            reply.script = "[ \"$2\" = 'set osver to system version of (system info)' ] && { echo \"$OSVER\"; exit 0; }";
+        }
+        s.add(c.program, {reply});
+        testkit::Outcome const o = testkit::runScenario(sc, [&] {
+            std::string out = testkit::orNull(gulvex_inputBox("T", "M", "D"));
+            return out + " " + record();
+        });
+        std::string const expected = std::string(c.code == GULVEX_OK ? "typed " : "(null) ") + std::to_string(c.code) + "|";
+        EXPECT_EQ(o.value.substr(0, expected.size()), expected) << c.name << ": " << o.value;
+    }
+}
+
+// No display and no terminal: every dialog says that no program can show
+// it here, and what is missing.
+TEST(LastError, NoBackendForEveryDialog) {
+    struct Case {
+        char const *name;
+        std::function<void()> call;
+    } const cases[] = {
+        {"message box", [] { gulvex_messageBox("T", "M", "okcancel", "info", 1); }},
+        {"ok box", [] { gulvex_messageBox("T", "M", "ok", "info", 1); }},
+        {"input box", [] { gulvex_inputBox("T", "M", "D"); }},
+        {"save", [] { gulvex_saveFileDialog("T", "", 0, nullptr, ""); }},
+        {"open", [] { gulvex_openFileDialog("T", "", 0, nullptr, "", 0); }},
+        {"open list", [] { std::free(gulvex_openFileDialogList("T", "", 0, nullptr, "", 1)); }},
+        {"folder", [] { gulvex_selectFolderDialog("T", ""); }},
+        {"colour", [] { gulvex_colorChooser("T", "#102030", nullptr, nullptr); }},
+        {"notification", [] { gulvex_notifyPopup("T", "M", "info"); }},
+    };
+    for (Case const &c : cases) {
+        StandIns s;
+        testkit::Scenario sc = standin_env::desktop(s);
+        sc.env["DISPLAY"] = std::nullopt;
+        testkit::Outcome const o = testkit::runScenario(sc, [&] {
+            int const null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, 0);
+            ::dup2(null, 1);
+            c.call();
+            return record();
+        });
+        EXPECT_EQ(o.value.substr(0, 46), "2|no program can show this dialog here: no dis") << c.name << ": " << o.value;
+    }
+}
+
+// The beep: a player that ends with a status, or whose last error line is
+// no warning, failed; a warning alone is a sounded beep; without a player
+// and a terminal for the bell there is no backend.
+TEST(LastError, BeepPlayerFailures) {
+    struct Case {
+        char const *name;
+        char const *program;  // the stand-in player ("" for none)
+        Reply reply;
+        char const *expected;  // the start of the record
+    } const cases[] = {
+        {"sounded", "beep", {"", 0}, "0|"},
+        {"sounded with a warning", "play", {"", 0, "play WARN alsa: can't encode 0-bit Unknown or not applicable\n"}, "0|"},
+        {"a status", "beep", {"", 1, "Could not open /dev/tty0 or /dev/vc/0 for writing\n"},
+         "3|beep ended with status 1, which is no answer: Could not open /dev/tty0"},
+        {"an error line with status 0", "play", {"", 0, "play FAIL formats: can't open output file `default'\n"},
+         "3|sox failed: play FAIL formats"},
+        {"killed", "beep", {"", 0, "", "", "kill -KILL $$"}, "3|beep was killed by signal 9"},
+        {"no player and no terminal", "", {}, "2|no sound program is installed"},
+    };
+    for (Case const &c : cases) {
+        StandIns s;
+        if (*c.program) s.add(c.program, {c.reply});
+        if (std::string(c.program) == "play") s.add("sox", {Reply{}});
+        testkit::Outcome const o = testkit::runScenario(standin_env::desktop(s), [&] {
+            gulvex_beep();
+            return record();
+        });
+        EXPECT_EQ(o.value.substr(0, std::strlen(c.expected)), c.expected) << c.name << ": " << o.value;
     }
 }

@@ -4,9 +4,11 @@ import java.nio.file.Path;
 import java.util.List;
 import java.util.Optional;
 import java.util.concurrent.CompletableFuture;
+import java.util.concurrent.ExecutionException;
 import java.util.concurrent.TimeUnit;
 
 import org.vartok.util.gulvex.AsyncDialogs;
+import org.vartok.util.gulvex.DialogException;
 import org.vartok.util.gulvex.Dialogs.Answer;
 import org.vartok.util.gulvex.Dialogs.Buttons;
 import org.vartok.util.gulvex.Dialogs.Icon;
@@ -22,6 +24,7 @@ public final class AsyncDialogsTest extends StandInTest {
 
     public static void main(String[] args) throws Exception {
         answers();
+        failures();
         notBlocking();
         cancel();
         finish();
@@ -59,6 +62,33 @@ public final class AsyncDialogsTest extends StandInTest {
         answer("rgb(1,2,3)\n", 0);
         check("colour", Optional.of(new Rgb(1, 2, 3)), await(AsyncDialogs.color("Java", new Rgb(9, 9, 9))));
         check("query answers empty", Optional.empty(), await(AsyncDialogs.input("gulvex_query", "", "")));
+    }
+
+    // A failure completes the future with the DialogException that Dialogs throws; a Cancel stays empty.
+    private static void failures() throws Exception {
+        answer("", 255);
+        Files.writeString(STANDINS.resolve("stderr"), "zenity: broken\n");
+        List<CompletableFuture<?>> futures = List.of(
+            AsyncDialogs.input("Java", "Name?", ""),
+            AsyncDialogs.message("Java", "Go?", Buttons.OK_CANCEL, Icon.INFO, Answer.OK),
+            AsyncDialogs.openFiles("Java", null, List.of(), null),
+            AsyncDialogs.color("Java", null));
+        for (CompletableFuture<?> future : futures) {
+            String told = "";
+            try {
+                await(future);
+            } catch (ExecutionException e) {
+                if (e.getCause() instanceof DialogException) {
+                    DialogException d = (DialogException) e.getCause();
+                    told = d.reason() + ": " + d.getMessage();
+                }
+            }
+            check("failure told", true,
+                  told.startsWith("PROGRAM_FAILED: ") && told.contains("status 255, which is no answer: zenity: broken"));
+        }
+        Files.delete(STANDINS.resolve("stderr"));
+        answer("", 1);
+        check("cancel is still empty", Optional.empty(), await(AsyncDialogs.input("Java", "Name?", "")));
     }
 
     // The stand-in prints its answer, then waits for its exit status on a pipe.

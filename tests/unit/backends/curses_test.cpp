@@ -66,7 +66,7 @@ TEST(CursesBuilders, GoldenLines) {
     CursesPlace here;
     EXPECT_EQ(cursesBox(box("yesno", 0, "Copy", "Go on?"), here),
               kDialogUnset + "(dialog --title \"Copy\" --backtitle \"tab: move focus\" --defaultno --no-collapse --yesno \"Go on?\" 10 60 "
-              ">/dev/tty) 2>&1;if [ $? = 0 ];then echo 1;else echo 0;fi;clear >/dev/tty");
+              ">/dev/tty) 2>&1;x=$?;if [ $x = 0 ];then echo 1;else echo 0;fi;clear >/dev/tty;exit $x");
     CursesPlace window;
     window.terminalPrefix = kTerminal;
     window.answerFile = "/d/a.txt";

@@ -13,7 +13,8 @@ import java.util.function.Function;
 /**
  * The dialogs of {@link Dialogs} without waiting: each call starts the dialog and returns at once with a
  * {@link CompletableFuture} that completes with the same answer {@code Dialogs} would return, so that an event
- * loop (Swing, JavaFX, a server's) goes on while the dialog is open.
+ * loop (Swing, JavaFX, a server's) goes on while the dialog is open.  Where {@code Dialogs} throws a
+ * {@link DialogException} the future completes exceptionally with it; a Cancel stays an empty answer.
  *
  * <pre>{@code
  * AsyncDialogs.input("Login", "User name:", "")
@@ -60,7 +61,7 @@ public final class AsyncDialogs {
             handle = nstartMessageBox(m.text(title), m.text(message), m.text(buttons.word), m.text(icon.word()),
                                       preset);
         }
-        return pending(handle, h -> {
+        return pending(handle, title, h -> {
             ntake(h, 0);
             int result = nbutton(h);
             if (result == 1) return yes ? Dialogs.Answer.YES : Dialogs.Answer.OK;
@@ -85,7 +86,7 @@ public final class AsyncDialogs {
         try (NativeMemory m = new NativeMemory()) {
             handle = nstartInputBox(m.text(title), m.text(message), m.text(defaultText));
         }
-        return pending(handle, AsyncDialogs::textAnswer);
+        return pending(handle, title, AsyncDialogs::textAnswer);
     }
 
     /** {@link Dialogs#save(String, Path, List, String)} without waiting. */
@@ -96,7 +97,7 @@ public final class AsyncDialogs {
             handle = nstartSaveFileDialog(m.text(title), m.text(pathText(defaultPath)), patterns.size(),
                                           patternArray(m, patterns), m.text(description));
         }
-        return pending(handle, h -> textAnswer(h).map(Path::of));
+        return pending(handle, title, h -> textAnswer(h).map(Path::of));
     }
 
     /** {@link Dialogs#openFile(String, Path, List, String)} without waiting. */
@@ -119,7 +120,7 @@ public final class AsyncDialogs {
             handle = nstartOpenFileDialog(m.text(title), m.text(pathText(defaultPath)), patterns.size(),
                                           patternArray(m, patterns), m.text(description), multiple ? 1 : 0);
         }
-        return pending(handle, h -> {
+        return pending(handle, title, h -> {
             Optional<String> joined = textAnswer(h);
             if (joined.isEmpty() || joined.get().isEmpty()) return List.<Path>of();
             if (!multiple) return List.of(Path.of(joined.get()));
@@ -137,7 +138,7 @@ public final class AsyncDialogs {
         try (NativeMemory m = new NativeMemory()) {
             handle = nstartSelectFolderDialog(m.text(title), m.text(pathText(defaultPath)));
         }
-        return pending(handle, h -> textAnswer(h).map(Path::of));
+        return pending(handle, title, h -> textAnswer(h).map(Path::of));
     }
 
     /** {@link Dialogs#color(String, Dialogs.Rgb)} without waiting. */
@@ -148,7 +149,7 @@ public final class AsyncDialogs {
             handle = nstartColorChooser(m.text(title), m.text(start.hex()),
                                         m.bytes((byte) start.red, (byte) start.green, (byte) start.blue));
         }
-        return pending(handle, h -> {
+        return pending(handle, title, h -> {
             try (NativeMemory m = new NativeMemory()) {
                 long rgb = m.allocate(3);
                 ntake(h, rgb);
@@ -161,15 +162,19 @@ public final class AsyncDialogs {
 
     // The future of a started dialog: a daemon thread waits for the answer, reads it into Java, frees the handle
     // and completes the future.  A cancel of the future cancels the dialog while its handle is still there.
-    private static <T> CompletableFuture<T> pending(long handle, Function<Long, T> read) {
+    // A failure that is no Cancel completes it exceptionally with the DialogException of Dialogs; a query never.
+    private static <T> CompletableFuture<T> pending(long handle, String title, Function<Long, T> read) {
         if (handle == 0) throw new OutOfMemoryError("no dialog handle could be made");
         Pending<T> future = new Pending<>(handle);
+        boolean query = "gulvex_query".equals(title);
         Thread waiter = new Thread(() -> {
             T value = null;
             RuntimeException failure = null;
-            ntake(handle, 0);
+            ntake(handle, 0);  // the call's record becomes this thread's
             synchronized (future) {
-                try {
+                try (NativeMemory m = new NativeMemory()) {
+                    DialogException failed = query ? null : Dialogs.lastFailure(m);
+                    if (failed != null) throw failed;
                     value = read.apply(handle);
                 } catch (RuntimeException e) {
                     failure = e;

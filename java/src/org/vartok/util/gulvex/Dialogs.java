@@ -266,6 +266,22 @@ public final class Dialogs {
         }
     }
 
+    /**
+     * Shows a desktop notification as {@link #notify(String, String, Icon)} does, and throws a
+     * {@link DialogException} saying why when it could not be shown (no program can show it here, or its program
+     * could not start). A message box shown in its place and closed is no failure.
+     */
+    public static void notifyOrThrow(String title, String message, Icon icon) {
+        Icon shown = icon == null || icon == Icon.QUESTION ? Icon.INFO : icon;
+        synchronized (LOCK) {
+            try (NativeMemory m = new NativeMemory()) {
+                if (Brendova.ngulvex_notifyPopup(m.text(title), m.text(message), m.text(shown.word())) != 1) {
+                    failure(m, title);
+                }
+            }
+        }
+    }
+
     /** Sounds one short beep. */
     public static void beep() {
         synchronized (LOCK) {
@@ -301,11 +317,17 @@ public final class Dialogs {
     // A query answers empty, whatever it found.
     private static void failure(NativeMemory m, String title) {
         if ("gulvex_query".equals(title)) return;
+        DialogException failed = lastFailure(m);
+        if (failed != null) throw failed;
+    }
+
+    // The failure of the last call of this thread; null for an answer or a Cancel.
+    static DialogException lastFailure(NativeMemory m) {
         long slot = m.allocate(8);
         int code = Brendova.ngulvex_lastError(slot);
-        if (code <= 1) return;
+        if (code <= 1) return null;
         long message = ByteBuffer.wrap(NativeMemory.read(slot, 8)).order(ByteOrder.nativeOrder()).getLong();
-        throw new DialogException(DialogException.Reason.of(code), Brendova.text(message));
+        return new DialogException(DialogException.Reason.of(code), Brendova.text(message));
     }
 
     // A text answer read into Java at once: the library's buffer is reused by the next call. The query marker
