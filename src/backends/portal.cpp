@@ -1,5 +1,6 @@
 #include "backends/portal.hpp"
 
+#include "core/cancel.hpp"
 #include "core/dbus.hpp"
 #include "core/environment.hpp"
 #include "core/program.hpp"
@@ -344,9 +345,11 @@ InProcessAnswer portalFileDialog(FileTexts const &t) {
     }
     EndSignalWatch watch;
     dbus::Message response;
-    dbus::WaitResult const result = conn.wait(match, -1, &response, watch.descriptor());
+    // A started dialog's cancel stops the wait as an end signal does.
+    dbus::WaitResult const result = conn.wait(match, -1, &response, {watch.descriptor(), cancelDescriptor()});
     if (result == dbus::WaitResult::Stopped) {
         int const signo = watch.caught();
+        if (gulvex_verbose) std::printf("portal Close %s\n", signo ? "on an end signal" : "on a cancel");
         dbus::Message close = dbus::Message::methodCall(kService, match.path, "org.freedesktop.portal.Request", "Close");
         conn.send(close);
         // A round trip through the bus: the Close has been handed on before

@@ -56,7 +56,8 @@ bool portalFirst();
 // the next backend.  SIGTERM, SIGINT or SIGHUP during the wait close the
 // request and end the call as a cancel; the signal is then raised again
 // under the disposition the caller had, so its handler (or the default
-// action) still follows.
+// action) still follows.  A started dialog's cancel (core/cancel.hpp)
+// closes the request and ends the call as a cancel the same way.
 InProcessAnswer portalFileDialog(FileTexts const &t);
 
 }  // namespace gvx

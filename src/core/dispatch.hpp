@@ -12,6 +12,7 @@
 #pragma once
 
 #include "core/call.hpp"
+#include "core/cancel.hpp"
 #include "core/outcome.hpp"
 #include "core/runner.hpp"
 
@@ -166,13 +167,16 @@ LastLine runCommand(std::string const &command, bool answerFiles, std::size_t re
                     std::optional<std::string_view> input = std::nullopt,
                     ProcessGroup group = ProcessGroup::Caller);
 
-// The process group of a row's command: a window's program runs in a group
-// of its own, which a cancel ends whole; a row on the terminal (the curses
-// programs, the prompts in a terminal) stays in the caller's group, the
-// terminal's foreground group it reads from.
+// The process group of a row's command.  A window's program of a call that
+// can be cancelled (a started dialog's) runs in a group of its own, which
+// the cancel ends whole.  Every other command stays in the caller's group:
+// a row on the terminal (the curses programs, the prompts in a terminal)
+// reads from the terminal's foreground group, and the window of a blocking
+// call gets the terminal's Ctrl-C with its caller, as any program the
+// caller runs does.
 template <class Row>
 ProcessGroup groupOf(Row const &row) {
-    return row.showsWindow ? ProcessGroup::Own : ProcessGroup::Caller;
+    return row.showsWindow && cancelDescriptor() >= 0 ? ProcessGroup::Own : ProcessGroup::Caller;
 }
 
 // Builds and runs the command of a chosen row (a Runs::Command row), and

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <poll.h>
 #include <thread>
 #include <unistd.h>
 
@@ -305,3 +306,56 @@ TEST(PortalCalls, EndSignalClosesTheRequest) {
 }
 
 }  // namespace
+
+// A started dialog the portal serves answers through its handle: a cancel
+// closes the request of a chooser that never answers and the handle is
+// ready at once with a cancel; an answer of the portal comes back whole.
+TEST(PortalCalls, HandlesAnswerAndCancel) {
+    struct Case {
+        char const *dialog;  // save, open, folder
+        bool cancel;
+        char const *reply;  // null: never answers
+        std::string expected;
+    };
+    PortalDesk d;
+    Case const cases[] = {
+        {"save", true, nullptr, "code " + std::to_string(GULVEX_CANCELLED) + " text (null) closed"},
+        {"open", true, nullptr, "code " + std::to_string(GULVEX_CANCELLED) + " text (null) closed"},
+        {"folder", true, nullptr, "code " + std::to_string(GULVEX_CANCELLED) + " text (null) closed"},
+        {"open", false, "a.txt", "code " + std::to_string(GULVEX_OK) + " text " + d.tree.at("a.txt")},
+        {"folder", false, "dir", "code " + std::to_string(GULVEX_OK) + " text " + d.tree.at("dir")},
+    };
+    for (Case const &c : cases) {
+        writeFile(d.log, "");
+        writeFile(d.reply, c.reply ? "{\"code\": 0, \"uris\": [" + d.uri(c.reply) + "]}" : "{\"never\": true}");
+        testkit::Scenario sc = d.scenario();
+        sc.timeoutSeconds = 20;
+        auto out = testkit::runScenario(sc, [&] {
+            std::string const dialog = c.dialog;
+            gulvex_handle *const h = dialog == "save"   ? gulvex_startSaveFileDialog("T", nullptr, 0, nullptr, nullptr)
+                                     : dialog == "open" ? gulvex_startOpenFileDialog("T", nullptr, 0, nullptr, nullptr, 0)
+                                                        : gulvex_startSelectFolderDialog("T", nullptr);
+            std::string r;
+            // The chooser is open once the portal has the call.
+            for (int i = 0; i < 250 && readFile(d.log).find("\"method\"") == std::string::npos; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (c.cancel) {
+                auto const start = std::chrono::steady_clock::now();
+                gulvex_handleCancel(h);
+                pollfd one{gulvex_handleDescriptor(h), POLLIN, 0};
+                if (::poll(&one, 1, 3000) != 1) return r + "not ready after the cancel";
+                long const ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::steady_clock::now() - start).count();
+                if (ms > 500) r += "ready only after " + std::to_string(ms) + " ms; ";
+            }
+            char const *text = nullptr;
+            int const code = gulvex_handleTake(h, nullptr, &text, nullptr, nullptr);
+            r += "code " + std::to_string(code) + " text " + res(text);
+            gulvex_handleFree(h);
+            return r;
+        });
+        std::string const log = readFile(d.log);
+        std::string const closed = log.find("\"method\": \"Close\"") != std::string::npos ? " closed" : "";
+        EXPECT_EQ(out.value + closed, c.expected) << c.dialog << " " << out.describe() << log;
+    }
+}
