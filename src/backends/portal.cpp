@@ -243,18 +243,17 @@ std::optional<std::string> pathOfFileUri(std::string const &uri) {
     return path;
 }
 
-std::optional<std::string> portalAnswerText(std::uint32_t code, std::vector<std::string> const &uris, bool multiple) {
+std::optional<std::vector<std::string>> portalAnswerNames(std::uint32_t code, std::vector<std::string> const &uris,
+                                                          bool multiple) {
     if (code != 0 || uris.empty()) return std::nullopt;
     if (!multiple && uris.size() != 1) return std::nullopt;
-    std::string text;
+    std::vector<std::string> names;
     for (std::string const &uri : uris) {
         std::optional<std::string> path = pathOfFileUri(uri);
         if (!path) return std::nullopt;
-        if (multiple && path->find('|') != std::string::npos) return std::nullopt;
-        if (!text.empty()) text += '|';
-        text += *path;
+        names.push_back(std::move(*path));
     }
-    return text;
+    return names;
 }
 
 std::uint32_t portalFileChooserVersion() {
@@ -374,10 +373,10 @@ InProcessAnswer portalFileDialog(FileTexts const &t) {
         for (std::string const &uri : uris) std::printf(" %s", uri.c_str());
         std::printf("\n");
     }
-    std::optional<std::string> text =
-        code ? portalAnswerText(*code, uris, t.kind == FileKind::Open && t.multiple) : std::nullopt;
-    answer.status = text ? InProcessAnswer::Status::Answered : InProcessAnswer::Status::Cancelled;
-    if (text) answer.text = *text;
+    std::optional<std::vector<std::string>> names =
+        code ? portalAnswerNames(*code, uris, t.kind == FileKind::Open && t.multiple) : std::nullopt;
+    answer.status = names ? InProcessAnswer::Status::Answered : InProcessAnswer::Status::Cancelled;
+    if (names) answer.names = std::move(*names);
     return answer;
 }
 

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace gvx {
 
@@ -38,7 +39,10 @@ struct InProcessAnswer {
         Cancelled,  // the user closed it (or the answer was refused)
         Failed      // it could not be shown: the next usable row is asked
     } status = Status::Failed;
-    std::string text;
+    // The names chosen, each whole (one for a single choice).
+    std::vector<std::string> names;
+    // The one name of a single choice ("" when none).
+    std::string single() const { return names.size() == 1 ? names.front() : std::string(); }
 };
 
 // No dialog-specific detail.
