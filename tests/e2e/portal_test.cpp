@@ -6,6 +6,7 @@
 #include "dialogs.hpp"
 
 #include "support/standins.hpp"
+#include "gulvex.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -109,6 +110,23 @@ TEST_P(PortalFiles, CancelGivesNoAnswer) {
         ASSERT_TRUE(shown.shown) << key;
         EXPECT_EQ(shown.report.value("result"), "(null)") << key << " " << shown.report.describe();
     }
+}
+
+// A started dialog's cancel closes the real chooser: the handle answers
+// a cancel and the window goes.
+TEST_P(PortalFiles, CancelledHandleClosesTheChooser) {
+    std::string const cancelNow = session->file("cancel-now");
+    CallOptions o = options();
+    o.query = false;
+    Call call(*session, {"cancelOpenFileDialog", "Portal Handle", root + "/", cancelNow}, o);
+    ASSERT_TRUE(x.waitWindow("Portal Handle", Millis(20000), [&] { return !call.running(); })) << call.report().describe();
+    // The request is closed once the chooser is up, not as it maps.
+    std::this_thread::sleep_for(Millis(800));
+    testkit::writeFile(cancelNow, "");
+    CallReport const report = call.finish();
+    EXPECT_EQ(report.value("readyBeforeCancel"), "0") << report.describe();
+    EXPECT_EQ(report.value("result"), std::to_string(GULVEX_CANCELLED)) << report.describe();
+    EXPECT_TRUE(x.waitGone("Portal Handle")) << "the chooser is still there";
 }
 
 #ifdef MORLANK_PROGRAM
