@@ -17,6 +17,7 @@
 #include <cstring>
 #include <mutex>
 #include <random>
+#include <thread>
 #include <unistd.h>
 
 namespace gvx {
@@ -31,6 +32,10 @@ constexpr char kInterface[] = "org.freedesktop.portal.FileChooser";
 constexpr int kActivationMs = 3000;
 // The request handle comes back within milliseconds once the portal runs.
 constexpr int kHandleMs = 3000;
+// A Close that reaches the portal before its chooser is up is lost, and the
+// chooser then stays without a caller: a request is closed no earlier than
+// this long after the portal took it.
+constexpr int kChooserUpMs = 300;
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -329,8 +334,14 @@ InProcessAnswer portalFileDialog(FileTexts const &t) {
     if (gulvex_verbose) std::printf("portal %s %s\n", open ? "OpenFile" : "SaveFile", match.path.c_str());
     dbus::Message call = dbus::Message::methodCall(kService, kObject, kInterface, open ? "OpenFile" : "SaveFile");
     call.add(parentWindow()).add(t.title).add(optionsOf(t, token));
+    // A started dialog cancelled before the chooser is asked for.
+    if (cancelRequested()) {
+        answer.status = InProcessAnswer::Status::Cancelled;
+        return answer;
+    }
     dbus::Error error;
     dbus::Message const reply = conn.call(call, kHandleMs, &error);
+    auto const taken = std::chrono::steady_clock::now();
     auto const arguments = reply.arguments();
     auto const *handle = arguments.empty() ? nullptr : std::get_if<dbus::ObjectPath>(&arguments[0].value);
     if (!handle) {
@@ -349,6 +360,7 @@ InProcessAnswer portalFileDialog(FileTexts const &t) {
     if (result == dbus::WaitResult::Stopped) {
         int const signo = watch.caught();
         if (gulvex_verbose) std::printf("portal Close %s\n", signo ? "on an end signal" : "on a cancel");
+        std::this_thread::sleep_until(taken + std::chrono::milliseconds(kChooserUpMs));
         dbus::Message close = dbus::Message::methodCall(kService, match.path, "org.freedesktop.portal.Request", "Close");
         conn.send(close);
         // A round trip through the bus: the Close has been handed on before

@@ -318,13 +318,16 @@ TEST(PortalCalls, EndSignalClosesTheRequest) {
 
 // A started dialog the portal serves answers through its handle: a cancel
 // closes the request of a chooser that never answers and the handle is
-// ready at once with a cancel; an answer of the portal comes back whole.
+// ready promptly with a cancel (the Close waits only until the chooser can
+// be up); a cancel before the call asks for no chooser; an answer of the
+// portal comes back whole.
 TEST(PortalCalls, HandlesAnswerAndCancel) {
     struct Case {
         char const *dialog;  // save, open, folder
         bool cancel;
         char const *reply;  // null: never answers
         std::string expected;
+        bool beforeCall = false;  // cancelled as soon as it is started
     };
     PortalDesk d;
     Case const cases[] = {
@@ -333,6 +336,7 @@ TEST(PortalCalls, HandlesAnswerAndCancel) {
         {"folder", true, nullptr, "code " + std::to_string(GULVEX_CANCELLED) + " text (null) closed"},
         {"open", false, "a.txt", "code " + std::to_string(GULVEX_OK) + " text " + d.tree.at("a.txt")},
         {"folder", false, "dir", "code " + std::to_string(GULVEX_OK) + " text " + d.tree.at("dir")},
+        {"open", true, nullptr, "code " + std::to_string(GULVEX_CANCELLED) + " text (null) never called", true},
     };
     for (Case const &c : cases) {
         writeFile(d.log, "");
@@ -345,17 +349,19 @@ TEST(PortalCalls, HandlesAnswerAndCancel) {
                                      : dialog == "open" ? gulvex_startOpenFileDialog("T", nullptr, 0, nullptr, nullptr, 0)
                                                         : gulvex_startSelectFolderDialog("T", nullptr);
             std::string r;
+            if (c.beforeCall) gulvex_handleCancel(h);
             // The chooser is open once the portal has the call.
-            for (int i = 0; i < 250 && readFile(d.log).find("\"method\"") == std::string::npos; ++i)
+            for (int i = 0; i < 250 && !c.beforeCall && readFile(d.log).find("\"method\"") == std::string::npos; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            if (c.cancel) {
+            if (c.cancel && !c.beforeCall) {
                 auto const start = std::chrono::steady_clock::now();
                 gulvex_handleCancel(h);
                 pollfd one{gulvex_handleDescriptor(h), POLLIN, 0};
                 if (::poll(&one, 1, 3000) != 1) return r + "not ready after the cancel";
                 long const ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                                     std::chrono::steady_clock::now() - start).count();
-                if (ms > 500) r += "ready only after " + std::to_string(ms) + " ms; ";
+                if (ms > 800) r += "ready only after " + std::to_string(ms) + " ms; ";
+                if (ms < 200) r += "closed at once, before the chooser can be up; ";
             }
             char const *text = nullptr;
             int const code = gulvex_handleTake(h, nullptr, &text, nullptr, nullptr);
@@ -364,7 +370,9 @@ TEST(PortalCalls, HandlesAnswerAndCancel) {
             return r;
         });
         std::string const log = readFile(d.log);
-        std::string const closed = log.find("\"method\": \"Close\"") != std::string::npos ? " closed" : "";
+        std::string const closed = log.find("\"method\": \"Close\"") != std::string::npos ? " closed"
+                                   : log.empty()                                               ? " never called"
+                                                                                               : "";
         EXPECT_EQ(out.value + closed, c.expected) << c.dialog << " " << out.describe() << log;
     }
 }
