@@ -1,5 +1,6 @@
 #include "backends/portal.hpp"
 
+#include "core/cancel.hpp"
 #include "core/dbus.hpp"
 #include "core/environment.hpp"
 #include "core/program.hpp"
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <mutex>
 #include <random>
+#include <thread>
 #include <unistd.h>
 
 namespace gvx {
@@ -30,6 +32,10 @@ constexpr char kInterface[] = "org.freedesktop.portal.FileChooser";
 constexpr int kActivationMs = 3000;
 // The request handle comes back within milliseconds once the portal runs.
 constexpr int kHandleMs = 3000;
+// A Close that reaches the portal before its chooser is up is lost, and the
+// chooser then stays without a caller: a request is closed no earlier than
+// this long after the portal took it.
+constexpr int kChooserUpMs = 300;
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -242,18 +248,17 @@ std::optional<std::string> pathOfFileUri(std::string const &uri) {
     return path;
 }
 
-std::optional<std::string> portalAnswerText(std::uint32_t code, std::vector<std::string> const &uris, bool multiple) {
+std::optional<std::vector<std::string>> portalAnswerNames(std::uint32_t code, std::vector<std::string> const &uris,
+                                                          bool multiple) {
     if (code != 0 || uris.empty()) return std::nullopt;
     if (!multiple && uris.size() != 1) return std::nullopt;
-    std::string text;
+    std::vector<std::string> names;
     for (std::string const &uri : uris) {
         std::optional<std::string> path = pathOfFileUri(uri);
         if (!path) return std::nullopt;
-        if (multiple && path->find('|') != std::string::npos) return std::nullopt;
-        if (!text.empty()) text += '|';
-        text += *path;
+        names.push_back(std::move(*path));
     }
-    return text;
+    return names;
 }
 
 std::uint32_t portalFileChooserVersion() {
@@ -329,8 +334,14 @@ InProcessAnswer portalFileDialog(FileTexts const &t) {
     if (gulvex_verbose) std::printf("portal %s %s\n", open ? "OpenFile" : "SaveFile", match.path.c_str());
     dbus::Message call = dbus::Message::methodCall(kService, kObject, kInterface, open ? "OpenFile" : "SaveFile");
     call.add(parentWindow()).add(t.title).add(optionsOf(t, token));
+    // A started dialog cancelled before the chooser is asked for.
+    if (cancelRequested()) {
+        answer.status = InProcessAnswer::Status::Cancelled;
+        return answer;
+    }
     dbus::Error error;
     dbus::Message const reply = conn.call(call, kHandleMs, &error);
+    auto const taken = std::chrono::steady_clock::now();
     auto const arguments = reply.arguments();
     auto const *handle = arguments.empty() ? nullptr : std::get_if<dbus::ObjectPath>(&arguments[0].value);
     if (!handle) {
@@ -344,9 +355,12 @@ InProcessAnswer portalFileDialog(FileTexts const &t) {
     }
     EndSignalWatch watch;
     dbus::Message response;
-    dbus::WaitResult const result = conn.wait(match, -1, &response, watch.descriptor());
+    // A started dialog's cancel stops the wait as an end signal does.
+    dbus::WaitResult const result = conn.wait(match, -1, &response, {watch.descriptor(), cancelDescriptor()});
     if (result == dbus::WaitResult::Stopped) {
         int const signo = watch.caught();
+        if (gulvex_verbose) std::printf("portal Close %s\n", signo ? "on an end signal" : "on a cancel");
+        std::this_thread::sleep_until(taken + std::chrono::milliseconds(kChooserUpMs));
         dbus::Message close = dbus::Message::methodCall(kService, match.path, "org.freedesktop.portal.Request", "Close");
         conn.send(close);
         // A round trip through the bus: the Close has been handed on before
@@ -371,10 +385,10 @@ InProcessAnswer portalFileDialog(FileTexts const &t) {
         for (std::string const &uri : uris) std::printf(" %s", uri.c_str());
         std::printf("\n");
     }
-    std::optional<std::string> text =
-        code ? portalAnswerText(*code, uris, t.kind == FileKind::Open && t.multiple) : std::nullopt;
-    answer.status = text ? InProcessAnswer::Status::Answered : InProcessAnswer::Status::Cancelled;
-    if (text) answer.text = *text;
+    std::optional<std::vector<std::string>> names =
+        code ? portalAnswerNames(*code, uris, t.kind == FileKind::Open && t.multiple) : std::nullopt;
+    answer.status = names ? InProcessAnswer::Status::Answered : InProcessAnswer::Status::Cancelled;
+    if (names) answer.names = std::move(*names);
     return answer;
 }
 

@@ -30,11 +30,12 @@ std::string caseFreeGlob(std::string const &pattern);
 // path that is not absolute.
 std::optional<std::string> pathOfFileUri(std::string const &uri);
 
-// What the portal's answer becomes, as a program would have printed it:
-// code 0 with its URIs -> the paths (several joined by "|"); nothing for a
-// cancel (1, 2, any other code), a refused URI, or a path holding "|" in a
-// multiple answer (it could not be told apart from two paths).
-std::optional<std::string> portalAnswerText(std::uint32_t code, std::vector<std::string> const &uris, bool multiple);
+// What the portal's answer becomes: code 0 with its URIs -> their paths,
+// each whole (a "|" or a line break in a name is the name's own); nothing
+// for a cancel (1, 2, any other code), a refused URI, or several URIs for
+// a single choice.
+std::optional<std::vector<std::string>> portalAnswerNames(std::uint32_t code, std::vector<std::string> const &uris,
+                                                          bool multiple);
 
 // --- the portal on the bus ---
 
@@ -56,7 +57,8 @@ bool portalFirst();
 // the next backend.  SIGTERM, SIGINT or SIGHUP during the wait close the
 // request and end the call as a cancel; the signal is then raised again
 // under the disposition the caller had, so its handler (or the default
-// action) still follows.
+// action) still follows.  A started dialog's cancel (core/cancel.hpp)
+// closes the request and ends the call as a cancel the same way.
 InProcessAnswer portalFileDialog(FileTexts const &t);
 
 }  // namespace gvx

@@ -773,11 +773,16 @@ bool Connection::removeMatch(SignalMatch const &match) const {
     return send(message);
 }
 
-WaitResult Connection::wait(SignalMatch const &match, int timeoutMs, Message *out, int stopDescriptor) const {
+WaitResult Connection::wait(SignalMatch const &match, int timeoutMs, Message *out,
+                            std::initializer_list<int> stopDescriptors) const {
     if (!usable()) return WaitResult::Closed;
     Api const *api = lib();
     DBusConnection *connection = asConnection(raw_);
     long long deadline = timeoutMs < 0 ? -1 : nowMs() + timeoutMs;
+    // The connection's socket first, then each stop descriptor.
+    std::vector<struct pollfd> stops{{descriptor(), POLLIN, 0}};
+    for (int fd : stopDescriptors)
+        if (fd >= 0) stops.push_back({fd, POLLIN, 0});
     for (;;) {
         while (DBusMessage *raw = api->dbus_connection_pop_message(connection)) {
             Message message = Message::adopt(raw);
@@ -796,15 +801,15 @@ WaitResult Connection::wait(SignalMatch const &match, int timeoutMs, Message *ou
             if (left <= 0) return WaitResult::Timeout;
             remaining = left > INT_MAX ? INT_MAX : static_cast<int>(left);
         }
-        if (stopDescriptor < 0) {
+        if (stops.size() == 1) {
             if (!api->dbus_connection_read_write(connection, remaining < 0 ? -1 : remaining)) return WaitResult::Closed;
             continue;
         }
         api->dbus_connection_flush(connection);
-        struct pollfd fds[2] = {{descriptor(), POLLIN, 0}, {stopDescriptor, POLLIN, 0}};
-        int ready = poll(fds, 2, remaining);
+        int ready = poll(stops.data(), stops.size(), remaining);
         if (ready < 0 && errno != EINTR) return WaitResult::Closed;
-        if (ready > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) return WaitResult::Stopped;
+        for (std::size_t i = 1; ready > 0 && i < stops.size(); ++i)
+            if ((stops[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0) return WaitResult::Stopped;
         if (!api->dbus_connection_read_write(connection, 0)) return WaitResult::Closed;
     }
 }

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
@@ -197,9 +198,10 @@ public:
 
     // Waits for the next message that `match` accepts, until `timeoutMs`
     // has passed (negative: no limit).  Messages that do not match are
-    // dropped.  When `stopDescriptor` is not -1 and becomes readable, the
-    // wait ends with Stopped.
-    WaitResult wait(SignalMatch const &match, int timeoutMs, Message *out, int stopDescriptor = -1) const;
+    // dropped.  When one of `stopDescriptors` (-1 entries are skipped)
+    // becomes readable, the wait ends with Stopped.
+    WaitResult wait(SignalMatch const &match, int timeoutMs, Message *out,
+                    std::initializer_list<int> stopDescriptors = {}) const;
 
     // org.freedesktop.DBus.NameHasOwner and GetNameOwner.
     bool nameHasOwner(std::string const &name, int timeoutMs, Error *error = nullptr) const;

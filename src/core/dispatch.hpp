@@ -12,6 +12,7 @@
 #pragma once
 
 #include "core/call.hpp"
+#include "core/cancel.hpp"
 #include "core/outcome.hpp"
 #include "core/runner.hpp"
 
@@ -19,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace gvx {
 
@@ -37,7 +39,10 @@ struct InProcessAnswer {
         Cancelled,  // the user closed it (or the answer was refused)
         Failed      // it could not be shown: the next usable row is asked
     } status = Status::Failed;
-    std::string text;
+    // The names chosen, each whole (one for a single choice).
+    std::vector<std::string> names;
+    // The one name of a single choice ("" when none).
+    std::string single() const { return names.size() == 1 ? names.front() : std::string(); }
 };
 
 // No dialog-specific detail.
@@ -174,13 +179,16 @@ LastLine runCommand(std::string const &command, bool answerFiles, std::size_t re
                     std::optional<std::string_view> input = std::nullopt,
                     ProcessGroup group = ProcessGroup::Caller);
 
-// The process group of a row's command: a window's program runs in a group
-// of its own, which a cancel ends whole; a row on the terminal (the curses
-// programs, the prompts in a terminal) stays in the caller's group, the
-// terminal's foreground group it reads from.
+// The process group of a row's command.  A window's program of a call that
+// can be cancelled (a started dialog's) runs in a group of its own, which
+// the cancel ends whole.  Every other command stays in the caller's group:
+// a row on the terminal (the curses programs, the prompts in a terminal)
+// reads from the terminal's foreground group, and the window of a blocking
+// call gets the terminal's Ctrl-C with its caller, as any program the
+// caller runs does.
 template <class Row>
 ProcessGroup groupOf(Row const &row) {
-    return row.showsWindow ? ProcessGroup::Own : ProcessGroup::Caller;
+    return row.showsWindow && cancelDescriptor() >= 0 ? ProcessGroup::Own : ProcessGroup::Caller;
 }
 
 // Builds and runs the command of a chosen row (a Runs::Command row), and

@@ -173,26 +173,37 @@ std::vector<pid_t> descendantsOf(pid_t root) {
 
 // Waits up to the grace for `pid` to end, without reaping it; true when it
 // has ended.
-bool endsWithinGrace(pid_t pid) {
+bool endsWithin(pid_t pid, int milliseconds) {
 #ifdef SYS_pidfd_open
     int const fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     if (fd >= 0) {
         pollfd one{fd, POLLIN, 0};
         int n;
-        while ((n = ::poll(&one, 1, kGraceMilliseconds)) < 0 && errno == EINTR) {}
+        while ((n = ::poll(&one, 1, milliseconds)) < 0 && errno == EINTR) {}
         ::close(fd);
         return n > 0;
     }
+    // Already reaped: by the kernel, where the caller ignores SIGCHLD.
+    if (errno == ESRCH) return true;
 #endif
-    // Without process descriptors: a look every 10 ms until the grace is over.
-    for (int waited = 0; waited < kGraceMilliseconds; waited += 10) {
+    // Without process descriptors: a look every 10 ms until the time is over.
+    for (int waited = 0; waited < milliseconds; waited += 10) {
         siginfo_t info{};
-        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
-            return true;
+        int const got = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+        if (got == 0 && info.si_pid == pid) return true;
+        if (got != 0 && errno == ECHILD) return true;  // reaped already
         timespec const tick{0, 10 * 1000 * 1000};
         ::nanosleep(&tick, nullptr);
     }
     return false;
+}
+
+bool endsWithinGrace(pid_t pid) { return endsWithin(pid, kGraceMilliseconds); }
+
+// What is left of the time until `deadline`, in milliseconds (0 once it has come).
+int leftUntil(Deadline deadline) {
+    auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    return left <= 0 ? 0 : left > 1000 * 1000 ? 1000 * 1000 : static_cast<int>(left);
 }
 
 }  // namespace
@@ -365,6 +376,40 @@ void Child::release() {
     }
     if (got == 0) wait();  // no room to remember it: its teardown is waited for
     pid_ = -1;
+}
+
+std::optional<std::string> Child::firstLine(Deadline deadline, bool &timedOut) {
+    timedOut = false;
+    char line[1024];
+    std::size_t length = 0;
+    while (output_ >= 0 && length < sizeof line - 1) {
+        pollfd one{output_, POLLIN, 0};
+        int ready;
+        while ((ready = ::poll(&one, 1, leftUntil(deadline))) < 0 && errno == EINTR) {}
+        if (ready == 0) {
+            timedOut = true;
+            return std::nullopt;
+        }
+        ssize_t n;
+        while ((n = ::read(output_, line + length, sizeof line - 1 - length)) < 0 && errno == EINTR) {}
+        if (n <= 0) break;
+        char const *const feed = static_cast<char const *>(std::memchr(line + length, '\n', std::size_t(n)));
+        length = feed ? std::size_t(feed - line) + 1 : length + std::size_t(n);
+        if (feed) break;
+    }
+    if (length == 0) return std::nullopt;
+    line[length] = '\0';
+    return std::string(line);  // as fgets's text, up to a NUL byte
+}
+
+std::optional<int> Child::waitUntil(Deadline deadline, bool &timedOut) {
+    timedOut = false;
+    if (pid_ > 0 && !endsWithin(pid_, leftUntil(deadline))) {
+        timedOut = true;
+        end();
+        return std::nullopt;
+    }
+    return wait();
 }
 
 void reapEndedPrograms() {

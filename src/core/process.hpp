@@ -19,6 +19,7 @@
 // caller, and a program left running in the background holds none of them.
 #pragma once
 
+#include <chrono>
 #include <csignal>
 #include <optional>
 #include <string>
@@ -88,6 +89,8 @@ private:
 // answer about the program.
 bool passingShortage(int errorNumber);
 
+using Deadline = std::chrono::steady_clock::time_point;
+
 // A started program and the library's ends of its pipes.  Destroying it
 // closes the pipes and waits for the program.
 class Child {
@@ -137,6 +140,17 @@ public:
     // Gives up the program without waiting: it is reaped later by
     // reapEndedPrograms (the probes that need only a first line).
     void release();
+
+    // The bounded reading and waiting of a probe's program: each waits at
+    // most until `deadline` and sets `timedOut` when the deadline came
+    // first.  The first line of the program's output, read as fgets reads
+    // one into 1024 bytes: through its line feed, the first 1023 bytes, or
+    // what came before the end; nothing when nothing came (or in time).
+    std::optional<std::string> firstLine(Deadline deadline, bool &timedOut);
+    // Waits for the program; one that still runs at the deadline is ended
+    // as end() ends it.  Its wait status, as wait() gives it; nothing after
+    // a time-out.
+    std::optional<int> waitUntil(Deadline deadline, bool &timedOut);
 
 private:
     pid_t pid_ = -1;

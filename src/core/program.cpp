@@ -1,8 +1,10 @@
 #include "core/program.hpp"
 
 #include "core/interpreters.hpp"
+#include "gulvex.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,25 +22,6 @@ bool isExecutableFile(std::string const &path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
     return ::faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
-}
-
-// The first line of what arrives on `fd`, read as fgets would read it into
-// 1024 bytes: through its line feed, or the first 1023 bytes, or what came
-// before the end; nothing when nothing came.  Plain reads into one buffer:
-// no stream is set up for one short line.
-std::optional<std::string> readFirstLine(int fd) {
-    char line[1024];
-    std::size_t length = 0;
-    while (length < sizeof line - 1) {
-        long const n = readRetrying(fd, line + length, sizeof line - 1 - length);
-        if (n <= 0) break;
-        char const *const feed = static_cast<char const *>(std::memchr(line + length, '\n', std::size_t(n)));
-        length = feed ? std::size_t(feed - line) + 1 : length + std::size_t(n);
-        if (feed) break;
-    }
-    if (length == 0) return std::nullopt;
-    line[length] = '\0';
-    return std::string(line);  // as fgets's text, up to a NUL byte
 }
 
 }  // namespace
@@ -71,7 +54,7 @@ std::optional<std::string> commandPath(char const *name) {
 }
 
 ProgramAnswer runProgram(std::vector<std::string> const &argv, ErrorOutput error, Status wanted,
-                         std::vector<std::string> const &added) {
+                         std::vector<std::string> const &added, int timeoutMs) {
     reapEndedPrograms();
     ProgramAnswer answer;
     if (argv.empty()) return answer;
@@ -104,12 +87,20 @@ ProgramAnswer runProgram(std::vector<std::string> const &argv, ErrorOutput error
         return answer;
     }
     answer.started = true;
-    answer.firstLine = readFirstLine(child.output());
-    child.closeOutput();
-    // A probe that needs only the first line does not wait for the
-    // program's teardown: it usually ends as its line arrives.
-    if (wanted == Status::NotNeeded) child.release();
-    else answer.status = child.wait();
+    Deadline const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    answer.firstLine = child.firstLine(deadline, answer.timedOut);
+    if (answer.timedOut) {
+        child.end();
+    } else if (wanted == Status::NotNeeded) {
+        // A probe that needs only the first line does not wait for the
+        // program's teardown: it usually ends as its line arrives.
+        child.release();
+    } else {
+        child.closeOutput();
+        answer.status = child.waitUntil(deadline, answer.timedOut);
+    }
+    if (answer.timedOut && gulvex_verbose)
+        std::printf("%s did not end within %d ms: ended\n", argv[0].c_str(), timeoutMs);
     return answer;
 }
 
@@ -119,7 +110,7 @@ std::optional<std::string> firstLineOfProgram(std::vector<std::string> const &ar
 
 bool programPrintsNothingAndSucceeds(std::vector<std::string> const &argv, ErrorOutput error) {
     ProgramAnswer const answer = runProgram(argv, error);
-    if (!answer.started || answer.firstLine) return false;
+    if (!answer.started || answer.timedOut || answer.firstLine) return false;
     return !answer.status || (WIFEXITED(*answer.status) && WEXITSTATUS(*answer.status) == 0);
 }
 

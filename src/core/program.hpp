@@ -39,16 +39,26 @@ struct ProgramAnswer {
     // SIGCHLD has its children reaped by the kernel, and a caller's own
     // SIGCHLD handler may reap any child with waitpid(-1, ...).
     std::optional<int> status;
+    // The program had not printed its line, or not ended when its status
+    // was needed, within the time-out: it was ended, and its answer is
+    // no answer.
+    bool timedOut = false;
 };
+
+// A probe's program answers in milliseconds; one that has not answered
+// within this time is stuck (a display or a bus that does not answer it)
+// and would hold the dialog for ever.
+inline constexpr int kProbeProgramMs = 5000;
 
 // Starts argv[0] (found as commandPath finds it; a script without a "#!"
 // line runs in /bin/sh, as the shell would) with the remaining arguments
 // and this process's environment, reads the first line it prints and closes
 // the pipe; then waits for the program when its status is needed.
-// `added` holds "NAME=value" entries for variables the environment does
-// not set, given to the program only.
+// Reading and waiting together last at most `timeoutMs`: a program still
+// running then is ended (timedOut).  `added` holds "NAME=value" entries
+// for variables the environment does not set, given to the program only.
 ProgramAnswer runProgram(std::vector<std::string> const &argv, ErrorOutput error, Status status = Status::Needed,
-                         std::vector<std::string> const &added = {});
+                         std::vector<std::string> const &added = {}, int timeoutMs = kProbeProgramMs);
 
 // The first line a program prints, as firstLineOf reads a command's (the
 // program is not waited for).

@@ -27,7 +27,7 @@ static char *selectFolderDialogCall(char const *aTitle, char const *aDefaultPath
     std::optional<InProcessAnswer> shown;
     if (!query) shown = showInProcess(row, t);
     if (shown) {
-        if (shown->status == InProcessAnswer::Status::Answered) answer = shown->text;
+        if (shown->status == InProcessAnswer::Status::Answered) answer = shown->single();
     } else if (row) {
         if (query) return answerQuery(*row) ? GULVEX_QUERY_MARKER : nullptr;
         LastLine const line = runRow(*row, t, sizeof folderResult);

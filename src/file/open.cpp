@@ -153,6 +153,27 @@ std::optional<std::vector<std::string>> openEntries(std::string output, bool mul
 
 namespace {
 
+// The names a backend handed apart (the portal), as the dialog returns
+// them: the readable files among them, within the size of the joined
+// answer's block.  A "|" in a name of a multiple choice is refused where
+// the answer is joined by "|".
+std::optional<std::vector<std::string>> namesKept(std::vector<std::string> const &names, bool multiple,
+                                                  bool barsCarried, std::size_t size) {
+    std::size_t joined = 0;
+    std::vector<std::string> kept;
+    for (std::string const &name : names) {
+        if (multiple && !barsCarried && name.find('|') != std::string::npos) {
+            recordError(ErrorCode::NotCarried, "a chosen name holds \"|\", which joins the names of this answer "
+                                               "(the list entry point carries any name): " + name);
+            return std::nullopt;
+        }
+        joined += name.size() + 1;
+        if (isReadableFile(name)) kept.push_back(name);
+    }
+    if (kept.empty() || joined > size) return std::nullopt;
+    return kept;
+}
+
 // The open dialog's call: the names chosen, or nothing.
 std::optional<std::vector<std::string>> openNames(char const *aTitle, char const *aDefaultPathAndFile,
                                                   int aNumOfFilterPatterns, char const *const *aFilterPatterns,
@@ -179,9 +200,8 @@ std::optional<std::vector<std::string>> openNames(char const *aTitle, char const
     std::optional<std::vector<std::string>> answer;
     std::optional<InProcessAnswer> const shown = showInProcess(row, t);
     if (shown) {
-        // The portal hands each path apart: "|" joins them, as the dialog returns them.
-        if (shown->status == InProcessAnswer::Status::Answered && shown->text.size() < size)
-            answer = openEntries(shown->text, t.multiple, false, false);
+        if (shown->status == InProcessAnswer::Status::Answered)
+            answer = namesKept(shown->names, t.multiple, barsCarried, size);
     } else if (!row) {
         std::string const typed = askThroughInputBox(t.title, "Open file from ", t.defaultPath);
         if (!typed.empty() && typed.size() < size && isReadableFile(typed)) answer = std::vector<std::string>{typed};

@@ -44,8 +44,8 @@ static char *saveFileDialogCall(char const *aTitle, char const *aDefaultPathAndF
     FileRow const *row = fileBackend(t);
     if (!query) {
         if (std::optional<InProcessAnswer> const shown = showInProcess(row, t)) {
-            if (shown->status != InProcessAnswer::Status::Answered || !saveAnswerAccepted(shown->text) ||
-                !copyWhole(saveResult, sizeof saveResult, shown->text))
+            if (shown->status != InProcessAnswer::Status::Answered || !saveAnswerAccepted(shown->single()) ||
+                !copyWhole(saveResult, sizeof saveResult, shown->single()))
                 return nullptr;
             return saveResult;
         }

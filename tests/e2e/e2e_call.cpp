@@ -146,6 +146,17 @@ int main(int argc, char **argv) {
         report += "result=" + std::to_string(gulvex_handleTake(h, nullptr, &text, nullptr, nullptr)) + "\ntext=" +
                   orNull(text) + "\n";
         gulvex_handleFree(h);
+    } else if (call == "cancelOpenFileDialog" && args.size() == 3) {
+        // cancelOpenFileDialog TITLE PATH FILE: the open dialog through a
+        // handle, cancelled once FILE exists.
+        gulvex_handle *const h = gulvex_startOpenFileDialog(textArg(args[0]), textArg(args[1]), 0, nullptr, nullptr, 0);
+        while (::access(args[2], F_OK) != 0 && !gulvex_handleReady(h)) ::usleep(20 * 1000);
+        report += std::string("readyBeforeCancel=") + (gulvex_handleReady(h) ? "1" : "0") + "\n";
+        gulvex_handleCancel(h);
+        char const *text = nullptr;
+        report += "result=" + std::to_string(gulvex_handleTake(h, nullptr, &text, nullptr, nullptr)) + "\ntext=" +
+                  orNull(text) + "\n";
+        gulvex_handleFree(h);
     } else if (call == "beep" && args.empty()) {
         gulvex_beep();
         report += "result=done\n";

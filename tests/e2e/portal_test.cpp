@@ -6,6 +6,7 @@
 #include "dialogs.hpp"
 
 #include "support/standins.hpp"
+#include "gulvex.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -108,6 +109,33 @@ TEST_P(PortalFiles, CancelGivesNoAnswer) {
                                                 options(), "Portal Cancel", [&](std::string const &) { pauseThen({key}); });
         ASSERT_TRUE(shown.shown) << key;
         EXPECT_EQ(shown.report.value("result"), "(null)") << key << " " << shown.report.describe();
+    }
+}
+
+// A started dialog's cancel closes the real chooser: the handle answers
+// a cancel and the window goes, also when the cancel comes as the chooser
+// is being made (a Close the portal gets then would be lost, and the
+// chooser would stay without its caller).
+TEST_P(PortalFiles, CancelledHandleClosesTheChooser) {
+    for (bool early : {false, true}) {
+        std::string const cancelNow = session->file(early ? "cancel-early" : "cancel-now");
+        CallOptions o = options();
+        o.query = false;
+        Call call(*session, {"cancelOpenFileDialog", "Portal Handle", root + "/", cancelNow}, o);
+        if (!early) {
+            ASSERT_TRUE(x.waitWindow("Portal Handle", Millis(20000), [&] { return !call.running(); }))
+                << call.report().describe();
+            std::this_thread::sleep_for(Millis(800));
+        }
+        testkit::writeFile(cancelNow, "");
+        CallReport const report = call.finish();
+        EXPECT_EQ(report.value("readyBeforeCancel"), "0") << report.describe();
+        EXPECT_EQ(report.value("result"), std::to_string(GULVEX_CANCELLED)) << early << " " << report.describe();
+        // The caller has ended: a chooser still there now stays for good.
+        std::this_thread::sleep_for(Millis(1500));
+        EXPECT_FALSE(x.waitWindow("Portal Handle", Millis(1000), [] { return false; }))
+            << (early ? "early: " : "") << "the chooser is still there";
+        if (HasFailure()) return;
     }
 }
 

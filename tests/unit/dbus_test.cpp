@@ -221,7 +221,7 @@ TEST(DbusClient, SignalsByMatchRuleWithDeadline) {
         if (pipe(stop) != 0) return std::string("pipe");
         if (write(stop[1], "x", 1) != 1) return std::string("write");
         started = std::chrono::steady_clock::now();
-        r = c.wait(match, 5000, &got, stop[0]);
+        r = c.wait(match, 5000, &got, {stop[0]});
         out += std::string(r == dbus::WaitResult::Stopped ? "stopped" : "other") + (msSince(started) < 1000 ? "|" : " late|");
         // Removed, the rule no longer brings the signal to this connection.
         c.removeMatch(match);

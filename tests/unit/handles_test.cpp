@@ -342,3 +342,49 @@ TEST(Handles, ProgramsGetTheStartingThreadsSignalMask) {
     });
     EXPECT_EQ(o.value, "blocking 0000000000000000, started 0000000000000000") << o.describe();
 }
+
+// Ctrl-C on the caller's terminal while a window's program is shown.  A
+// blocking call leaves the program in the terminal's foreground group, so
+// the SIGINT reaches it as it reaches the caller; a started dialog's
+// program runs in a group of its own, which the SIGINT misses and the
+// handle's cancel ends.
+TEST(Handles, CtrlCReachesTheProgramOfABlockingCallOnly) {
+    for (bool started : {false, true}) {
+        StandIns s;
+        // Bounded, so that a program the SIGINT misses still ends the call.
+        s.add("zenity", {Reply{"3.44.0\n", 0, "", "--version", ""},
+                         Reply{"", 0, "", "", "trap 'echo >\"$PIDS/int\"; exit 1' INT; echo $$ >\"$PIDS/program\"; "
+                                              "/bin/sleep 4 & wait"}});
+        std::string const pids = s.root() + "/pids";
+        ::mkdir(pids.c_str(), 0700);
+        Scenario sc = desktop(s);
+        sc.env["PIDS"] = pids;
+        Outcome const o = runOnTerminal(
+            sc,
+            [&] {
+                static volatile std::sig_atomic_t interrupted = 0;
+                std::signal(SIGINT, [](int) { interrupted = 1; });
+                std::string r;
+                if (!started) {
+                    r = "answer " + orNull(gulvex_inputBox("T", "M", "x"));
+                } else {
+                    gulvex_handle *const h = gulvex_startInputBox("T", "M", "x");
+                    for (int i = 0; i < 500 && !interrupted; ++i) ::usleep(10 * 1000);
+                    ::usleep(300 * 1000);
+                    if (fileExists(pids + "/int")) r += "the program got the SIGINT; ";
+                    gulvex_handleCancel(h);
+                    r += "code " + std::to_string(gulvex_handleTake(h, nullptr, nullptr, nullptr, nullptr));
+                    if (!gone(pidIn(pids + "/program"))) r += "; the program still runs";
+                    gulvex_handleFree(h);
+                }
+                if (!interrupted) r += "; the caller got no SIGINT";
+                if (!started && !fileExists(pids + "/int")) r += "; the program got no SIGINT";
+                return r;
+            },
+            [&](Terminal &t) {
+                if (awaitPid(pids + "/program")) t.type("\x03");
+            });
+        EXPECT_EQ(o.value, started ? "code " + std::to_string(GULVEX_CANCELLED) : std::string("answer (null)"))
+            << (started ? "started" : "blocking") << "\n" << o.describe() << o.output;
+    }
+}

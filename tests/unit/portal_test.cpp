@@ -10,6 +10,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
 #include <thread>
 #include <unistd.h>
 
@@ -65,14 +68,21 @@ TEST(PortalParts, GlobsIgnoreCase) {
 TEST(PortalParts, RequestPathAndAnswers) {
     EXPECT_EQ(gvx::portalRequestPath(":1.42", "tok"), "/org/freedesktop/portal/desktop/request/1_42/tok");
     using V = std::vector<std::string>;
-    EXPECT_EQ(gvx::portalAnswerText(0, V{"file:///a", "file:///b"}, true).value_or("-"), "/a|/b");
-    EXPECT_EQ(gvx::portalAnswerText(0, V{"file:///a"}, false).value_or("-"), "/a");
-    EXPECT_EQ(gvx::portalAnswerText(0, V{"file:///a%7Cb"}, false).value_or("-"), "/a|b");
-    EXPECT_FALSE(gvx::portalAnswerText(0, V{"file:///a%7Cb", "file:///c"}, true));
-    EXPECT_FALSE(gvx::portalAnswerText(0, V{"file:///a", "http://x/b"}, true));
-    EXPECT_FALSE(gvx::portalAnswerText(0, V{"file:///a", "file:///b"}, false));
-    EXPECT_FALSE(gvx::portalAnswerText(0, V{}, false));
-    for (std::uint32_t cancel : {1u, 2u, 3u}) EXPECT_FALSE(gvx::portalAnswerText(cancel, V{"file:///a"}, false));
+    // Each name in brackets; "-" for none.
+    auto names = [](std::uint32_t code, V const &uris, bool multiple) {
+        std::optional<V> const got = gvx::portalAnswerNames(code, uris, multiple);
+        std::string r = got ? "" : "-";
+        for (std::string const &name : got.value_or(V{})) r += "[" + name + "]";
+        return r;
+    };
+    EXPECT_EQ(names(0, V{"file:///a", "file:///b"}, true), "[/a][/b]");
+    EXPECT_EQ(names(0, V{"file:///a"}, false), "[/a]");
+    EXPECT_EQ(names(0, V{"file:///a%7Cb"}, false), "[/a|b]");
+    EXPECT_EQ(names(0, V{"file:///a%7Cb", "file:///c"}, true), "[/a|b][/c]");
+    EXPECT_EQ(names(0, V{"file:///a", "http://x/b"}, true), "-");
+    EXPECT_EQ(names(0, V{"file:///a", "file:///b"}, false), "-");
+    EXPECT_EQ(names(0, V{}, false), "-");
+    for (std::uint32_t cancel : {1u, 2u, 3u}) EXPECT_EQ(names(cancel, V{"file:///a"}, false), "-");
 }
 
 // A private bus, a stand-in portal on it and a desktop whose PATH holds
@@ -305,3 +315,104 @@ TEST(PortalCalls, EndSignalClosesTheRequest) {
 }
 
 }  // namespace
+
+// A started dialog the portal serves answers through its handle: a cancel
+// closes the request of a chooser that never answers and the handle is
+// ready promptly with a cancel (the Close waits only until the chooser can
+// be up); a cancel before the call asks for no chooser; an answer of the
+// portal comes back whole.
+TEST(PortalCalls, HandlesAnswerAndCancel) {
+    struct Case {
+        char const *dialog;  // save, open, folder
+        bool cancel;
+        char const *reply;  // null: never answers
+        std::string expected;
+        bool beforeCall = false;  // cancelled as soon as it is started
+    };
+    PortalDesk d;
+    Case const cases[] = {
+        {"save", true, nullptr, "code " + std::to_string(GULVEX_CANCELLED) + " text (null) closed"},
+        {"open", true, nullptr, "code " + std::to_string(GULVEX_CANCELLED) + " text (null) closed"},
+        {"folder", true, nullptr, "code " + std::to_string(GULVEX_CANCELLED) + " text (null) closed"},
+        {"open", false, "a.txt", "code " + std::to_string(GULVEX_OK) + " text " + d.tree.at("a.txt")},
+        {"folder", false, "dir", "code " + std::to_string(GULVEX_OK) + " text " + d.tree.at("dir")},
+        {"open", true, nullptr, "code " + std::to_string(GULVEX_CANCELLED) + " text (null) never called", true},
+    };
+    for (Case const &c : cases) {
+        writeFile(d.log, "");
+        writeFile(d.reply, c.reply ? "{\"code\": 0, \"uris\": [" + d.uri(c.reply) + "]}" : "{\"never\": true}");
+        testkit::Scenario sc = d.scenario();
+        sc.timeoutSeconds = 20;
+        auto out = testkit::runScenario(sc, [&] {
+            std::string const dialog = c.dialog;
+            gulvex_handle *const h = dialog == "save"   ? gulvex_startSaveFileDialog("T", nullptr, 0, nullptr, nullptr)
+                                     : dialog == "open" ? gulvex_startOpenFileDialog("T", nullptr, 0, nullptr, nullptr, 0)
+                                                        : gulvex_startSelectFolderDialog("T", nullptr);
+            std::string r;
+            if (c.beforeCall) gulvex_handleCancel(h);
+            // The chooser is open once the portal has the call.
+            for (int i = 0; i < 250 && !c.beforeCall && readFile(d.log).find("\"method\"") == std::string::npos; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (c.cancel && !c.beforeCall) {
+                auto const start = std::chrono::steady_clock::now();
+                gulvex_handleCancel(h);
+                pollfd one{gulvex_handleDescriptor(h), POLLIN, 0};
+                if (::poll(&one, 1, 3000) != 1) return r + "not ready after the cancel";
+                long const ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::steady_clock::now() - start).count();
+                if (ms > 800) r += "ready only after " + std::to_string(ms) + " ms; ";
+                if (ms < 200) r += "closed at once, before the chooser can be up; ";
+            }
+            char const *text = nullptr;
+            int const code = gulvex_handleTake(h, nullptr, &text, nullptr, nullptr);
+            r += "code " + std::to_string(code) + " text " + res(text);
+            gulvex_handleFree(h);
+            return r;
+        });
+        std::string const log = readFile(d.log);
+        std::string const closed = log.find("\"method\": \"Close\"") != std::string::npos ? " closed"
+                                   : log.empty()                                               ? " never called"
+                                                                                               : "";
+        EXPECT_EQ(out.value + closed, c.expected) << c.dialog << " " << out.describe() << log;
+    }
+}
+
+// The portal hands its names apart: the list entry point gives each one
+// whole, a "|" in it included, where the joined answer says that it cannot
+// carry such a name.
+TEST(PortalCalls, ListCarriesEveryName) {
+    PortalDesk d;
+    for (char const *name : {"x|y.txt", "line\nbreak.txt"}) writeFile(d.tree.at(name), "x");
+    std::string const a = d.uri("a.txt"), bar = d.uri("x%7Cy.txt"), line = d.uri("line%0Abreak.txt");
+    std::string const notCarried = std::to_string(GULVEX_NOT_CARRIED), ok = std::to_string(GULVEX_OK);
+    struct Case {
+        std::string uris;
+        bool multiple;
+        std::string joined, list;  // each with its code
+    } const cases[] = {
+        {a + ", " + bar, true, "(null) " + notCarried, "[" + d.tree.at("a.txt") + "][" + d.tree.at("x|y.txt") + "] " + ok},
+        {bar, true, "(null) " + notCarried, "[" + d.tree.at("x|y.txt") + "] " + ok},
+        {bar, false, d.tree.at("x|y.txt") + " " + ok, "[" + d.tree.at("x|y.txt") + "] " + ok},
+        {a + ", " + line, true, d.tree.at("a.txt") + "|" + d.tree.at("line\nbreak.txt") + " " + ok,
+         "[" + d.tree.at("a.txt") + "][" + d.tree.at("line\nbreak.txt") + "] " + ok},
+        {a + ", " + d.uri("missing.txt"), true, d.tree.at("a.txt") + " " + ok, "[" + d.tree.at("a.txt") + "] " + ok},
+    };
+    auto out = testkit::runScenario(d.scenario(), [&] {
+        auto code = [] { return " " + std::to_string(gulvex_lastError(nullptr)); };
+        std::string r;
+        for (Case const &c : cases) {
+            writeFile(d.reply, "{\"code\": 0, \"uris\": [" + c.uris + "]}");
+            r += res(gulvex_openFileDialog("T", nullptr, 0, nullptr, nullptr, c.multiple));
+            r += code() + "\n";
+            char *const list = gulvex_openFileDialogList("T", nullptr, 0, nullptr, nullptr, c.multiple);
+            if (!list) r += "(null)";
+            for (char const *name = list; list && *name; name += std::strlen(name) + 1) r += std::string("[") + name + "]";
+            std::free(list);
+            r += code() + "\n";
+        }
+        return r;
+    });
+    std::string expected;
+    for (Case const &c : cases) expected += c.joined + "\n" + c.list + "\n";
+    EXPECT_EQ(out.value, expected) << out.describe();
+}

@@ -1,6 +1,7 @@
 // What the programs the library starts receive of the caller's process:
 // descriptors, and what a start that failed for a passing shortage leaves
 // behind.
+#include "core/program.hpp"
 #include "core/runner.hpp"
 #include "gulvex.h"
 #include "standin_env.hpp"
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <string>
+#include <sys/wait.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -143,5 +145,61 @@ TEST(ProgramsStart, StandardInputFromTheLibrary) {
         std::string trimmed = o.value;
         trimmed.erase(0, trimmed.find_first_not_of(' '));
         EXPECT_EQ(trimmed, c.lastLine);
+    }
+}
+
+// A probe's program that does not answer within the time-out is ended, with
+// the program it started, and gives no answer: the dialog is not held for
+// ever by a program stuck on a display or a bus.
+TEST(ProgramsStart, AProbeProgramIsBoundedInTime) {
+    struct Case {
+        char const *name;
+        char const *script;  // $1: where it writes its pids
+        gvx::Status status;
+        char const *expected;
+    } const cases[] = {
+        {"silent", "/bin/sleep 8 & echo $$ $! >\"$1\"; wait", gvx::Status::Needed, "timed out, no line"},
+        {"silent, no status needed", "/bin/sleep 8 & echo $$ $! >\"$1\"; wait", gvx::Status::NotNeeded,
+         "timed out, no line"},
+        {"a line, then it lingers", "/bin/sleep 8 & echo $$ $! >\"$1\"; echo v1; wait", gvx::Status::Needed,
+         "timed out, line v1"},
+        {"a line and its end", "echo $$ >\"$1\"; echo v2", gvx::Status::Needed, "status 0, line v2"},
+    };
+    for (Case const &c : cases) {
+        StandIns s;
+        std::string const pids = s.file("pids");
+        Outcome const o = runScenario(desktop(s), [&] {
+            auto const start = std::chrono::steady_clock::now();
+            gvx::ProgramAnswer const a =
+                gvx::runProgram({"/bin/sh", "-c", c.script, "sh", pids}, gvx::ErrorOutput::Inherited, c.status, {}, 300);
+            long const ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+            std::string r = a.timedOut ? "timed out" : a.status ? "status " + std::to_string(WEXITSTATUS(*a.status)) : "no status";
+            r += a.firstLine ? ", line " + a.firstLine->substr(0, a.firstLine->size() - 1) : ", no line";
+            if (ms > 2000) r += "; took " + std::to_string(ms) + " ms";
+            std::string const text = readFile(pids);
+            for (std::size_t at = 0; at < text.size();) {
+                std::size_t end = text.find_first_of(" \n", at);
+                if (end == std::string::npos) end = text.size();
+                if (end > at) {
+                    pid_t const pid = static_cast<pid_t>(std::stol(text.substr(at, end - at)));
+                    bool ended = false;
+                    auto endedNow = [pid] {
+                        // A zombie has ended; it waits only for its parent.
+                        std::string const stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+                        std::size_t const close = stat.rfind(')');
+                        return stat.empty() || (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z');
+                    };
+                    for (int i = 0; i < 100 && !(ended = endedNow()); ++i) ::usleep(10 * 1000);
+                    if (!ended) {
+                        r += "; " + std::to_string(pid) + " still runs";
+                        ::kill(pid, SIGKILL);
+                    }
+                }
+                at = end + 1;
+            }
+            return r;
+        });
+        EXPECT_EQ(o.value, c.expected) << c.name << "\n" << o.describe();
     }
 }
