@@ -99,6 +99,45 @@ TEST_P(PortalFiles, EveryDialogAnswers) {
     }
 }
 
+// Two files chosen at once come back joined by "|", through the library
+// and through the tool.  GTK: the location field opens their folder, then
+// ctrl+A selects every file in it; KDE: the name field takes the two names
+// quoted.
+TEST_P(PortalFiles, TwoFilesChosen) {
+    std::string const two = root + "/two";
+    ::mkdir(two.c_str(), 0755);
+    for (char const *f : {"c.txt", "d.txt"}) testkit::writeFile(two + "/" + f, "x");
+    bool const gtk = GetParam().name == "gtk";
+    auto chooseBoth = [&] {
+        if (gtk) {
+            typePath(two + "/");
+            std::this_thread::sleep_for(Millis(800));
+            x.keys({"ctrl+a"});
+            std::this_thread::sleep_for(Millis(300));
+            x.keys({"alt+o"});
+        } else {
+            typePath(two + "/\"c.txt\" \"d.txt\"");
+        }
+    };
+    std::string const both = two + "/c.txt|" + two + "/d.txt";
+    ShownDialog const shown = showAndAnswer(*session, x, {"openFileDialog", "Portal Two", root + "/", "NULL", "1"},
+                                            options(), "Portal Two", [&](std::string const &) { chooseBoth(); });
+    ASSERT_TRUE(shown.shown);
+    EXPECT_EQ(shown.report.value("backend"), "portal");
+    EXPECT_EQ(shown.report.value("result"), both) << shown.report.describe();
+#ifdef MORLANK_PROGRAM
+    std::string const out = session->file("tool.out");
+    Process &tool = session->start({{MORLANK_PROGRAM, "open", "--multiple", "--title", "Portal Tool Two", "--path", root + "/"},
+                                    {{"PATH", none.path()}}, out, session->file("tool.err")});
+    std::optional<std::string> const window = x.waitWindow("Portal Tool Two", Millis(20000), [&] { return !tool.running(); });
+    ASSERT_TRUE(window) << testkit::readFile(session->file("tool.err"));
+    x.focus(*window);
+    chooseBoth();
+    ASSERT_TRUE(waitUntil([&] { return !tool.running(); }, Millis(20000), Millis(50)));
+    EXPECT_EQ(testkit::readFile(out), two + "/c.txt\n" + two + "/d.txt\n") << testkit::readFile(session->file("tool.err"));
+#endif
+}
+
 // Escape and the Cancel button end the call with no answer.
 TEST_P(PortalFiles, CancelGivesNoAnswer) {
     std::vector<std::string> const keys = GetParam().name == "gtk" ? std::vector<std::string>{"Escape", "alt+c"}
