@@ -101,8 +101,8 @@ TEST_P(PortalFiles, EveryDialogAnswers) {
 
 // Two files chosen at once come back joined by "|", through the library
 // and through the tool.  GTK: the location field opens their folder, then
-// ctrl+A selects every file in it; KDE: the name field takes the two names
-// quoted.
+// ctrl+A selects every file in it; KDE: the name field opens the folder,
+// then takes the two names quoted.
 TEST_P(PortalFiles, TwoFilesChosen) {
     std::string const two = root + "/two";
     ::mkdir(two.c_str(), 0755);
@@ -116,7 +116,8 @@ TEST_P(PortalFiles, TwoFilesChosen) {
             std::this_thread::sleep_for(Millis(300));
             x.keys({"alt+o"});
         } else {
-            typePath(two + "/\"c.txt\" \"d.txt\"");
+            typePath(two + "/");
+            typePath("\"c.txt\" \"d.txt\"");
         }
     };
     std::string const both = two + "/c.txt|" + two + "/d.txt";
