@@ -78,16 +78,28 @@ TEST_P(PortalFiles, EveryDialogAnswers) {
         {"folder", {"selectFolderDialog", "Portal Folder", root + "/"}, root + "/sub", root + "/sub"},
     };
     for (Case const &c : cases) {
-        // KDE's folder chooser keeps the keyboard on a tree of the whole
-        // file system, and the typed path does not reach its location
-        // field: it is left to the stand-in suite.
-        if (std::string(c.name) == "folder" && GetParam().name == "kde") continue;
         bool const folder = std::string(c.name) == "folder";
+        bool const gtk = GetParam().name == "gtk";
         ShownDialog const shown = showAndAnswer(*session, x, c.args, options(), c.args[1], [&](std::string const &) {
             // GTK's folder chooser opens on Recent, where a typed folder
             // leaves Select greyed.
-            if (folder && GetParam().name == "gtk") pauseThen({"alt+Home"});
-            if (c.typed.empty())
+            if (folder && gtk) pauseThen({"alt+Home"});
+            if (folder && !gtk) {
+                // KDE's folder chooser opens with OK focused, below a tree
+                // of the whole file system: two steps back is its location
+                // field, where Return moves the tree to the typed folder;
+                // two steps on from there is OK.
+                pauseThen({"shift+Tab", "shift+Tab"});
+                std::this_thread::sleep_for(Millis(300));
+                x.keys({"ctrl+a"});
+                x.type(c.typed, 20);
+                std::this_thread::sleep_for(Millis(500));
+                x.keys({"Return"});
+                std::this_thread::sleep_for(Millis(800));
+                x.keys({"Tab", "Tab"});
+                std::this_thread::sleep_for(Millis(300));
+                x.keys({"Return"});
+            } else if (c.typed.empty())
                 pauseThen({"Return"});
             else
                 typePath(c.typed);
