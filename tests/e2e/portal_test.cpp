@@ -80,30 +80,31 @@ TEST_P(PortalFiles, EveryDialogAnswers) {
     for (Case const &c : cases) {
         bool const folder = std::string(c.name) == "folder";
         bool const gtk = GetParam().name == "gtk";
-        ShownDialog const shown = showAndAnswer(*session, x, c.args, options(), c.args[1], [&](std::string const &) {
+        ShownDialog const shown = showAndAnswer(*session, x, c.args, options(), c.args[1], [&](std::string const &id) {
             // GTK's folder chooser opens on Recent, where a typed folder
             // leaves Select greyed.
             if (folder && gtk) pauseThen({"alt+Home"});
             if (folder && !gtk) {
-                // KDE's folder chooser opens with OK focused, below a tree
-                // of the whole file system: two steps back is its location
-                // field, where Return moves the tree to the typed folder;
-                // two steps on from there is OK.
-                pauseThen({"shift+Tab", "shift+Tab"});
+                // KDE's folder chooser keeps the keyboard on a tree of the
+                // whole file system (or on OK, by version).  Below the tree,
+                // along the window's foot, is its location field, where
+                // Return moves the tree to the typed folder; OK is at the
+                // foot's right, before Cancel.
+                std::this_thread::sleep_for(Millis(800));
+                Rect const w = x.geometry(id);
+                x.click(w.x + w.width - 200, w.y + w.height - 63);
                 std::this_thread::sleep_for(Millis(300));
                 x.keys({"ctrl+a"});
                 x.type(c.typed, 20);
                 std::this_thread::sleep_for(Millis(500));
                 x.keys({"Return"});
                 std::this_thread::sleep_for(Millis(800));
-                x.keys({"Tab", "Tab"});
-                std::this_thread::sleep_for(Millis(300));
-                x.keys({"Return"});
+                x.click(w.x + w.width - 140, w.y + w.height - 24);
             } else if (c.typed.empty())
                 pauseThen({"Return"});
             else
                 typePath(c.typed);
-            if (folder) x.pressUntilGone(c.args[1], {"Return"});
+            if (folder && gtk) x.pressUntilGone(c.args[1], {"Return"});
         });
         ASSERT_TRUE(shown.shown) << c.name;
         EXPECT_EQ(shown.report.value("backend"), "portal") << c.name;
