@@ -101,6 +101,16 @@ std::string portal() {
     return std::string("not usable: ") + (reason ? reason : "unknown") + where;
 }
 
+// The in-process D-Bus client: whether libdbus was found, and whether a
+// session bus answers.
+std::string dbusSeen() {
+    if (!probe("dbusLibraryLoaded")) return "libdbus-1.so.3 not found (no portal, no in-process notifications)";
+    if (probe("sessionBusAnswers")) return "libdbus-1.so.3 loaded, the session bus answers";
+    char const *address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    return std::string("libdbus-1.so.3 loaded, no session bus answers") +
+           (address ? std::string(" (DBUS_SESSION_BUS_ADDRESS=") + address + ")" : "");
+}
+
 std::string text(char const *probeName) {
     char const *t = gulvex_probeText(probeName);
     return t ? t : "";
@@ -209,6 +219,7 @@ int run(bool json) {
         j["settings"] = {{"console", gulvex_forceConsole != 0}, {"curses", gulvex_allowCursesDialogs != 0},
                          {"assumeDisplay", gulvex_assumeGraphicDisplay != 0}, {"portalFirst", gulvex_portalFirst != 0}};
         char const *reason = gulvex_probeText("portalUnusableReason");
+        j["dbus"] = {{"library", probe("dbusLibraryLoaded")}, {"sessionBus", probe("sessionBusAnswers")}};
         j["portal"] = {{"version", gulvex_probe("portalFileChooserVersion")},
                        {"unusable", reason ? nlohmann::json(reason) : nlohmann::json()},
                        {"sandbox", probe("insideSandbox")}};
@@ -229,6 +240,7 @@ int run(bool json) {
     answer("X:         " + displayTried("DISPLAY", "xDisplayAnswers", "xDisplay"));
     answer("Wayland:   " + displayTried("WAYLAND_DISPLAY", "waylandDisplayAnswers", "waylandDisplay"));
     answer("terminal:  " + terminalSeen());
+    answer("D-Bus:     " + dbusSeen());
     answer("portal:    " + portal());
     answer(std::string("settings:  --console ") + (gulvex_forceConsole ? "on" : "off") + ", --curses " +
            (gulvex_allowCursesDialogs ? "on" : "off"));

@@ -4,6 +4,7 @@
 #include "backends/portal.hpp"
 #include "core/call.hpp"
 #include "core/console.hpp"
+#include "core/dbus.hpp"
 #include "gulvex.h"
 #include "probe/probes.hpp"
 
@@ -44,6 +45,9 @@ IntProbe const kIntProbes[] = {
     {"perlDbusPresent", perlDbusPresent},
     {"portalFileChooserVersion", [] { return static_cast<int>(portalFileChooserVersion()); }},
     {"insideSandbox", [] { return fromBool(insideSandbox()); }},
+    {"dbusLibraryLoaded", [] { return fromBool(dbus::available()); }},
+    // A bus answers its Hello at once: half a second is plenty.
+    {"sessionBusAnswers", [] { return fromBool(static_cast<bool>(dbus::Connection::session(500))); }},
 };
 
 // Held for the life of the process, as the other texts are.

@@ -1010,7 +1010,8 @@ TEST(Cli, FailuresAreToldFromCancel) {
 }
 
 // With no dialog program, the file dialogs go through the file chooser
-// portal: doctor names it with its version, and the tool prints its answer.
+// portal: doctor names it with its version and says the bus answers, and
+// the tool prints its answer.
 TEST(Cli, PortalServesTheFileDialogs) {
     StandIns s;
     testkit::PrivateBus bus;
@@ -1024,6 +1025,8 @@ TEST(Cli, PortalServesTheFileDialogs) {
     clitest::Result const doctor = run({"doctor"}, o);
     EXPECT_EQ(doctor.status, 0);
     EXPECT_NE(doctor.out.find("portal:    version 3\n"), std::string::npos) << doctor.out;
+    EXPECT_NE(doctor.out.find("D-Bus:     libdbus-1.so.3 loaded, the session bus answers\n"), std::string::npos)
+        << doctor.out;
     auto rows = doctorRows(doctor.out);
     for (char const *dialog : {"save", "open", "folder"})
         EXPECT_EQ(rows[dialog], (DoctorRow{"portal", "the desktop's file chooser portal, on the session bus"})) << dialog;
@@ -1034,4 +1037,8 @@ TEST(Cli, PortalServesTheFileDialogs) {
     o.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + s.file("no-bus");
     clitest::Result const none = run({"doctor"}, o);
     EXPECT_NE(none.out.find("portal:    not usable: "), std::string::npos) << none.out;
+    EXPECT_NE(none.out.find("D-Bus:     libdbus-1.so.3 loaded, no session bus answers (DBUS_SESSION_BUS_ADDRESS=unix:path=" +
+                            s.file("no-bus") + ")\n"),
+              std::string::npos)
+        << none.out;
 }

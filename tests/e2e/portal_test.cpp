@@ -79,25 +79,78 @@ TEST_P(PortalFiles, EveryDialogAnswers) {
         {"folder", {"selectFolderDialog", "Portal Folder", root + "/"}, root + "/sub", root + "/sub"},
     };
     for (Case const &c : cases) {
-        // KDE's folder chooser keeps the keyboard on a tree of the whole
-        // file system, and the typed path does not reach its location
-        // field: it is left to the stand-in suite.
-        if (std::string(c.name) == "folder" && GetParam().name == "kde") continue;
         bool const folder = std::string(c.name) == "folder";
-        ShownDialog const shown = showAndAnswer(*session, x, c.args, options(), c.args[1], [&](std::string const &) {
+        bool const gtk = GetParam().name == "gtk";
+        ShownDialog const shown = showAndAnswer(*session, x, c.args, options(), c.args[1], [&](std::string const &id) {
             // GTK's folder chooser opens on Recent, where a typed folder
             // leaves Select greyed.
-            if (folder && GetParam().name == "gtk") pauseThen({"alt+Home"});
-            if (c.typed.empty())
+            if (folder && gtk) pauseThen({"alt+Home"});
+            if (folder && !gtk) {
+                // KDE's folder chooser keeps the keyboard on a tree of the
+                // whole file system (or on OK, by version).  Below the tree,
+                // along the window's foot, is its location field, where
+                // Return moves the tree to the typed folder; OK is at the
+                // foot's right, before Cancel.
+                std::this_thread::sleep_for(Millis(800));
+                Rect const w = x.geometry(id);
+                x.click(w.x + w.width - 200, w.y + w.height - 63);
+                std::this_thread::sleep_for(Millis(300));
+                x.keys({"ctrl+a"});
+                x.type(c.typed, 20);
+                std::this_thread::sleep_for(Millis(500));
+                x.keys({"Return"});
+                std::this_thread::sleep_for(Millis(800));
+                x.click(w.x + w.width - 140, w.y + w.height - 24);
+            } else if (c.typed.empty())
                 pauseThen({"Return"});
             else
                 typePath(c.typed);
-            if (folder) x.pressUntilGone(c.args[1], {"Return"});
+            if (folder && gtk) x.pressUntilGone(c.args[1], {"Return"});
         });
         ASSERT_TRUE(shown.shown) << c.name;
         EXPECT_EQ(shown.report.value("backend"), "portal") << c.name;
         EXPECT_EQ(shown.report.value("result"), c.expected) << c.name << " " << shown.report.describe();
     }
+}
+
+// Two files chosen at once come back joined by "|", through the library
+// and through the tool.  GTK: the location field opens their folder, then
+// ctrl+A selects every file in it; KDE: the name field opens the folder,
+// then takes the two names quoted.
+TEST_P(PortalFiles, TwoFilesChosen) {
+    std::string const two = root + "/two";
+    ::mkdir(two.c_str(), 0755);
+    for (char const *f : {"c.txt", "d.txt"}) testkit::writeFile(two + "/" + f, "x");
+    bool const gtk = GetParam().name == "gtk";
+    auto chooseBoth = [&] {
+        if (gtk) {
+            typePath(two + "/");
+            std::this_thread::sleep_for(Millis(800));
+            x.keys({"ctrl+a"});
+            std::this_thread::sleep_for(Millis(300));
+            x.keys({"alt+o"});
+        } else {
+            typePath(two + "/");
+            typePath("\"c.txt\" \"d.txt\"");
+        }
+    };
+    std::string const both = two + "/c.txt|" + two + "/d.txt";
+    ShownDialog const shown = showAndAnswer(*session, x, {"openFileDialog", "Portal Two", root + "/", "NULL", "1"},
+                                            options(), "Portal Two", [&](std::string const &) { chooseBoth(); });
+    ASSERT_TRUE(shown.shown);
+    EXPECT_EQ(shown.report.value("backend"), "portal");
+    EXPECT_EQ(shown.report.value("result"), both) << shown.report.describe();
+#ifdef MORLANK_PROGRAM
+    std::string const out = session->file("tool.out");
+    Process &tool = session->start({{MORLANK_PROGRAM, "open", "--multiple", "--title", "Portal Tool Two", "--path", root + "/"},
+                                    {{"PATH", none.path()}}, out, session->file("tool.err")});
+    std::optional<std::string> const window = x.waitWindow("Portal Tool Two", Millis(20000), [&] { return !tool.running(); });
+    ASSERT_TRUE(window) << testkit::readFile(session->file("tool.err"));
+    x.focus(*window);
+    chooseBoth();
+    ASSERT_TRUE(waitUntil([&] { return !tool.running(); }, Millis(20000), Millis(50)));
+    EXPECT_EQ(testkit::readFile(out), two + "/c.txt\n" + two + "/d.txt\n") << testkit::readFile(session->file("tool.err"));
+#endif
 }
 
 // Escape and the Cancel button end the call with no answer.

@@ -8,7 +8,9 @@
 # "never" sends no Response at all; "fail" answers the call with an error; "other_path" returns a request handle
 # other than the predicted one and answers there.  $FAKE_PORTAL_VERSION is
 # the FileChooser version (default 3); $FAKE_PORTAL_NO_BACKEND=1 answers
-# the version question as a frontend without a backend does.  A Close of a
+# the version question as a frontend without a backend does, and
+# $FAKE_PORTAL_SILENT=1 records the question and never answers it, as a
+# stalled activation does.  A Close of a
 # request is recorded too.  "ready" is printed once the name is owned.
 import json
 import os
@@ -55,13 +57,17 @@ class Portal(dbus.service.Object):
         self.bus = bus
         self.requests = []
 
-    @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="ss", out_signature="v")
-    def Get(self, interface, name):
+    @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="ss", out_signature="v",
+                         async_callbacks=("reply", "error"))
+    def Get(self, interface, name, reply=None, error=None):
+        if os.environ.get("FAKE_PORTAL_SILENT") == "1":
+            record({"method": "Get", "name": str(name)})
+            return
         if os.environ.get("FAKE_PORTAL_NO_BACKEND") == "1" or interface != CHOOSER:
             raise dbus.exceptions.DBusException("No such interface", name="org.freedesktop.DBus.Error.InvalidArgs")
         if name != "version":
             raise dbus.exceptions.DBusException("No such property", name="org.freedesktop.DBus.Error.InvalidArgs")
-        return dbus.UInt32(int(os.environ.get("FAKE_PORTAL_VERSION", "3")), variant_level=1)
+        reply(dbus.UInt32(int(os.environ.get("FAKE_PORTAL_VERSION", "3")), variant_level=1))
 
     def answer(self, method, sender, parent, title, options):
         record({"method": method, "parent": str(parent), "title": str(title), "options": plain(options)})

@@ -3,7 +3,9 @@
 // dialog types, default inputs and paths, filter patterns and descriptions,
 // starting colours.  The command lines run in the real sh and bash; the
 // python backends in the real python 3 with recording fakes of tkinter and
-// dbus, the perl backend in the real perl with a recording Net::DBus; the
+// dbus, the perl backend in the real perl with a recording Net::DBus, the
+// calls made in process over D-Bus on a private bus with recording stand-in
+// services (the notification daemon, the file chooser portal); the
 // osascript lines are read the way AppleScript reads its literals.  For each
 // case no canary is ever created, and the program receives the caller's text
 // (as that program is meant to show it) or the fixed replacement text.
@@ -11,13 +13,17 @@
 // One test per dialog and backend; each runs all its cases in one scenario
 // process.
 #include "support/oracle.hpp"
+#include "backends/desktop_notifications.hpp"
+#include "backends/portal.hpp"
 #include "core/call.hpp"
+#include "core/dbus.hpp"
 #include "core/markup.hpp"
 #include "core/text.hpp"
 #include "file/paths.hpp"
 #include "gulvex.h"
 #include "input/color.hpp"
 #include "support/applescript.hpp"
+#include "support/fake_portal.hpp"
 #include "support/fakes.hpp"
 #include "support/hostile.hpp"
 #include "backends/long_text.hpp"
@@ -25,6 +31,7 @@
 #include "support/standins.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <thread>
 #include <tuple>
@@ -35,8 +42,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using testkit::Call;
@@ -73,10 +83,12 @@ struct Case {
 
 using Seen = std::map<std::string, std::string>;
 
-// What one case left behind: the stand-ins' calls and the fakes' records.
+// What one case left behind: the stand-ins' calls, the fakes' records and
+// the calls a stand-in service on the bus recorded (JSON objects).
 struct Trace {
     std::vector<Call> calls;
     std::vector<FakeRecord> records;
+    std::vector<nlohmann::json> bus;
 };
 
 struct Target {
@@ -94,9 +106,27 @@ struct Target {
     bool warningShown = false;
     Texts base;                          // the plain texts of every case
     std::vector<std::string> skipFields;  // fields this backend cannot be reached with
+    // Where a stand-in service on the bus records the calls it gets, one
+    // JSON object a line (known once `setup` has run); none when empty.
+    std::function<std::string()> busRecord;
 };
 
 // ---- the oracle: the quote guard as each dialog applies it ----
+
+// A private bus for a target's stand-in service, started by its setup and
+// kept for the test.
+struct BusHolder {
+    std::unique_ptr<testkit::PrivateBus> bus;
+    testkit::Started portal;
+    std::string portalLog;
+};
+
+// The texts libdbus takes: a text that is no UTF-8 is not sent.
+bool sendable(std::initializer_list<std::string const *> texts) {
+    for (std::string const *t : texts)
+        if (!gvx::dbus::validUtf8(*t)) return false;
+    return true;
+}
 
 // With `exact` (gulvex_exactTexts) the guard is off: every text but the
 // icon name, which is never shown, must arrive as the caller wrote it.
@@ -804,8 +834,73 @@ std::string cursesPathWant(Dialog d, Texts const &t, bool newWindow) {
     return out;
 }
 
+// The file dialogs through the file chooser portal (first by its setting),
+// whose stand-in records each call's title and options and answers Cancel.
+Target portalTarget(Dialog d) {
+    auto held = std::make_shared<BusHolder>();
+    Target t{"portal", d,
+             [held](StandIns &s, testkit::Scenario &sc) {
+                 held->bus = std::make_unique<testkit::PrivateBus>();
+                 held->portalLog = s.file("portal.log");
+                 std::string const reply = s.file("portal.reply");
+                 testkit::writeFile(held->portalLog, "");
+                 testkit::writeFile(reply, "{\"code\": 1}");
+                 held->portal = testkit::startFakePortal(*held->bus, {{"FAKE_PORTAL_LOG", held->portalLog},
+                                                                      {"FAKE_PORTAL_REPLY", reply}});
+                 sc.env["DBUS_SESSION_BUS_ADDRESS"] = held->bus->address();
+                 sc.env["GULVEX_PORTAL_FIRST"] = "1";
+                 display(sc);
+             },
+             [](Trace const &tr) {
+                 Seen s;
+                 for (nlohmann::json const &call : tr.bus) {
+                     if (!call.contains("title")) continue;
+                     nlohmann::json const &o = call["options"];
+                     s["title"] = call["title"];
+                     s["name"] = o.contains("current_name") ? o["current_name"].get<std::string>() : "(none)";
+                     std::string folder = "(none)";
+                     if (o.contains("current_folder")) {
+                         folder.clear();
+                         for (int byte : o["current_folder"]["bytes"])
+                             if (byte != 0) folder += static_cast<char>(byte);
+                     }
+                     s["folder"] = folder;
+                     s["filter"] = o.contains("filters") ? o["filters"][0][0].get<std::string>() + " " +
+                                                               o["filters"][0][1][0][1].get<std::string>()
+                                                         : "(none)";
+                     return s;
+                 }
+                 s["sent"] = "no";
+                 return s;
+             },
+             [d](Texts const &t) {
+                 // The path is made absolute in the working directory; the
+                 // save chooser gets its last part as the name, every
+                 // chooser its folder where that folder exists.
+                 std::string path = t.path.value_or("");
+                 if (!path.empty() && path[0] != '/') path = t.cwd + "/" + path;
+                 std::string const folder = path.empty() ? "" : path.substr(0, path.rfind('/') + 1);
+                 std::string const name = path.empty() ? "" : path.substr(path.rfind('/') + 1);
+                 bool const filtered = d != Dialog::Folder && !t.patternRejected;
+                 std::string const shownName = d == Dialog::Save && !name.empty() ? name : "(none)";
+                 if (!sendable({&t.title, &shownName}) || (filtered && !sendable({&t.description, &t.pattern})))
+                     return Seen{{"sent", "no"}};
+                 struct stat st {};
+                 bool const folderExists = !folder.empty() && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+                 return Seen{{"title", t.title},
+                             {"name", shownName},
+                             {"folder", folderExists ? folder : "(none)"},
+                             {"filter", filtered ? (t.description.empty() ? t.pattern : t.description) + " " +
+                                                       gvx::caseFreeGlob(t.pattern)
+                                                 : "(none)"}};
+             }};
+    t.busRecord = [held] { return held->portalLog; };
+    return t;
+}
+
 std::vector<Target> fileTargets(Dialog d) {
     std::vector<Target> out;
+    out.push_back(portalTarget(d));
     bool const folder = d == Dialog::Folder;
     out.push_back({"kdialog", d, standIn("kdialog"),
                    [folder](Trace const &t) {
@@ -1010,6 +1105,36 @@ std::vector<Target> colorTargets() {
     return out;
 }
 
+// The notification sent in process to the desktop's notification service
+// (one that shows the body as plain text): the daemon gets the texts.
+Target inProcessNotifyTarget() {
+    auto held = std::make_shared<BusHolder>();
+    Target t{"in process dbus", Dialog::Notify,
+             [held](StandIns &, testkit::Scenario &sc) {
+                 held->bus = std::make_unique<testkit::PrivateBus>();
+                 held->bus->startService("org.freedesktop.Notifications",
+                                         {"--reply", "GetCapabilities=as=[[\"body\"]]", "--reply", "Notify=u=[7]"});
+                 sc.env["DBUS_SESSION_BUS_ADDRESS"] = held->bus->address();
+                 display(sc);
+             },
+             [](Trace const &tr) {
+                 Seen s;
+                 for (nlohmann::json const &call : tr.bus)
+                     if (call["member"] == "Notify") {
+                         s["icon"] = call["args"][2], s["summary"] = call["args"][3], s["body"] = call["args"][4];
+                         return s;
+                     }
+                 s["sent"] = "no";
+                 return s;
+             },
+             [](Texts const &t) {
+                 if (!sendable({&t.title, &t.message, &t.icon})) return Seen{{"sent", "no"}};
+                 return Seen{{"icon", gvx::notificationIcon(t.icon)}, {"summary", t.title}, {"body", t.message}};
+             }};
+    t.busRecord = [held] { return held->bus->recordPath(); };
+    return t;
+}
+
 std::vector<Target> notifyTargets() {
     std::vector<Target> out;
     out.push_back({"notify-send over a remote shell", Dialog::Notify,
@@ -1067,6 +1192,7 @@ std::vector<Target> notifyTargets() {
     Target py{"python dbus", Dialog::Notify, [](StandIns &s, testkit::Scenario &sc) { python3(s), display(sc); }, rec, recWant};
     out.push_back(py);
     out.push_back(notifySendTarget(Dialog::Notify));
+    out.push_back(inProcessNotifyTarget());
     for (Target &t : out) t.base.icon = "info";
     return out;
 }
@@ -1135,6 +1261,7 @@ TEST_P(HostileMatrix, NothingRunsAndTheProgramReceivesTheText) {
               {"GULVEX_EXACT_TEXTS", exact ? std::optional<std::string>("1") : std::nullopt}};
     sc.timeoutSeconds = 240;
     target.setup(s, sc);
+    std::string const busRecord = target.busRecord ? target.busRecord() : "";
 
     std::vector<Case> cases;
     for (Case const &c : casesFor(target.dialog, canary, target.base)) {
@@ -1155,6 +1282,7 @@ TEST_P(HostileMatrix, NothingRunsAndTheProgramReceivesTheText) {
         for (std::size_t i = 0; i < cases.size(); ++i) {
             s.markCase(i);
             testkit::markCase(log, i);
+            if (!busRecord.empty()) std::ofstream(busRecord, std::ios::app) << "{\"_case\": " << i << "}\n";
             call(target.dialog, cases[i].texts);
             // yad's notification runs in the background: its record may
             // come after the call has returned, seconds later on a loaded
@@ -1184,12 +1312,22 @@ TEST_P(HostileMatrix, NothingRunsAndTheProgramReceivesTheText) {
 
     auto const calls = s.callsByCase(cases.size());
     auto const records = testkit::fakeRecordsByCase(log, cases.size());
+    std::vector<std::vector<nlohmann::json>> bus(cases.size());
+    if (!busRecord.empty()) {
+        std::ifstream in(busRecord);
+        std::size_t current = cases.size();  // calls before the first mark belong to no case
+        for (std::string line; std::getline(in, line);) {
+            nlohmann::json const call = nlohmann::json::parse(line);
+            if (call.contains("_case")) current = call["_case"].get<std::size_t>();
+            else if (current < cases.size()) bus[current].push_back(call);
+        }
+    }
     int failures = 0;
     for (std::size_t i = 0; i < cases.size() && failures < 20; ++i) {
         Texts want = guarded(target.dialog, cases[i].texts, exact);
         want.cwd = cwd;
         want.home = s.root();
-        Seen const seen = target.seen(Trace{calls[i], records[i]});
+        Seen const seen = target.seen(Trace{calls[i], records[i], bus[i]});
         for (auto const &[key, value] : target.want(want)) {
             auto const got = seen.find(key);
             std::string const gotText = got == seen.end() ? std::string("<not received>") : got->second;

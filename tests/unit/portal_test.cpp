@@ -284,6 +284,35 @@ TEST(PortalDetection, UnusableAndBounded) {
     }
 }
 
+// A portal that owns its name and never answers the version question, as
+// a stalled activation does: the first dialog waits the real bound (3 s)
+// once and is shown by the next row, and the answer is kept, so the second
+// dialog neither asks nor waits again.
+TEST(PortalDetection, SilentPortalBoundedOnceThenCached) {
+    PortalDesk d(std::map<std::string, std::string>{{"FAKE_PORTAL_SILENT", "1"}});
+    std::string const answer = d.s.file("answer");
+    d.s.add("zenity", {testkit::Reply{"3.44.0\n", 0, "", "--version", ""}, filetest::answerFrom(answer)});
+    writeFile(answer, d.tree.at("a.txt") + "\n");
+    testkit::Scenario sc = d.scenario();
+    sc.env["GULVEX_PORTAL_FIRST"] = "1";
+    auto out = testkit::runScenario(sc, [&] {
+        std::string r;
+        for (int round = 0; round < 2; ++round) {
+            auto const start = std::chrono::steady_clock::now();
+            std::string const got = res(gulvex_openFileDialog("T", nullptr, 0, nullptr, nullptr, 0));
+            long const ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+            bool const inBound = round == 0 ? ms >= 2900 && ms <= 4500 : ms <= 500;
+            r += got + (inBound ? " in bound\n" : " after " + std::to_string(ms) + " ms\n");
+        }
+        return r + gvx::portalUnusableReason();
+    });
+    std::string const a = d.tree.at("a.txt");
+    EXPECT_EQ(out.value, a + " in bound\n" + a + " in bound\nthe portal did not answer within 3 s") << out.describe();
+    EXPECT_EQ(filetest::dialogCalls(d.s, "zenity").size(), 2u);
+    EXPECT_EQ(readFile(d.log), "{\"method\": \"Get\", \"name\": \"version\"}\n");
+}
+
 // An end signal while the chooser is open closes the request; the caller's
 // own handler still runs and the call answers a cancel, or the default
 // action ends the process.
