@@ -7,6 +7,7 @@
 #include "core/program.hpp"
 #include "gulvex.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,7 +39,11 @@ bool kdialogAccepts(char const *option) {
     std::vector<std::string> added;
     if (kdialogNeedsWayland()) added.push_back("QT_QPA_PLATFORM=wayland");
     ProgramAnswer const answer = runProgram({"kdialog", option}, ErrorOutput::WithOutput, Status::Needed, added);
-    if (answer.status && WIFSIGNALED(*answer.status)) return false;
+    // Killed by a signal is an abort, but for SIGPIPE: only the first line is
+    // read, and a kdialog that says more (Qt 6 warns of a C locale in three
+    // lines before it names the option) ends when it writes to the closed
+    // pipe.
+    if (answer.status && WIFSIGNALED(*answer.status) && WTERMSIG(*answer.status) != SIGPIPE) return false;
     if (!answer.firstLine) return false;
     std::string const &line = *answer.firstLine;
     for (char const *failure : {"Unknown", "could not connect to display", "platform plugin", "wl_display"})

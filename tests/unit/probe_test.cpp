@@ -555,6 +555,16 @@ TEST(DesktopTools, KdialogLevel) {
         // said nothing about the option.
         {"kdialog aborts", {}, false, {Reply{"", 0, "", "", "echo 'QXcbConnection: XCB error 2' >&2; kill -ABRT $$"}}, 1, 1},
         {"kdialog cannot reach its display", {}, false, {Reply{"", 1, noDisplay}}, 1, 1},
+        // Qt 6 in a C locale warns in three lines before it names the
+        // option; only the first is read, and the closed pipe ends it.
+        {"kdialog ended by the closed pipe",
+         {},
+         false,
+         {Reply{"", 0, "", "",
+                "echo 'Detected locale \"C\" with character encoding \"ANSI_X3.4-1968\", which is not UTF-8.' >&2; "
+                "sleep 0.2; kill -PIPE $$"}},
+         2,
+         2},
         // Where only Wayland answers the probe runs it with Qt's Wayland
         // platform, unless the caller chose a platform himself.
         {"Wayland only", {{"DISPLAY", std::nullopt}}, false, {onWaylandOnly}, 2, 2, true},
@@ -575,6 +585,9 @@ TEST(DesktopTools, KdialogLevel) {
         Scenario sc = on(kit, env);
         sc.waylandAnswers = c.wayland;
         auto out = runScenario(sc, [] {
+            // As in a caller that leaves SIGPIPE as it comes: the probe's
+            // programs may be ended by it.
+            ::signal(SIGPIPE, SIG_DFL);
             gulvex_verbose = 1;
             return n(gvx_kdialogPresent());
         });
