@@ -39,14 +39,7 @@ exit 0
 ZENITY
 chmod 755 "$work/bin/zenity"
 
-python3 - "$work/wayland-0" <<'PY' &
-import socket, sys
-s = socket.socket(socket.AF_UNIX)
-s.bind(sys.argv[1])
-s.listen(64)
-while True:
-    s.accept()[0].close()
-PY
+python3 tests/support/answering_socket.py "$work/wayland-0" &
 listener=$!
 for _ in $(seq 100); do [ -S "$work/wayland-0" ] && break; sleep 0.05; done
 
