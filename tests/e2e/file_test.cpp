@@ -350,8 +350,8 @@ TEST_F(E2eTest, YadFilterHidesOtherFiles) {
 // --- a default path naming a folder ---
 
 // Where the dialog opens, read through its answer: ROOT and ROOT/sub both
-// hold a.txt and the folder inner, and a name typed into the dialog is taken
-// relative to the folder it shows.  Started on ROOT/sub, ROOT/sub/ or a file
+// hold the file "a" and the folder "i", and a name typed into the dialog is
+// taken relative to the folder it shows.  Started on ROOT/sub, ROOT/sub/ or a file
 // in ROOT/sub, every dialog must show ROOT/sub: the programs that split the
 // path into folder and name would show ROOT, with "sub" as the name.
 // A folder without and with its final slash, a file in it, and the folder
@@ -392,8 +392,9 @@ std::vector<FolderDefaultCase> folderDefaultCases() {
     // entry) takes a name relative to the folder shown, in place of all its
     // text (ctrl+A).  It lets an immediate key go to its completion, hence
     // the pauses; and GTK 4 completes each name typed so far a while later,
-    // adding the rest behind the letters typed meanwhile, so the name is
-    // typed at once.  yad's keyboard starts in the side panel, where ctrl+L
+    // adding the rest behind the letters typed meanwhile ("a.txt" became
+    // "a.txtt", an open answer of no file), so the names typed in place are
+    // one letter, of which no shorter part can be completed late.  yad's keyboard starts in the side panel, where ctrl+L
     // does nothing in some versions: a click into the list (below its rows)
     // goes first.  A loaded machine may get the name in before GTK 4 has
     // shown the folder, which then empties the entry: the name is typed
@@ -468,14 +469,13 @@ class FolderDefault : public E2eTest, public ::testing::WithParamInterface<Folde
 TEST_P(FolderDefault, OpensTheFolderItself) {
     FolderDefaultCase const &c = GetParam();
     std::string const root = session->home() + "/tree";
-    for (std::string const &dir : {root, root + "/inner", root + "/sub", root + "/sub/inner"})
-        ::mkdir(dir.c_str(), 0755);
-    for (std::string const &file : {root + "/a.txt", root + "/sub/a.txt"}) testkit::writeFile(file, "x");
+    for (std::string const &dir : {root, root + "/i", root + "/sub", root + "/sub/i"}) ::mkdir(dir.c_str(), 0755);
+    for (std::string const &file : {root + "/a", root + "/sub/a"}) testkit::writeFile(file, "x");
     std::string const folder = root + "/sub";
     std::string start = c.form == DefaultForm::Relative ? "tree/sub" : c.form == DefaultForm::Folder ? folder : folder + "/";
     // The save dialog's file need not exist; the open dialog's does.
-    if (c.form == DefaultForm::FileInFolder) start += c.kind == Kind::Save ? "old.txt" : "a.txt";
-    std::string const typed = c.kind == Kind::Save ? "new.txt" : c.kind == Kind::Open ? "a.txt" : c.typesFolder ? "inner" : "";
+    if (c.form == DefaultForm::FileInFolder) start += c.kind == Kind::Save ? "old.txt" : "a";
+    std::string const typed = c.kind == Kind::Save ? "n" : c.kind == Kind::Open ? "a" : c.typesFolder ? "i" : "";
     CallArgs const args = c.kind == Kind::Save   ? CallArgs{"saveFileDialog", "E2E Start", start, "NULL"}
                           : c.kind == Kind::Open ? CallArgs{"openFileDialog", "E2E Start", start, "NULL", "0"}
                                                  : CallArgs{"selectFolderDialog", "E2E Start", start};
