@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -410,6 +411,151 @@ std::optional<int> Child::waitUntil(Deadline deadline, bool &timedOut) {
         return std::nullopt;
     }
     return wait();
+}
+
+namespace {
+
+// What follows runs in children forked from a process that may have other
+// threads, between the fork and exec or _exit: system calls only, nothing
+// allocated, no lock.  The forks are _Fork's: no fork handler runs (the
+// caller's, or the library's own for its handles), as none runs for a
+// program posix_spawn starts.
+
+// Closes every descriptor from `first` on.
+void closeFromHere(int first) {
+#ifdef SYS_close_range
+    if (::syscall(SYS_close_range, static_cast<unsigned>(first), ~0U, 0U) == 0) return;
+#endif
+    // Without close_range: every number the limit allows (a descriptor
+    // above a limit lowered since is missed).
+    struct rlimit limit {};
+    long top = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                   ? static_cast<long>(limit.rlim_cur)
+                   : 65536;
+    if (top > 1 << 20) top = 1 << 20;
+    for (long fd = first; fd < top; ++fd) ::close(static_cast<int>(fd));
+}
+
+// The caller's handlers back to the default action, as exec puts them: a
+// signal that reaches the child never runs the caller's code there.  What
+// the caller ignores stays ignored.  Called with every signal blocked.
+void defaultHandlers() {
+    for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+        struct sigaction now {};
+        if (::sigaction(signalNumber, nullptr, &now) != 0) continue;  // one the C library keeps to itself
+        if (now.sa_handler == SIG_DFL || now.sa_handler == SIG_IGN) continue;
+        struct sigaction reset {};
+        reset.sa_handler = SIG_DFL;
+        ::sigemptyset(&reset.sa_mask);
+        ::sigaction(signalNumber, &reset, nullptr);
+    }
+}
+
+// Puts /dev/null at each standard descriptor for which `replace` says so
+// (0, 1, 2), and at each that is closed.
+void nullStandardDescriptors(bool const replace[3]) {
+    int const null = ::open("/dev/null", O_RDWR | O_NOCTTY);  // may take a closed standard number
+    for (int fd = 0; fd < 3; ++fd) {
+        if (fd == null) continue;
+        if (null >= 0 && (replace[fd] || !isOpen(fd))) ::dup2(null, fd);
+        else if (null < 0 && replace[fd]) ::close(fd);
+    }
+    if (null > 2) ::close(null);
+}
+
+struct Detached {
+    DetachedTask task;
+    void *context;
+    int const *keep;
+    std::size_t count;
+    sigset_t mask;  // the task's signal mask
+};
+
+// The task's process, up to its end.
+[[noreturn]] void runDetached(Detached const &d) {
+    defaultHandlers();
+    // Each kept descriptor first out of the way of the numbers they move to.
+    int moved[kMaxTaskDescriptors];
+    int const above = kFirstTaskDescriptor + static_cast<int>(d.count);
+    for (std::size_t i = 0; i < d.count; ++i)
+        if ((moved[i] = ::fcntl(d.keep[i], F_DUPFD, above)) < 0) ::_exit(1);
+    bool const all[3] = {true, true, true};
+    nullStandardDescriptors(all);
+    for (std::size_t i = 0; i < d.count; ++i)
+        if (::dup2(moved[i], kFirstTaskDescriptor + static_cast<int>(i)) < 0) ::_exit(1);
+    closeFromHere(above);
+    ::sigprocmask(SIG_SETMASK, &d.mask, nullptr);
+    d.task(d.context);
+    ::_exit(0);
+}
+
+}  // namespace
+
+bool startDetached(DetachedTask task, void *context, int const keep[], std::size_t count) {
+    if (count > kMaxTaskDescriptors) {
+        errno = EINVAL;
+        return false;
+    }
+    Detached d{task, context, keep, count, {}};
+    // Every signal blocked around the forks: no handler of the caller's
+    // runs in a child before its handlers are reset.
+    sigset_t all, before;
+    ::sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &before);
+    d.mask = programMask ? *programMask : before;
+    pid_t const middle = ::_Fork();
+    if (middle == 0) {
+        // A process between the caller and the task, which ends at once:
+        // the task is then nobody's child but init's (or the caller's
+        // subreaper's), and in a session that its leader has left.
+        if (::setsid() < 0) ::_exit(1);
+        pid_t const detached = ::_Fork();
+        if (detached == 0) runDetached(d);
+        ::_exit(detached < 0 ? 1 : 0);
+    }
+    int const forkError = errno;
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (middle < 0) {
+        errno = forkError;
+        return false;
+    }
+    int status = 0;
+    pid_t got;
+    while ((got = ::waitpid(middle, &status, 0)) < 0 && errno == EINTR) {}
+    // Reaped by someone else (SIGCHLD ignored, the caller's own reaper): its
+    // end is not known, and the task is taken as started.
+    if (got == middle && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+        errno = EAGAIN;
+        return false;
+    }
+    return true;
+}
+
+int runFromSignalHandler(char const *line) {
+    int const savedErrno = errno;
+    sigset_t all, before;
+    ::sigfillset(&all);
+    ::sigprocmask(SIG_SETMASK, &all, &before);
+    pid_t const child = ::_Fork();
+    if (child == 0) {
+        defaultHandlers();
+        bool const outputOnly[3] = {false, true, false};
+        nullStandardDescriptors(outputOnly);
+        closeFromHere(3);
+        ::sigprocmask(SIG_SETMASK, &before, nullptr);
+        char const *argv[] = {"sh", "-c", line, nullptr};
+        ::execve("/bin/sh", const_cast<char *const *>(argv), environ);
+        ::_exit(127);
+    }
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    int status = -1;
+    if (child > 0) {
+        pid_t got;
+        while ((got = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {}
+        if (got != child) status = -1;
+    }
+    errno = savedErrno;
+    return status;
 }
 
 void reapEndedPrograms() {

@@ -1,6 +1,8 @@
-// The one way the library starts a program: the probes' direct starts and
-// the dialogs' shell lines both come through here, so what a program gets
-// from the caller's process is decided in one place.
+// The one way the library starts a process: the probes' direct starts, the
+// dialogs' shell lines, the command a signal handler runs and the answer
+// folder's watchdog all come through here, so what a process gets from the
+// caller's is decided in one place.  Every process the library starts comes
+// from this module.
 //
 // A started program gets exactly these descriptors:
 //   0  the caller's standard input, or a pipe the library writes, or
@@ -17,9 +19,15 @@
 // Nothing else of the caller's is handed on: a secret file, a listening
 // socket or a pipe the caller left without close-on-exec stays in the
 // caller, and a program left running in the background holds none of them.
+// A program gets the caller's handlers reset to the default action (as exec
+// resets them; what the caller ignores stays ignored) and the signal mask
+// described at ProgramSignalMask.  A detached task (startDetached) gets the
+// same signals, and of descriptors only /dev/null as 0, 1 and 2 and those it
+// is given.
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <csignal>
 #include <optional>
 #include <string>
@@ -69,8 +77,8 @@ struct ChildOptions {
     char *const *environment = nullptr;
 };
 
-// The signal mask the programs started on this thread get, for its
-// lifetime: a thread of the library that blocks every asynchronous signal
+// The signal mask the programs and detached tasks started on this thread
+// get, for its lifetime: a thread of the library that blocks every asynchronous signal
 // for itself starts its programs with the mask of the thread it stands in
 // for.  Without one a program gets the mask of the thread that starts it.
 class ProgramSignalMask {
@@ -161,6 +169,40 @@ private:
     int quiet_ = -1;
     bool ownGroup_ = false;
 };
+
+// A function run in a detached task's process (startDetached).  That
+// process is forked from one that may have other threads: the function may
+// use only async-signal-safe calls (nothing allocated, no lock taken), and
+// the process ends with status 0 when it returns.
+using DetachedTask = void (*)(void *context);
+
+// The number a detached task's first descriptor has in its process; the
+// others follow it in the order given.
+inline constexpr int kFirstTaskDescriptor = 3;
+inline constexpr std::size_t kMaxTaskDescriptors = 4;
+
+// Runs `task(context)` in a process that outlives the caller, the caller's
+// exit or kill included.  The process is in a session of its own, which it
+// does not lead (no terminal's interrupt or hangup reaches it, and it can
+// never get a controlling terminal), and it is no child of the caller's:
+// the caller neither waits for it nor is told when it ends.  It holds
+// exactly these descriptors: /dev/null as 0, 1 and 2, and the `count`
+// descriptors of `keep` as kFirstTaskDescriptor, kFirstTaskDescriptor + 1,
+// ... in that order (at most kMaxTaskDescriptors); nothing else of the
+// caller's.  Its signals are a program's (see the header comment).  The
+// memory `context` points to is the task's own copy of the caller's.  False,
+// with errno set, when it could not be started.
+bool startDetached(DetachedTask task, void *context, int const keep[], std::size_t count);
+
+// Runs "/bin/sh -c LINE" from a signal handler, and waits for it: only
+// async-signal-safe calls, nothing allocated.  The program's standard
+// output goes to /dev/null; it gets the caller's standard input and error
+// (/dev/null where closed) and nothing else of the caller's descriptors,
+// its handlers as a program's, and the mask of the handler that runs it
+// (the handler's signal stays blocked: the command is not cut short by a
+// second one).  Its wait status, or -1 when it could not be started or was
+// reaped by someone else.
+int runFromSignalHandler(char const *line);
 
 // Reaps, without waiting, the programs released since that have ended.
 void reapEndedPrograms();

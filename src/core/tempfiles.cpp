@@ -1,5 +1,7 @@
 #include "core/tempfiles.hpp"
 
+#include "core/process.hpp"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -7,9 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace gvx {
@@ -109,7 +109,7 @@ constexpr Filler kFiller;
 
 // Overwrites a regular file of this user (not following a link) with "A"
 // and removes it, with system calls only: the watchdog below runs in a
-// child forked from a process that may have other threads.  A file of
+// process forked from one that may have other threads.  A file of
 // another user (a hard link to it) is only unlinked: writing would damage
 // a file that is not the answer.
 void wipeAt(int dirFd, char const *name) {
@@ -137,20 +137,10 @@ void wipeAt(int dirFd, char const *name) {
     ::unlinkat(dirFd, name, 0);
 }
 
-void closeAllBut(int keep, int keepToo) {
-    struct rlimit limit {};
-    long top = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
-                   ? static_cast<long>(limit.rlim_cur)
-                   : 4096;
-    if (top > 65536) top = 65536;
-    for (int fd = 3; fd < top; ++fd)
-        if (fd != keep && fd != keepToo) ::close(fd);
-}
-
 // A descriptor moved to 3 or above.  With a standard descriptor closed, a
-// new pipe takes its number, and the standard descriptors are what the
-// watchdog and every program set for themselves (the watchdog's /dev/null
-// once took the place of its pipe and it saw the end at once).
+// new pipe takes its number, and the standard descriptors are what every
+// program sets for itself: the write end handed on as descriptor 3 must
+// not be one of them.
 int aboveStandard(int fd, bool closeOnExec) {
     if (fd < 0) return -1;
     int const moved = ::fcntl(fd, closeOnExec ? F_DUPFD_CLOEXEC : F_DUPFD, 3);
@@ -188,6 +178,28 @@ Watch watch(PrivateDir const &d) {
     return Watch::Live;
 }
 
+// The watchdog's process (a detached task): it holds the read end of its
+// pipe and the folder, and the folder's path is its context.
+constexpr int kWatchedPipe = kFirstTaskDescriptor;
+constexpr int kHeldFolder = kFirstTaskDescriptor + 1;
+
+void watchdog(void *context) {
+    char const *const dir = static_cast<char const *>(context);
+    ::signal(SIGHUP, SIG_IGN);
+    ::signal(SIGINT, SIG_IGN);
+    ::signal(SIGQUIT, SIG_IGN);
+    ::signal(SIGPIPE, SIG_IGN);
+    for (char byte;;) {
+        ssize_t const n = ::read(kWatchedPipe, &byte, 1);
+        if (n == 0 || (n < 0 && errno != EINTR)) break;
+    }
+    wipeAt(kHeldFolder, kFile);
+    wipeAt(kHeldFolder, kFile0);
+    struct stat kept {}, named {};
+    if (::fstat(kHeldFolder, &kept) == 0 && ::lstat(dir, &named) == 0 && same(named, {kept.st_dev, kept.st_ino}))
+        ::rmdir(dir);
+}
+
 // A process that wipes and removes the answer files and the directory when
 // this process has ended, however it ended (a kill included), and with it
 // every program it started: the write end of its pipe stays open in this
@@ -197,57 +209,28 @@ Watch watch(PrivateDir const &d) {
 // its answer; that answer is wiped as soon as the window closes, and the
 // directory's name is never free for another user in between.  The
 // watchdog holds the folder open and clears only that folder: whatever
-// stands at its name by then (another user's folder) is left alone.
+// stands at its name by then (another user's folder) is left alone.  It
+// runs in a session of its own (a terminal's interrupt for the caller's
+// group does not reach it) with nothing of the caller's open but its pipe
+// and the folder.
 void startWatchdog(PrivateDir &d, int folderFd) {
     int raw[2];
     if (::pipe2(raw, O_CLOEXEC) != 0) return;
-    int const readEnd = aboveStandard(raw[0], true);
+    int const readEnd = raw[0];
     int const writeEnd = aboveStandard(raw[1], false);
-    int const held = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 3);
     struct stat pipeInfo {};
-    if (readEnd < 0 || writeEnd < 0 || held < 0 || ::fstat(writeEnd, &pipeInfo) != 0) {
-        for (int fd : {readEnd, writeEnd, held})
+    if (writeEnd < 0 || ::fstat(writeEnd, &pipeInfo) != 0) {
+        for (int fd : {readEnd, writeEnd})
             if (fd >= 0) ::close(fd);
         return;
     }
-    char const *const dir = d.dir.c_str();
-    pid_t const middle = ::fork();
-    if (middle == 0) {
-        if (::fork() != 0) ::_exit(0);
-        // The watchdog: its own session (a terminal's interrupt for the
-        // caller's group does not reach it), nothing open but its pipe and
-        // the folder.
-        ::setsid();
-        int const null = ::open("/dev/null", O_RDWR);
-        if (null >= 0) {
-            ::dup2(null, 0);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            if (null > 2) ::close(null);
-        }
-        closeAllBut(readEnd, held);
-        ::signal(SIGHUP, SIG_IGN);
-        ::signal(SIGINT, SIG_IGN);
-        ::signal(SIGQUIT, SIG_IGN);
-        ::signal(SIGPIPE, SIG_IGN);
-        for (char byte;;) {
-            ssize_t const n = ::read(readEnd, &byte, 1);
-            if (n == 0 || (n < 0 && errno != EINTR)) break;
-        }
-        wipeAt(held, kFile);
-        wipeAt(held, kFile0);
-        struct stat kept {}, named {};
-        if (::fstat(held, &kept) == 0 && ::lstat(dir, &named) == 0 && same(named, {kept.st_dev, kept.st_ino}))
-            ::rmdir(dir);
-        ::_exit(0);
-    }
+    int const kept[] = {readEnd, folderFd};
+    bool const started = startDetached(watchdog, const_cast<char *>(d.dir.c_str()), kept, 2);
     ::close(readEnd);
-    ::close(held);
-    if (middle < 0) {
+    if (!started) {
         ::close(writeEnd);
         return;
     }
-    while (::waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {}
     // The write end stays open for the life of the folder.
     d.writeEnd = writeEnd;
     d.pipe = {pipeInfo.st_dev, pipeInfo.st_ino};

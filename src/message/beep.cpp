@@ -5,6 +5,7 @@
 #include "core/dispatch.hpp"
 #include "core/errors.hpp"
 #include "core/outcome.hpp"
+#include "core/process.hpp"
 #include "core/runner.hpp"
 #include "gulvex.h"
 #include "probe/probes.hpp"
@@ -12,8 +13,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace gvx {
@@ -108,21 +107,12 @@ Row const kOrder[] = {
 }  // namespace
 
 // Runs in the middle of anything, so it only uses async-signal-safe calls:
-// a child made with _Fork (no fork handlers) runs the unload through
-// /bin/sh with a fixed argument list, its output thrown away; the trace
-// line is assembled in a local buffer and written with write(2).
+// the unload runs through /bin/sh with a fixed argument list, its output
+// thrown away (core/process's start for a signal handler); the trace line
+// is assembled in a local buffer and written with write(2).
 void beepInterruptHandler(int signalNumber) {
     int const savedErrno = errno;
-    pid_t const child = ::_Fork();
-    if (child == 0) {
-        int const null = ::open("/dev/null", O_WRONLY);
-        if (null >= 0) ::dup2(null, 1);
-        char const *argv[] = {"sh", "-c", kPactlUnloadTone, nullptr};
-        ::execve("/bin/sh", const_cast<char *const *>(argv), environ);
-        ::_exit(127);
-    }
-    if (child > 0)
-        while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
+    runFromSignalHandler(kPactlUnloadTone);
     if (traceSignal) {
         static constexpr char kPrefix[] = "morlank caught signal ";
         char line[64];
