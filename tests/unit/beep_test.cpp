@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <thread>
 #include <unistd.h>
@@ -140,4 +141,37 @@ TEST(Beep, DefaultDispositionStaysWhenTheHostHadNone) {
         return now.sa_handler == SIG_IGN ? "ignored" : "changed";
     });
     EXPECT_EQ(o.value, "ignored");
+}
+
+// The unload that Ctrl-C runs from the signal handler holds none of the
+// descriptors the caller left without close-on-exec, as no program the
+// library starts does.
+TEST(Beep, TheUnloadRunFromTheSignalHandlerHoldsNothingOfTheCallers) {
+    StandIns s;
+    std::string const started = s.file("tone-started");
+    std::string const log = s.file("fds.log");
+    s.add("pactl", {{"42\n", 0, "", "load-module", "touch '" + started + "'; sleep 1"},
+                    {"", 0, "", "unload-module",
+                     "for n in 20 21 22 23; do [ -e /proc/$$/fd/$n ] && printf '%s:%s ' \"$2\" $n >>'" + log +
+                         "'; done; :"}});
+    Outcome const o = runScenario(desktop(s), [&] {
+        int ends[2];
+        if (::pipe(ends) != 0) std::abort();
+        int const held[] = {::open("/etc/passwd", O_RDONLY), ::open("/dev/null", O_WRONLY), ends[0], ends[1]};
+        for (int i = 0; i < 4; ++i)
+            if (held[i] < 0 || ::dup2(held[i], 20 + i) != 20 + i) std::abort();
+        pid_t const host = getpid();
+        if (fork() == 0) {
+            for (int i = 0; i < 500 && !fileExists(started); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            kill(host, SIGINT);
+            _exit(0);
+        }
+        return beepAsHost(s.file("none"));
+    });
+    EXPECT_EQ(o.value, "host handler kept");
+    auto const calls = s.callsOf("pactl");
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[1].args, (Args{"unload-module", "module-sine"}));
+    EXPECT_EQ(readFile(log), "");
 }

@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -129,6 +130,19 @@ pid_t watchdogPid() {
     }
     if (proc) ::closedir(proc);
     return found;
+}
+
+// The numbers of the signals in a mask of /proc/<pid>/status ("SigBlk:"
+// and the like, in hexadecimal), each followed by a blank; those the C
+// library keeps for its threads (32 up to SIGRTMIN) are left out.
+std::string signalsIn(std::string const &status, std::string const &field) {
+    std::size_t const at = status.find("\n" + field + ":");
+    if (at == std::string::npos) return "no " + field;
+    unsigned long long const mask = std::strtoull(status.c_str() + at + field.size() + 2, nullptr, 16);
+    std::string out;
+    for (int n = 1; n <= 64; ++n)
+        if ((n < 32 || n >= SIGRTMIN) && (mask >> (n - 1) & 1)) out += std::to_string(n) + " ";
+    return out;
 }
 
 }  // namespace
@@ -479,4 +493,73 @@ TEST(PrivateDirectory, WatchdogDescriptor) {
         return r + "\n" + std::string(buffer, n > 0 ? std::size_t(n) : 0);
     });
     EXPECT_EQ(o.value, "-1|typed|above 2|pipe|inherited\n-1|typed|own pipe|parent's dropped");
+}
+
+// The watchdog is a process of its own: in a session of its own (a
+// terminal's interrupt or hangup for the caller does not reach it), no child
+// of the caller's, holding nothing of the caller's but its pipe and the
+// folder (not even a descriptor above a limit the caller lowered after
+// opening it), with none of the caller's handlers and the caller's signal
+// mask, even when its folder is made on a handle's thread, which blocks
+// every signal for itself.
+TEST(PrivateDirectory, TheWatchdogHoldsNothingOfTheCallers) {
+    StandIns s;
+    auto const o = testkit::runScenario(graphic(s), [] {
+        int ends[2];
+        if (::pipe(ends) != 0) return std::string("pipe");
+        int const held[] = {::open("/etc/passwd", O_RDONLY), ends[0], ends[1]};
+        int const at[] = {20, 21, 200};
+        for (int i = 0; i < 3; ++i)
+            if (held[i] < 0 || ::dup2(held[i], at[i]) != at[i]) return std::string("dup2");
+        struct rlimit limit {};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = 100;
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return std::string("setrlimit");
+        std::signal(SIGUSR1, [](int) {});
+        std::signal(SIGUSR2, SIG_IGN);
+        sigset_t mask;
+        sigemptyset(&mask);
+        sigaddset(&mask, SIGTERM);
+        ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+        gulvex_handle *const h = gulvex_startInputBox("T", "M", "D");
+        char const *text = nullptr;
+        gulvex_handleTake(h, nullptr, &text, nullptr, nullptr);
+        std::string r = testkit::orNull(text) + "|";
+        gulvex_handleFree(h);
+        pid_t const watchdog = watchdogPid();
+        if (watchdog <= 0) return r + "no watchdog";
+        struct stat pipe {};
+        ::fstat(gvx::watchdogDescriptor(), &pipe);
+        std::string const dir = dirOf(gvx::answerFile());
+        std::string const fdDir = "/proc/" + std::to_string(watchdog) + "/fd/";
+        std::set<int> fds;
+        if (DIR *d = ::opendir(fdDir.c_str())) {
+            while (dirent *e = ::readdir(d))
+                if (e->d_name[0] != '.') fds.insert(std::atoi(e->d_name));
+            ::closedir(d);
+        }
+        for (int fd : fds) {
+            char target[4096] = {};
+            ::readlink((fdDir + std::to_string(fd)).c_str(), target, sizeof target - 1);
+            std::string const t = target;
+            r += std::to_string(fd) + ":" +
+                 (t == "/dev/null"                                          ? "null"
+                  : t == "pipe:[" + std::to_string(pipe.st_ino) + "]"      ? "pipe"
+                  : t == dir                                                ? "folder"
+                                                                            : t) +
+                 " ";
+        }
+        std::string const status = testkit::readFile("/proc/" + std::to_string(watchdog) + "/status");
+        std::size_t const p = status.find("\nPPid:");
+        pid_t const parent = p == std::string::npos ? 0 : std::atoi(status.c_str() + p + 7);
+        pid_t const session = ::getsid(watchdog);
+        r += std::string("|") + (session != ::getsid(0) ? "own session" : "the caller's session") + "|" +
+             (session == watchdog ? "its leader" : "not its leader") + "|" +
+             (parent == ::getpid() ? "the caller's child" : "not the caller's child") + "|";
+        r += "caught " + signalsIn(status, "SigCgt") + "|ignored " + signalsIn(status, "SigIgn") + "|blocked " +
+             signalsIn(status, "SigBlk");
+        return r;
+    });
+    EXPECT_EQ(o.value, "typed|0:null 1:null 2:null 3:pipe 4:folder |own session|not its leader|not the caller's "
+                       "child|caught |ignored 1 2 3 12 13 |blocked 15 ");
 }
