@@ -502,6 +502,9 @@ TEST(PrivateDirectory, WatchdogDescriptor) {
 // opening it), with none of the caller's handlers and the caller's signal
 // mask, even when its folder is made on a handle's thread, which blocks
 // every signal for itself.
+char const kSettledWatchdog[] = "0:null 1:null 2:null 3:pipe 4:folder |own session|not its leader|not the caller's "
+                                "child|caught |ignored 1 2 3 12 13 |blocked 15 ";
+
 TEST(PrivateDirectory, TheWatchdogHoldsNothingOfTheCallers) {
     StandIns s;
     auto const o = testkit::runScenario(graphic(s), [] {
@@ -531,35 +534,91 @@ TEST(PrivateDirectory, TheWatchdogHoldsNothingOfTheCallers) {
         struct stat pipe {};
         ::fstat(gvx::watchdogDescriptor(), &pipe);
         std::string const dir = dirOf(gvx::answerFile());
-        std::string const fdDir = "/proc/" + std::to_string(watchdog) + "/fd/";
-        std::set<int> fds;
-        if (DIR *d = ::opendir(fdDir.c_str())) {
-            while (dirent *e = ::readdir(d))
-                if (e->d_name[0] != '.') fds.insert(std::atoi(e->d_name));
-            ::closedir(d);
+        // What the watchdog holds and how it takes signals, once it has set
+        // itself up (it may be found while it still holds what the fork gave it).
+        auto describe = [&] {
+            std::string const fdDir = "/proc/" + std::to_string(watchdog) + "/fd/";
+            std::set<int> fds;
+            if (DIR *d = ::opendir(fdDir.c_str())) {
+                while (dirent *e = ::readdir(d))
+                    if (e->d_name[0] != '.') fds.insert(std::atoi(e->d_name));
+                ::closedir(d);
+            }
+            std::string w;
+            for (int fd : fds) {
+                char target[4096] = {};
+                ::readlink((fdDir + std::to_string(fd)).c_str(), target, sizeof target - 1);
+                std::string const t = target;
+                w += std::to_string(fd) + ":" +
+                     (t == "/dev/null"                                     ? "null"
+                      : t == "pipe:[" + std::to_string(pipe.st_ino) + "]" ? "pipe"
+                      : t == dir                                           ? "folder"
+                                                                           : t) +
+                     " ";
+            }
+            std::string const status = testkit::readFile("/proc/" + std::to_string(watchdog) + "/status");
+            std::size_t const p = status.find("\nPPid:");
+            pid_t const parent = p == std::string::npos ? 0 : std::atoi(status.c_str() + p + 7);
+            pid_t const session = ::getsid(watchdog);
+            w += std::string("|") + (session != ::getsid(0) ? "own session" : "the caller's session") + "|" +
+                 (session == watchdog ? "its leader" : "not its leader") + "|" +
+                 (parent == ::getpid() ? "the caller's child" : "not the caller's child") + "|";
+            w += "caught " + signalsIn(status, "SigCgt") + "|ignored " + signalsIn(status, "SigIgn") + "|blocked " +
+                 signalsIn(status, "SigBlk");
+            return w;
+        };
+        std::string seen = describe();
+        for (int i = 0; i < 100 && seen != kSettledWatchdog; ++i) {
+            pause(20);
+            seen = describe();
         }
-        for (int fd : fds) {
-            char target[4096] = {};
-            ::readlink((fdDir + std::to_string(fd)).c_str(), target, sizeof target - 1);
-            std::string const t = target;
-            r += std::to_string(fd) + ":" +
-                 (t == "/dev/null"                                          ? "null"
-                  : t == "pipe:[" + std::to_string(pipe.st_ino) + "]"      ? "pipe"
-                  : t == dir                                                ? "folder"
-                                                                            : t) +
-                 " ";
-        }
-        std::string const status = testkit::readFile("/proc/" + std::to_string(watchdog) + "/status");
-        std::size_t const p = status.find("\nPPid:");
-        pid_t const parent = p == std::string::npos ? 0 : std::atoi(status.c_str() + p + 7);
-        pid_t const session = ::getsid(watchdog);
-        r += std::string("|") + (session != ::getsid(0) ? "own session" : "the caller's session") + "|" +
-             (session == watchdog ? "its leader" : "not its leader") + "|" +
-             (parent == ::getpid() ? "the caller's child" : "not the caller's child") + "|";
-        r += "caught " + signalsIn(status, "SigCgt") + "|ignored " + signalsIn(status, "SigIgn") + "|blocked " +
-             signalsIn(status, "SigBlk");
+        r += seen;
         return r;
     });
-    EXPECT_EQ(o.value, "typed|0:null 1:null 2:null 3:pipe 4:folder |own session|not its leader|not the caller's "
-                       "child|caught |ignored 1 2 3 12 13 |blocked 15 ");
+    EXPECT_EQ(o.value, std::string("typed|") + kSettledWatchdog);
+}
+
+// A caller that ignores SIGCHLD, or reaps every child in its own handler,
+// never gets the status of the process the watchdog is started through:
+// the watchdog is there all the same, and clears the folder once the
+// caller is killed.
+TEST(PrivateDirectory, TheWatchdogOfACallerThatIgnoresOrReapsItsChildren) {
+    struct Case {
+        char const *what;
+        void (*setUp)();
+    } const cases[] = {
+        {"SIGCHLD ignored", [] { std::signal(SIGCHLD, SIG_IGN); }},
+        {"every child reaped by the caller's handler",
+         [] {
+             struct sigaction reaper {};
+             reaper.sa_handler = [](int) {
+                 int const saved = errno;
+                 while (::waitpid(-1, nullptr, WNOHANG) > 0) {}
+                 errno = saved;
+             };
+             sigemptyset(&reaper.sa_mask);
+             reaper.sa_flags = SA_RESTART;
+             ::sigaction(SIGCHLD, &reaper, nullptr);
+         }},
+    };
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.what);
+        StandIns s;
+        testkit::Scenario sc = graphic(s);
+        sc.expectedSignal = SIGKILL;
+        std::string const record = s.file("record");
+        auto const o = testkit::runScenario(sc, [&] {
+            c.setUp();
+            std::string const answers = askTimes(2);
+            testkit::writeFile(record, dirOf(gvx::answerFile()) + "\n" + answers + "|" +
+                                           (watchdogPid() > 0 ? "watched" : "unwatched"));
+            ::kill(::getpid(), SIGKILL);
+            return std::string("not killed");
+        });
+        EXPECT_EQ(o.value, "") << o.value;
+        std::string const r = testkit::readFile(record);
+        std::string const dir = r.substr(0, r.find('\n'));
+        EXPECT_EQ(r.substr(dir.size()), "\ntyped;typed;|watched");
+        EXPECT_TRUE(goneWithin10s(dir)) << "the folder outlived its killed caller";
+    }
 }
