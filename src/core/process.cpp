@@ -426,8 +426,8 @@ void closeFromHere(int first) {
 #ifdef SYS_close_range
     if (::syscall(SYS_close_range, static_cast<unsigned>(first), ~0U, 0U) == 0) return;
 #endif
-    // Without close_range: every number the limit allows (a descriptor
-    // above a limit lowered since is missed).
+    // Without close_range (kernels before 5.9): every number the limit
+    // allows (a descriptor above a limit lowered since is missed).
     struct rlimit limit {};
     long top = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
                    ? static_cast<long>(limit.rlim_cur)

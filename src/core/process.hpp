@@ -185,7 +185,8 @@ inline constexpr std::size_t kMaxTaskDescriptors = 4;
 // exit or kill included.  The process is in a session of its own, which it
 // does not lead (no terminal's interrupt or hangup reaches it, and it can
 // never get a controlling terminal), and it is no child of the caller's:
-// the caller neither waits for it nor is told when it ends.  It holds
+// the caller neither waits for it nor is told when it ends (unless the
+// caller has made itself a subreaper, which then adopts it).  It holds
 // exactly these descriptors: /dev/null as 0, 1 and 2, and the `count`
 // descriptors of `keep` as kFirstTaskDescriptor, kFirstTaskDescriptor + 1,
 // ... in that order (at most kMaxTaskDescriptors); nothing else of the
