@@ -52,7 +52,8 @@ struct Filter {
 };
 using Filters = std::vector<Filter>;  // "a(sa(us))"
 // A serialized GIcon of the icon themes, "(sv)": ("themed", <["name", ...]>),
-// the names from the most to the least wanted.
+// the names from the most to the least wanted.  Written only: one in a
+// reply reads as std::monostate.
 struct ThemedIcon {
     Strings names;
 };
