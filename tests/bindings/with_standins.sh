@@ -44,8 +44,10 @@ PACTL
 } > "$root/bin/pactl"
 chmod 755 "$root/bin/"*
 
+# No session bus (set but empty): a notification goes to the stand-ins, not
+# to the desktop of whoever runs the tests.
 unset SSH_TTY XDG_SESSION_DESKTOP
-export GVX_STANDINS="$root" PATH="$root/bin:$root/base" DISPLAY=:99
+export GVX_STANDINS="$root" PATH="$root/bin:$root/base" DISPLAY=:99 DBUS_SESSION_BUS_ADDRESS=
 set +e
 "$@"
 status=$?
