@@ -308,10 +308,19 @@ TEST_P(SandboxedCaller, GetsADocumentPath) {
 
 // A notification from the sandbox goes to the real portal, which takes its
 // serialized themed icon and hands the popup to the desktop's daemon (dunst,
-// through the GTK backend): it shows the theme's icon of the icon type.
+// through the GTK backend): it shows the icon of the icon type's theme name.
 TEST_P(SandboxedCaller, NotificationReachesTheDaemonWithItsIcon) {
-    // The theme's legacy icons are plain files of the icons' names.
-    session->startDunst("/usr/share/icons/Adwaita/48x48/legacy");
+    // dunst looks the icon's name up in a folder of the test's own (the
+    // themes' icon files differ between releases): a small orange square
+    // named as the theme names the warning icon.
+    std::string const icons = session->file("icons");
+    ::mkdir(icons.c_str(), 0755);
+    static char const kSquare[] =
+        "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x04\x00\x00\x00\x04\x08\x06"
+        "\x00\x00\x00\xa9\xf1\x9e\x7e\x00\x00\x00\x12\x49\x44\x41\x54\x78\xda\x63\xf8\xdf\xc0\xf0\x1f\x19\x33"
+        "\x90\x2e\x00\x00\x50\x4f\x27\xe1\x11\x72\x2a\x59\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
+    testkit::writeFile(icons + "/dialog-warning.png", std::string(kSquare, sizeof kSquare - 1));
+    session->startDunst(icons);
     std::string const out = session->file("out");
     ::mkdir(out.c_str(), 0755);
     // No document is passed: the sandbox's folder of them stays empty.
@@ -331,7 +340,7 @@ TEST_P(SandboxedCaller, NotificationReachesTheDaemonWithItsIcon) {
     ASSERT_EQ(got.size(), 1u) << session->logs();
     EXPECT_EQ(got[0].summary, "Sandbox Note");
     EXPECT_EQ(got[0].body, "The backup has finished.");
-    EXPECT_NE(got[0].iconPath.find("dialog-warning"), std::string::npos) << got[0].iconPath;
+    EXPECT_EQ(got[0].iconPath, icons + "/dialog-warning.png");
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, SandboxedCaller, ::testing::Values(Desktop{"gtk", "GNOME"}),
