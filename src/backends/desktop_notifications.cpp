@@ -120,7 +120,11 @@ NotifyArguments notifyArguments(NotifyTexts const &t, std::string const &app, bo
 }
 
 dbus::Dict portalNotification(NotifyTexts const &t) {
-    return {{"title", t.title}, {"body", t.message}, {"priority", std::string("normal")}};
+    dbus::Dict notification{{"title", t.title}, {"body", t.message}, {"priority", std::string("normal")}};
+    // The portal takes a themed or a bytes icon, never a file's: the same
+    // theme name that Notify sends.
+    if (!t.icon.empty()) notification.emplace_back("icon", dbus::ThemedIcon{{notificationIcon(t.icon)}});
+    return notification;
 }
 
 // (Over a remote login the rows above these, or the message box, take the

@@ -30,8 +30,10 @@ NotifyArguments notifyArguments(NotifyTexts const &t, std::string const &appName
 // ("info" -> "dialog-information"); another name is passed on as it is.
 std::string notificationIcon(std::string const &iconType);
 
-// The portal's notification:
-//   AddNotification("morlank-4711-1", {"title": "Title", "body": "Message", "priority": "normal"})
+// The portal's notification, its icon a serialized themed GIcon of the
+// icon type's name (none for an empty icon type):
+//   AddNotification("morlank-4711-1", {"title": "Title", "body": "Message", "priority": "normal",
+//                                      "icon": <("themed", <["dialog-warning"]>)>})
 dbus::Dict portalNotification(NotifyTexts const &t);
 
 // A service owns org.freedesktop.Notifications on the session bus, or the

@@ -181,6 +181,7 @@ std::string signatureOf(Value const &value) {
         std::string operator()(Strings const &) const { return "as"; }
         std::string operator()(ByteArrays const &) const { return "aay"; }
         std::string operator()(Filters const &) const { return "a(sa(us))"; }
+        std::string operator()(ThemedIcon const &) const { return "(sv)"; }
     };
     return std::visit(Visitor{}, value);
 }
@@ -190,10 +191,13 @@ bool writable(Api const *api, Value const &value) {
     auto utf8 = [api](std::string const &text) { return checked(api, api->dbus_validate_utf8, text); };
     if (auto s = std::get_if<std::string>(&value)) return utf8(*s);
     if (auto o = std::get_if<ObjectPath>(&value)) return checked(api, api->dbus_validate_path, o->value);
-    if (auto list = std::get_if<Strings>(&value)) {
-        for (auto const &item : *list)
+    auto allUtf8 = [&utf8](Strings const &list) {
+        for (auto const &item : list)
             if (!utf8(item)) return false;
-    }
+        return true;
+    };
+    if (auto list = std::get_if<Strings>(&value); list && !allUtf8(*list)) return false;
+    if (auto icon = std::get_if<ThemedIcon>(&value); icon && !allUtf8(icon->names)) return false;
     if (auto filters = std::get_if<Filters>(&value)) {
         for (auto const &filter : *filters) {
             if (!utf8(filter.name)) return false;
@@ -232,6 +236,14 @@ public:
         return api_->dbus_message_iter_close_container(iter, &sub) != 0 && ok;
     }
 
+    bool strings(DBusMessageIter *iter, Strings const &list) {
+        DBusMessageIter sub;
+        if (!api_->dbus_message_iter_open_container(iter, 'a', "s", &sub)) return false;
+        bool ok = true;
+        for (auto const &item : list) ok = ok && string(&sub, 's', item);
+        return api_->dbus_message_iter_close_container(iter, &sub) != 0 && ok;
+    }
+
     bool value(DBusMessageIter *iter, Value const &value) {
         if (auto s = std::get_if<std::string>(&value)) return string(iter, 's', *s);
         if (auto o = std::get_if<ObjectPath>(&value)) return string(iter, 'o', o->value);
@@ -242,12 +254,15 @@ public:
         if (auto u = std::get_if<std::uint32_t>(&value)) return api_->dbus_message_iter_append_basic(iter, 'u', u) != 0;
         if (auto i = std::get_if<std::int32_t>(&value)) return api_->dbus_message_iter_append_basic(iter, 'i', i) != 0;
         if (auto y = std::get_if<Bytes>(&value)) return bytes(iter, *y);
-        if (auto list = std::get_if<Strings>(&value)) {
-            DBusMessageIter sub;
-            if (!api_->dbus_message_iter_open_container(iter, 'a', "s", &sub)) return false;
-            bool ok = true;
-            for (auto const &item : *list) ok = ok && string(&sub, 's', item);
-            return api_->dbus_message_iter_close_container(iter, &sub) != 0 && ok;
+        if (auto list = std::get_if<Strings>(&value)) return strings(iter, *list);
+        if (auto icon = std::get_if<ThemedIcon>(&value)) {
+            DBusMessageIter pair, names;
+            if (!api_->dbus_message_iter_open_container(iter, 'r', nullptr, &pair)) return false;
+            bool ok = string(&pair, 's', "themed");
+            if (!api_->dbus_message_iter_open_container(&pair, 'v', "as", &names)) return false;
+            ok = strings(&names, icon->names) && ok;
+            ok = api_->dbus_message_iter_close_container(&pair, &names) != 0 && ok;
+            return api_->dbus_message_iter_close_container(iter, &pair) != 0 && ok;
         }
         if (auto list = std::get_if<ByteArrays>(&value)) {
             DBusMessageIter sub;

@@ -51,11 +51,17 @@ struct Filter {
     std::vector<std::pair<std::uint32_t, std::string>> patterns;
 };
 using Filters = std::vector<Filter>;  // "a(sa(us))"
+// A serialized GIcon of the icon themes, "(sv)": ("themed", <["name", ...]>),
+// the names from the most to the least wanted.  Written only: one in a
+// reply reads as std::monostate.
+struct ThemedIcon {
+    Strings names;
+};
 
 // A value inside a variant or a reply.  std::monostate stands for a value
 // of a type the client does not read (it is skipped, never misread).
 using Value = std::variant<std::monostate, std::string, ObjectPath, bool, std::uint32_t, std::int32_t, Bytes, Strings,
-                           ByteArrays, Filters>;
+                           ByteArrays, Filters, ThemedIcon>;
 // "a{sv}", in the order written or received.
 using Dict = std::vector<std::pair<std::string, Value>>;
 

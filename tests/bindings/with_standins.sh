@@ -5,8 +5,9 @@
 #
 # The stand-ins record every call in $GVX_STANDINS/calls.log, as
 # "CALL\0program\0arg...\0END\0".  The zenity stand-in answers "--version"
-# with 3.44.0; any other call prints the file $GVX_STANDINS/answer and exits
-# with the number in $GVX_STANDINS/status (0 when missing), after writing the
+# with $GVX_ZENITY_VERSION (3.44.0 when not set); any other call prints the
+# file $GVX_STANDINS/answer and exits with the number in
+# $GVX_STANDINS/status (0 when missing), after writing the
 # file $GVX_STANDINS/stderr (when there is one) on its standard error: the
 # program under test writes them before each dialog.  pactl answers "load-module" with a
 # module number.
@@ -29,7 +30,7 @@ RECORD
 }
 
 { echo '#!/bin/sh'; record zenity; cat <<ZENITY
-if [ "\$1" = --version ]; then echo 3.44.0; exit 0; fi
+if [ "\$1" = --version ]; then echo '${GVX_ZENITY_VERSION:-3.44.0}'; exit 0; fi
 [ -f '$root/answer' ] && cat '$root/answer'
 [ -f '$root/stderr' ] && cat '$root/stderr' >&2
 exit \$(cat '$root/status' 2>/dev/null || echo 0)
@@ -43,8 +44,10 @@ PACTL
 } > "$root/bin/pactl"
 chmod 755 "$root/bin/"*
 
+# No session bus (set but empty): a notification goes to the stand-ins, not
+# to the desktop of whoever runs the tests.
 unset SSH_TTY XDG_SESSION_DESKTOP
-export GVX_STANDINS="$root" PATH="$root/bin:$root/base" DISPLAY=:99
+export GVX_STANDINS="$root" PATH="$root/bin:$root/base" DISPLAY=:99 DBUS_SESSION_BUS_ADDRESS=
 set +e
 "$@"
 status=$?

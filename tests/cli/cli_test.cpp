@@ -635,6 +635,51 @@ TEST(Cli, DoctorsProgramAndReasonAgree) {
     EXPECT_EQ(json.out.find("basicinput"), std::string::npos) << json.out;
 }
 
+// Where libdbus-1.so.3 cannot be loaded (here the loader finds a file of
+// that name that is no library before the system's), doctor says so and
+// the dialogs go to the programs as on a machine without it: the
+// notification service on the bus is passed over for zenity, which the
+// same desktop with libdbus leaves for the service.
+TEST(Cli, WithoutLibdbusDoctorSaysSoAndTheProgramsServe) {
+    StandIns s;
+    s.add("zenity", {{"3.44.0\n", 0, "", "--version", ""}});
+    testkit::PrivateBus bus;
+    bus.startService("org.freedesktop.Notifications", {"--reply", "Notify=u=[7]"});
+    Options o = desktop(s);
+    o.env["DBUS_SESSION_BUS_ADDRESS"] = bus.address();
+    clitest::Result const loaded = run({"doctor"}, o);
+    EXPECT_NE(loaded.out.find("D-Bus:     libdbus-1.so.3 loaded, the session bus answers\n"), std::string::npos)
+        << loaded.out;
+    EXPECT_EQ(doctorRows(loaded.out)["notify"].program, "dbus") << loaded.out;
+
+    std::string const libraries = s.file("libraries");
+    ASSERT_EQ(::mkdir(libraries.c_str(), 0700), 0);
+    testkit::writeFile(libraries + "/libdbus-1.so.3", "");
+    o.env["LD_LIBRARY_PATH"] = libraries;
+    clitest::Result const doctor = run({"doctor"}, o);
+    EXPECT_EQ(doctor.status, 0) << doctor.err;
+    EXPECT_NE(doctor.out.find("\nD-Bus:     libdbus-1.so.3 not found (no portal, no in-process notifications)\n"),
+              std::string::npos)
+        << doctor.out;
+    EXPECT_NE(doctor.out.find("\nportal:    not usable: libdbus-1.so.3 is not installed\n"), std::string::npos)
+        << doctor.out;
+    auto rows = doctorRows(doctor.out);
+    EXPECT_EQ(rows.size(), 7u) << doctor.out;
+    for (auto const &[dialog, row] : rows)
+        EXPECT_EQ(row.program, dialog == "color" ? "zenity3" : "zenity") << dialog << "\n" << doctor.out;
+    clitest::Result const json = run({"doctor", "--json"}, o);
+    EXPECT_NE(json.out.find("\"dbus\": {\n    \"library\": false,\n    \"sessionBus\": false\n  }"), std::string::npos)
+        << json.out;
+
+    clitest::Result const shown = run({"notify", "--icon", "warning", "Backup", "Finished."}, o);
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.out, "");
+    ASSERT_FALSE(s.callsOf("zenity").empty());
+    EXPECT_EQ(s.callsOf("zenity").back().args,
+              (std::vector<std::string>{"--notification", "--window-icon", "warning", "--text", "Backup\nFinished. "}));
+    for (std::string const &call : bus.recordedCalls()) EXPECT_EQ(call.find("Notify"), std::string::npos) << call;
+}
+
 // SIGINT, SIGTERM, SIGHUP and SIGKILL to the tool end the dialog program
 // and its shell; the tool ends by the signal and prints no answer.
 TEST(Cli, SignalsEndTheDialogAndItsShell) {

@@ -2,7 +2,8 @@
 // started by the session's bus, with its GTK or its KDE chooser as the
 // desktop picks it, and no dialog program on PATH.  The chooser is answered
 // through the keyboard as a person would; the answers come back through
-// the library and through the tool.
+// the library and through the tool.  A sandboxed caller's notification
+// goes through the same portal to the desktop's daemon.
 #include "dialogs.hpp"
 
 #include "support/standins.hpp"
@@ -250,10 +251,9 @@ protected:
                                 Millis(15000));
         ASSERT_EQ(r.exitCode, 0) << r.err;
     }
-    // Runs the command, answers the chooser named `window` with `path`
-    // and returns what the command wrote to `out`.
-    std::string answerFromSandbox(std::vector<std::string> const &command, std::string const &window,
-                                  std::string const &path, std::string const &out) {
+    // Starts the sandboxed command, its output to `out`, its errors to
+    // sandbox.err.
+    Process &startSandboxed(std::vector<std::string> const &command, std::string const &out) {
         // Newer portals find the sandbox's processes through the file
         // bubblewrap writes on its --info-fd, where Flatpak keeps it.
         std::string const instance = session->file("runtime") + "/.flatpak/1";
@@ -263,6 +263,13 @@ protected:
         withInfo.insert(withInfo.begin() + 1, {"--info-fd", std::to_string(info)});
         Process &p = session->start({withInfo, {}, out, session->file("sandbox.err"), info});
         ::close(info);
+        return p;
+    }
+    // Runs the command, answers the chooser named `window` with `path`
+    // and returns what the command wrote to `out`.
+    std::string answerFromSandbox(std::vector<std::string> const &command, std::string const &window,
+                                  std::string const &path, std::string const &out) {
+        Process &p = startSandboxed(command, out);
         std::optional<std::string> const shown = x.waitWindow(window, Millis(20000), [&] { return !p.running(); });
         if (!shown) return "no window: " + testkit::readFile(session->file("sandbox.err"));
         x.focus(*shown);
@@ -297,6 +304,43 @@ TEST_P(SandboxedCaller, GetsADocumentPath) {
     ASSERT_EQ(printed.rfind(docs, 0), 0u) << printed;
     EXPECT_EQ(printed.substr(printed.rfind('/')), "/b.txt\n");
 #endif
+}
+
+// A notification from the sandbox goes to the real portal, which takes its
+// serialized themed icon and hands the popup to the desktop's daemon (dunst,
+// through the GTK backend): it shows the icon of the icon type's theme name.
+TEST_P(SandboxedCaller, NotificationReachesTheDaemonWithItsIcon) {
+    // dunst looks the icon's name up in a folder of the test's own (the
+    // themes' icon files differ between releases): a small orange square
+    // named as the theme names the warning icon.
+    std::string const icons = session->file("icons");
+    ::mkdir(icons.c_str(), 0755);
+    static char const kSquare[] =
+        "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x04\x00\x00\x00\x04\x08\x06"
+        "\x00\x00\x00\xa9\xf1\x9e\x7e\x00\x00\x00\x12\x49\x44\x41\x54\x78\xda\x63\xf8\xdf\xc0\xf0\x1f\x19\x33"
+        "\x90\x2e\x00\x00\x50\x4f\x27\xe1\x11\x72\x2a\x59\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
+    testkit::writeFile(icons + "/dialog-warning.png", std::string(kSquare, sizeof kSquare - 1));
+    session->startDunst(icons);
+    std::string const out = session->file("out");
+    ::mkdir(out.c_str(), 0755);
+    // No document is passed: the sandbox's folder of them stays empty.
+    ::mkdir((session->file("runtime") + "/doc").c_str(), 0700);
+    CallOptions traced;
+    traced.settings["gulvex_verbose"] = 1;
+    std::vector<std::string> const call =
+        callCommand({"notifyPopup", "Sandbox Note", "The backup has finished.", "warning"}, traced, out + "/report");
+    Process &p = startSandboxed(sandboxed(call, out), session->file("call.out"));
+    ASSERT_EQ(p.wait(Millis(20000)), std::optional<int>(0)) << testkit::readFile(session->file("sandbox.err"));
+    std::map<std::string, std::string> report = readReport(out + "/report");
+    EXPECT_EQ(report["backend"], "portal");
+    EXPECT_EQ(report["result"], "1") << testkit::readFile(session->file("call.out"));
+    EXPECT_NE(testkit::readFile(session->file("call.out")).find("dbusCall: org.freedesktop.portal.Notification.AddNotification"),
+              std::string::npos);
+    std::vector<Notification> const got = session->notifications(1);
+    ASSERT_EQ(got.size(), 1u) << session->logs();
+    EXPECT_EQ(got[0].summary, "Sandbox Note");
+    EXPECT_EQ(got[0].body, "The backup has finished.");
+    EXPECT_EQ(got[0].iconPath, icons + "/dialog-warning.png");
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, SandboxedCaller, ::testing::Values(Desktop{"gtk", "GNOME"}),

@@ -290,8 +290,13 @@ void Session::startBus(bool activation) {
     setEnv("DBUS_SESSION_BUS_ADDRESS", address.c_str());
 }
 
-void Session::startDunst() {
-    Process &dunst = start({{"dunst"}, {}, file("dunst.log"), file("dunst.log"), -1});
+void Session::startDunst(std::string const &iconFolders) {
+    std::vector<std::string> argv{"dunst"};
+    if (!iconFolders.empty()) {
+        testkit::writeFile(file("dunstrc"), "[global]\nicon_path = " + iconFolders + "\n");
+        argv.insert(argv.end(), {"-config", file("dunstrc")});
+    }
+    Process &dunst = start({argv, {}, file("dunst.log"), file("dunst.log"), -1});
     bool const owned = waitUntil([&] { return !dunst.running() || hasOwner("org.freedesktop.Notifications"); },
                                  Millis(15000), Millis(50));
     if (!owned || !dunst.running())
@@ -371,7 +376,7 @@ std::vector<Notification> Session::notifications(std::size_t count, Millis timeo
     };
     for (nlohmann::json const &n : data->front())
         out.insert(out.begin(), Notification{text(n, "appname"), text(n, "summary"), text(n, "body"),
-                                             plainText(text(n, "message"))});
+                                             plainText(text(n, "message")), text(n, "icon_path")});
     return out;
 }
 

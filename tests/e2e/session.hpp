@@ -20,6 +20,7 @@ struct Notification {
     std::string summary;
     std::string body;     // as the daemon got it
     std::string message;  // what it draws: its markup (summary and body) as plain text
+    std::string iconPath;  // the icon file it found for the notification's icon; "" for none
 };
 
 // What a session shows its windows on.
@@ -52,7 +53,9 @@ public:
     Session &operator=(Session const &) = delete;
 
     // Starts dunst and waits until it owns org.freedesktop.Notifications.
-    void startDunst();
+    // `iconFolders` (":" between them) is where it looks an icon name up;
+    // empty: its own default.
+    void startDunst(std::string const &iconFolders = "");
     // Waits until the daemon has received `count` notifications, then
     // closes them all and returns what it was sent (oldest first).
     std::vector<Notification> notifications(std::size_t count, Millis timeout = Millis(10000));

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 # A stand-in D-Bus service for the tests.  It owns NAME on the bus at
 # DBUS_STARTER_ADDRESS (when the bus started it) or DBUS_SESSION_BUS_ADDRESS, appends every method call it gets to RECORD as a
-# JSON line {"interface", "member", "path", "signature", "args"}, and answers:
+# JSON line {"interface", "member", "path", "signature", "args", "typed"}
+# ("typed": the arguments with each variant as {"variant": SIGNATURE,
+# "of": VALUE}, nested variants too), and answers:
 #   Echo           with its own arguments, signature included;
 #   Quit           with nothing, and ends;
 #   Emit(o, ...)   with nothing, then the signal <interface>.Pong at that
@@ -39,6 +41,36 @@ def plain(value):
     return str(value)
 
 
+BASIC = [(dbus.String, 's'), (dbus.ObjectPath, 'o'), (dbus.Signature, 'g'), (dbus.Boolean, 'b'),
+         (dbus.Byte, 'y'), (dbus.Int16, 'n'), (dbus.UInt16, 'q'), (dbus.Int32, 'i'), (dbus.UInt32, 'u'),
+         (dbus.Int64, 'x'), (dbus.UInt64, 't'), (dbus.Double, 'd')]
+
+
+# The signature of a received value as it was written, its own variant
+# level left aside (a member that is a variant counts as 'v').
+def signature(value):
+    if isinstance(value, dbus.Dictionary):
+        return 'a{' + str(value.signature) + '}'
+    if isinstance(value, dbus.Array):
+        return 'a' + str(value.signature)
+    if isinstance(value, dbus.Struct):
+        return '(' + ''.join('v' if getattr(m, 'variant_level', 0) else signature(m) for m in value) + ')'
+    for kind, code in BASIC:
+        if isinstance(value, kind):
+            return code
+    return '?'
+
+
+def typed(value, inside=False):
+    if not inside and getattr(value, 'variant_level', 0):
+        return {'variant': signature(value), 'of': typed(value, True)}
+    if isinstance(value, dbus.Dictionary):
+        return {str(k): typed(v) for k, v in value.items()}
+    if isinstance(value, (dbus.Array, dbus.Struct)) and getattr(value, 'signature', None) != 'y':
+        return [typed(v) for v in value]
+    return plain(value)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('name')
@@ -67,7 +99,8 @@ def main():
         args = message.get_args_list(byte_arrays=False)
         record.write(json.dumps({'interface': message.get_interface(), 'member': member,
                                  'path': message.get_path(), 'signature': message.get_signature(),
-                                 'args': [plain(a) for a in args]}) + '\n')
+                                 'args': [plain(a) for a in args],
+                                 'typed': [typed(a) for a in args]}) + '\n')
         record.flush()
         if member in options.silent:
             return

@@ -258,8 +258,45 @@ TEST(NotifyDbus, InsideASandboxThePortal) {
         EXPECT_EQ(added[0]["path"], "/org/freedesktop/portal/desktop");
         EXPECT_EQ(added[0]["signature"], "sa{sv}");
         EXPECT_EQ(added[0]["args"][0].get<std::string>().rfind("morlank-", 0), 0u);
-        EXPECT_EQ(added[0]["args"][1],
-                  (nlohmann::json{{"title", title}, {"body", message}, {"priority", "normal"}}));
+        EXPECT_EQ(added[0]["args"][1], (nlohmann::json{{"title", title},
+                                                       {"body", message},
+                                                       {"priority", "normal"},
+                                                       {"icon", {"themed", {"dialog-information"}}}}));
+    }
+}
+
+// The portal's icon is a serialized GIcon of the icon themes,
+// <("themed", <["name"]>)>, with the name Notify would send; no icon type
+// sends no icon.
+TEST(NotifyDbus, ThePortalGetsAThemedIcon) {
+    struct Case {
+        char const *icon;
+        char const *name;  // null: no icon entry
+    } const cases[] = {
+        {"info", "dialog-information"}, {"warning", "dialog-warning"}, {"error", "dialog-error"},
+        {"face-smile", "face-smile"},   {"", nullptr},                 {nullptr, nullptr},
+    };
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.icon ? c.icon : "(null)");
+        PrivateBus bus;
+        bus.startService(kPortal);
+        StandIns s;
+        Scenario sc = onBus(s, bus);
+        sc.env["SNAP"] = "/snap/app/1";
+        char const *icon = c.icon;
+        Outcome const o = runScenario(sc, [icon] { return std::to_string(gulvex_notifyPopup("Build", "Done", icon)); });
+        EXPECT_EQ(o.value, "1") << o.describe();
+        auto const added = callsOf(bus, "AddNotification");
+        ASSERT_EQ(added.size(), 1u);
+        nlohmann::json const &options = added[0]["typed"][1];
+        if (!c.name) {
+            EXPECT_FALSE(options.contains("icon")) << options;
+            continue;
+        }
+        EXPECT_EQ(options["icon"], (nlohmann::json{{"variant", "(sv)"},
+                                                   {"of", {"themed", {{"variant", "as"}, {"of", {c.name}}}}}}))
+            << options;
+        EXPECT_EQ(options["title"], (nlohmann::json{{"variant", "s"}, {"of", "Build"}}));
     }
 }
 

@@ -105,6 +105,15 @@ public final class DialogsTest extends StandInTest {
         answer("", 0);
         check("notify", true, Dialogs.notify("Java", "Done", Icon.WARNING));
         check("notify through zenity", true, lastDialog().contains("--notification"));
+        // A notification's program is started and left: its status is not read back, so it is no failure.
+        answer("", 255);
+        String told = "nothing";
+        try {
+            Dialogs.notifyOrThrow("Java", "Done", Icon.ERROR);
+        } catch (DialogException e) {
+            told = e.reason().toString();
+        }
+        check("a notification's status is not read", "nothing", told);
     }
 
     // A failure is thrown with its reason, a Cancel stays empty; a name holding "|" comes back whole.

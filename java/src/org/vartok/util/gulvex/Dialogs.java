@@ -268,8 +268,9 @@ public final class Dialogs {
 
     /**
      * Shows a desktop notification as {@link #notify(String, String, Icon)} does, and throws a
-     * {@link DialogException} saying why when it could not be shown (no program can show it here, or its program
-     * could not start). A message box shown in its place and closed is no failure.
+     * {@link DialogException} saying why when it could not be shown (no program can show it here, its program
+     * could not start, or the message box shown in its place failed). A message box shown in its place and closed
+     * is no failure, and neither is a notification program that started: its status is not read back.
      */
     public static void notifyOrThrow(String title, String message, Icon icon) {
         Icon shown = icon == null || icon == Icon.QUESTION ? Icon.INFO : icon;
