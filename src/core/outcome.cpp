@@ -47,13 +47,6 @@ bool recordCommandEnd(char const *program, CommandEnd const &end, CancelStatuses
         recordError(ErrorCode::ProgramFailed, std::move(message));
         return true;
     };
-    // The statuses by which a shell says what became of a command.
-    auto shellFailure = [&](std::string const &who, int code, std::string const &line) {
-        if (code == 127) return fail(withLine(who + " was not found (status 127)", line));
-        if (code == 126) return fail(withLine(who + " could not be run (status 126)", line));
-        if (code > 128 && code < 128 + 65) return fail(who + " was killed by " + signalText(code - 128));
-        return false;
-    };
     if (!end.started)
         return fail("the command of " + name + " could not be started: " + std::strerror(end.startError));
     if (end.status < 0) return false;
@@ -64,14 +57,17 @@ bool recordCommandEnd(char const *program, CommandEnd const &end, CancelStatuses
     std::string who = name;
     std::string line = end.errorLine;
     if (end.windowStatus) {
-        if (code != 0 && shellFailure("the terminal window of " + name, code, line)) return true;
-        // The window's program wrote its error output in the window.
+        // The line inside the window got to its end, so the terminal did
+        // its part whatever its own status; the program wrote its error
+        // output in the window.
         code = *end.windowStatus;
         who = name + " in its terminal window";
         line.clear();
     }
     if (code == 0) return false;
-    if (shellFailure(who, code, line)) return true;
+    if (code == 127) return fail(withLine(who + " was not found (status 127)", line));
+    if (code == 126) return fail(withLine(who + " could not be run (status 126)", line));
+    if (code > 128 && code < 128 + 65) return fail(who + " was killed by " + signalText(code - 128));
     if (!cancels.known() || cancels.has(code)) return false;
     if (cancels.cancelPhrase && line.find(cancels.cancelPhrase) != std::string::npos) return false;
     return fail(withLine(who + " ended with status " + std::to_string(code) + ", which is no answer", line));

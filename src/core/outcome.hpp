@@ -44,10 +44,10 @@ struct CommandEnd {
 };
 
 // Records the program failure the end shows, if any (program: the
-// backend's word); true when it recorded one.  With a window's status the
-// command's own status is the terminal's: only a terminal that could not
-// start, was not found, was killed or could not open its display fails
-// there, and the window's status is read against `cancels`.
+// backend's word); true when it recorded one.  With a window's status, that
+// status is read in place of the command's own (the terminal's): the
+// command still fails when it could not start, was killed or could not
+// open its display.
 bool recordCommandEnd(char const *program, CommandEnd const &end, CancelStatuses cancels);
 
 // Records that the user cancelled, unless the call already knows better.

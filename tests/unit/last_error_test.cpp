@@ -348,10 +348,10 @@ TEST(LastError, CursesProgramsDeliverTheirStatus) {
 // /dev/tty), and the program inside ends as each case says: the program's
 // own Cancel is Cancel, a status that is no answer and a kill are failures
 // and say so, an answer stays what it was.  A terminal that cannot open its
-// display fails the call; a window closed before its line ended (nothing
-// left in the folder) is Cancel.
+// display or is not found fails the call; a window closed before its line
+// ended (nothing left in the folder) is Cancel.
 TEST(LastError, TerminalWindowRowsDeliverTheirProgramsStatus) {
-    enum class End { Answer, Cancel, NoAnswerStatus, Killed, TerminalWithoutDisplay, WindowClosed };
+    enum class End { Answer, Cancel, NoAnswerStatus, Killed, TerminalWithoutDisplay, TerminalNotFound, WindowClosed };
     struct Row {
         char const *name;
         char const *program;  // the stand-in inside the window; "" for the shell prompt
@@ -389,6 +389,7 @@ TEST(LastError, TerminalWindowRowsDeliverTheirProgramsStatus) {
         {End::NoAnswerStatus, GULVEX_PROGRAM_FAILED, " in its terminal window ended with status 3, which is no answer"},
         {End::Killed, GULVEX_PROGRAM_FAILED, " in its terminal window was killed by signal 9"},
         {End::TerminalWithoutDisplay, GULVEX_PROGRAM_FAILED, "could not open its display: xterm: Xt error"},
+        {End::TerminalNotFound, GULVEX_PROGRAM_FAILED, "was not found (status 127): sh: 1: xterm: not found"},
         {End::WindowClosed, GULVEX_CANCELLED, "cancelled"},
     };
     for (Row const &r : rows)
@@ -415,6 +416,7 @@ TEST(LastError, TerminalWindowRowsDeliverTheirProgramsStatus) {
             testkit::writeFile(hooks, hook);
             std::string window;
             if (c.end == End::TerminalWithoutDisplay) window = "echo 'xterm: Xt error: Can'\\''t open display: :99' >&2; exit 1";
+            else if (c.end == End::TerminalNotFound) window = "echo 'sh: 1: xterm: not found' >&2; exit 127";
             else if (c.end == End::WindowClosed) window = "exit 0";
             else if (prompt)
                 window = "while [ \"$1\" != -e ]; do shift; done; BASH_ENV='" + hooks + "' bash -c \"$4\" <'" + keys +
@@ -433,7 +435,7 @@ TEST(LastError, TerminalWindowRowsDeliverTheirProgramsStatus) {
             std::string const where = std::string(r.name) + ", end " + std::to_string(static_cast<int>(c.end)) + ": " + o.value;
             EXPECT_EQ(o.value.substr(0, expected.size()), expected) << where;
             EXPECT_NE(o.value.find(c.phrase), std::string::npos) << where;
-            if (c.code == GULVEX_PROGRAM_FAILED && c.end != End::TerminalWithoutDisplay) {
+            if (c.end == End::NoAnswerStatus || c.end == End::Killed) {
                 EXPECT_EQ(o.value.find(std::string(prompt ? "basicinput" : r.program) + " in its terminal window"),
                           expected.size()) << where;
             }
