@@ -398,7 +398,7 @@ TEST(PrivateDirectory, KilledCallerLeavesNoAnswer) {
         // into the folder after the caller has gone.
         {"killed while a terminal window is open; its line ends afterwards",
          [](StandIns &s) {
-             s.add("dialog", {Reply{"", 0, "secret", "", "sleep 1"}});
+             s.add("dialog", {Reply{"Version: 1.3-20230209\n", 0, "", "--version"}, Reply{"", 0, "secret", "", "sleep 1"}});
              Reply window;
              window.script = "while [ \"$1\" != -e ]; do shift; done\n"
                              "bash -c \"$(printf %s \"$4\" | sed 's#/dev/tty#/dev/null#g')\" </dev/null >/dev/null 2>&1";
@@ -410,7 +410,7 @@ TEST(PrivateDirectory, KilledCallerLeavesNoAnswer) {
                  std::this_thread::sleep_for(std::chrono::milliseconds(200));
                  ::kill(::getpid(), SIGKILL);
              }).detach();
-             gulvex_inputBox("T", "M", nullptr);
+             gulvex_inputBox("T", "M", "D");
          }},
     };
     for (Case const &c : cases) {
