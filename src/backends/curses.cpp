@@ -19,6 +19,18 @@ namespace {
 // its path (the library has removed it before the line runs).
 constexpr char kExclusive[] = "set -C;";
 
+// A new terminal window keeps the exit status of the line it runs: the
+// line writes its program's status ($x) into the status file as its last
+// step, and the line that opened the window prints what the window left in
+// `answer` (removing it with `remove`) and ends with the terminal's own
+// status, which tells a terminal that could not start or open its display.
+// The answer's cat and rm stay silent: their complaint about a missing
+// file would hide the terminal's last error line.
+std::string windowStatusWritten(std::string const &statusFile) { return ";echo $x >" + statusFile; }
+std::string afterWindow(std::string const &answer, bool remove) {
+    return ";t=$?;cat " + answer + " 2>/dev/null;" + (remove ? "rm -f " + answer + ";" : std::string()) + "exit $t";
+}
+
 
 bool isCurses(CursesProgram program) { return program == CursesProgram::Dialog || program == CursesProgram::Whiptail; }
 
@@ -98,15 +110,17 @@ CursesPlace cursesPlace(CursesProgram program) {
     if (isCurses(program) && !isTerminalRunning()) place.terminalPrefix = str(terminalCommand());
     place.answerFile = answerFile();
     place.answerFile0 = answerFile0();
+    place.statusFile = statusFile();
     return place;
 }
 
 // ---- message box ----
 
 // In a new terminal window the box runs inside the single-quoted script and
-// its answer comes back through the answer file:
-// xterm ... -e bash -c '(dialog ... 10 60 >/dev/tty) 2>&1;if [ $? = 0 ];then<lf><tab>echo 1<lf>else<lf>
-//   <tab>echo 0<lf>fi >DIR/gulvex.txt';cat DIR/gulvex.txt;rm DIR/gulvex.txt
+// its answer and its status come back through the answer folder:
+// xterm ... -e bash -c '(dialog ... 10 60 >/dev/tty) 2>&1;x=$?;if [ $x = 0 ];then<lf><tab>echo 1<lf>else<lf>
+//   <tab>echo 0<lf>fi >DIR/gulvex.txt;echo $x >DIR/gulvex-status.txt';t=$?;cat DIR/gulvex.txt 2>/dev/null;
+//   rm -f DIR/gulvex.txt;exit $t
 // A yesnocancel box is a menu of "Yes" and "No" whose choice goes to the
 // error stream, caught in the answer file and printed after the status:
 // "1Yes", "1No" or "0".  An "okcancel" box relabels the yes/no buttons
@@ -152,19 +166,20 @@ std::string cursesBox(Box const &box, CursesPlace const &place) {
     if (box.kind != BoxKind::YesNoCancel) {
         s += "10 60 >/dev/tty) 2>&1;";
         if (!window) return unset + s + "x=$?;if [ $x = 0 ];then echo 1;else echo 0;fi;clear >/dev/tty;exit $x";
-        s += "if [ $? = 0 ];then\n\techo 1\nelse\n\techo 0\nfi >" + file;
-        tail = ";cat " + file + ";rm " + file;
+        s += "x=$?;if [ $x = 0 ];then\n\techo 1\nelse\n\techo 0\nfi >" + file;
+        tail = afterWindow(file, true);
     } else {
         s += "0 60 0 Yes \"\" No \"\" >/dev/tty ) 2>" + file + ";\t\t\t\t";
         if (!window)
             return unset + kExclusive + s + "x=$?;if [ $x = 0 ];then gulvexBool=1;else gulvexBool=0;fi;\t\t\t\tgulvexRes=$(cat " +
                    file + ");echo $gulvexBool$gulvexRes; clear >/dev/tty;exit $x";
-        s += "if [ $? = 0 ];then gulvexBool=1;else gulvexBool=0;fi;\t\t\t\tgulvexRes=$(cat " + file +
+        s += "x=$?;if [ $x = 0 ];then gulvexBool=1;else gulvexBool=0;fi;\t\t\t\tgulvexRes=$(cat " + file +
              ");echo $gulvexBool$gulvexRes";
         s += " >" + place.answerFile0;
-        tail = ";cat " + place.answerFile0;
+        tail = afterWindow(place.answerFile0, false);
     }
-    return unset + place.terminalPrefix + "'" + shellSq(kExclusive + s) + "'" + tail;
+    return unset + place.terminalPrefix + "'" + shellSq(kExclusive + s + windowStatusWritten(place.statusFile)) + "'" +
+           tail;
 }
 
 // ---- input box ----
@@ -181,20 +196,20 @@ bool endOfOptionsBeforeMessage(input::Texts const &t, CursesProgram program) {
 
 // The typed text goes to the error stream, caught in the answer file; the
 // flag and the file's content are then printed as one line with printf, so
-// the shell neither splits, globs nor unescapes the typed text.
-// With `keepStatus` the program's status is kept in x, for the line to end
-// with (exit $x).
-std::string flagAndAnswer(std::string const &file, bool keepStatus) {
-    return ") 2>" + file + ";\t\t" + (keepStatus ? "x=$?;if [ $x = 0 ]" : "if [ $? = 0 ]") +
-           ";then gulvexBool=1;else gulvexBool=0;fi;\t\tgulvexRes=$(cat " + file +
-           ");printf \"%s%s\\n\" \"$gulvexBool\" \"$gulvexRes\"";
+// the shell neither splits, globs nor unescapes the typed text.  The
+// program's status is kept in x, for the line to end with (exit $x) or, in
+// a new terminal window, to write into the status file.
+std::string flagAndAnswer(std::string const &file) {
+    return ") 2>" + file + ";\t\tx=$?;if [ $x = 0 ];then gulvexBool=1;else gulvexBool=0;fi;\t\tgulvexRes=$(cat " +
+           file + ");printf \"%s%s\\n\" \"$gulvexBool\" \"$gulvexRes\"";
 }
 
 }  // namespace
 
 // In a terminal window:
 // xterm ... -e bash -c '(dialog --title "T" --backtitle "tab: move focus" --inputbox "Name?" 10 60 "Ann" >/dev/tty )
-//   2>DIR/gulvex.txt;...;printf "%s%s\n" "$gulvexBool" "$gulvexRes" >DIR/gulvex0.txt';cat DIR/gulvex0.txt
+//   2>DIR/gulvex.txt;...;printf "%s%s\n" "$gulvexBool" "$gulvexRes" >DIR/gulvex0.txt;echo $x >DIR/gulvex-status.txt';
+//   t=$?;cat DIR/gulvex0.txt 2>/dev/null;exit $t
 // Password mode: --passwordbox (--insecure --passwordbox for a newer
 // dialog) with a longer help line.  gdialog: (gdialog --title "T" --inputbox
 // "Name?" 10 60 "Ann" ) 2>DIR/gulvex.txt;...;printf ... (no help line, and
@@ -223,11 +238,12 @@ std::string cursesInput(input::Texts const &t, CursesPlace const &place) {
         if (place.program == CursesProgram::Dialog && startsWithDash(t.defaultInput)) s += "-- ";
         s += shellQuoted(textFor(place.program, t.defaultInput)) + " ";
     }
-    if (!curses) return unset + kExclusive + s + flagAndAnswer(place.answerFile, true) + ";exit $x";
-    s += ">/dev/tty " + flagAndAnswer(place.answerFile, !window);
+    if (!curses) return unset + kExclusive + s + flagAndAnswer(place.answerFile) + ";exit $x";
+    s += ">/dev/tty " + flagAndAnswer(place.answerFile);
     if (!window) return unset + kExclusive + s + "; clear >/dev/tty;exit $x";
-    return unset + place.terminalPrefix + "'" + shellSq(kExclusive + s + " >" + place.answerFile0) + "';cat " +
-           place.answerFile0;
+    return unset + place.terminalPrefix + "'" +
+           shellSq(kExclusive + s + " >" + place.answerFile0 + windowStatusWritten(place.statusFile)) + "'" +
+           afterWindow(place.answerFile0, false);
 }
 
 // ---- colour chooser ----
@@ -255,6 +271,7 @@ CursesSelection cursesSelection() {
         p.terminalPrefix = str(terminalCommand());
         p.home = str(std::getenv("HOME"));
         p.answerFile = answerFile();
+        p.statusFile = statusFile();
     }
     return p;
 }
@@ -301,7 +318,8 @@ std::string cursesFileSelection(FileKind kind, FileTexts const &t, CursesSelecti
     case CursesVariant::Xdialog: out += "\" 0 60 ) 2>&1 "; break;
     case CursesVariant::DialogHere: out += "\" 0 60  >/dev/tty) 2>&1 ;x=$?; clear >/dev/tty;exit $x"; break;
     case CursesVariant::DialogNewWindow:
-        out += "\" 0 60  >/dev/tty) 2>" + p.answerFile + "';cat " + p.answerFile + ";rm " + p.answerFile;
+        out += "\" 0 60  >/dev/tty) 2>" + p.answerFile + ";x=$?" + windowStatusWritten(p.statusFile) + "'" +
+               afterWindow(p.answerFile, true);
         break;
     }
     return out;
@@ -323,8 +341,11 @@ std::string readLetter(char const *letters) {
 }  // namespace
 
 // The end of input answers 0.  Caller texts are printed with printf: echo
-// would take a leading "-n" for its option.
-std::string terminalWindowBox(Box const &box, std::string const &terminalPrefix, std::string const &answerFile) {
+// would take a leading "-n" for its option.  The prompt runs in a subshell,
+// whose status (0 once its answer is written) the window's line writes into
+// the status file.
+std::string terminalWindowBox(Box const &box, std::string const &terminalPrefix, std::string const &answerFile,
+                              std::string const &statusFile) {
     std::string s;
     if (box.consoleWarning) {
         ConsoleWarning const warning = consoleWarning();
@@ -352,7 +373,8 @@ std::string terminalWindowBox(Box const &box, std::string const &terminalPrefix,
              "answer=$(head -c 1;echo x);if [ \"$answer\" != x ];then echo 1;else echo 0;fi";
     }
     s += " >" + answerFile;
-    return terminalPrefix + "'" + shellSq(kExclusive + s) + "';cat " + answerFile + ";rm " + answerFile;
+    return terminalPrefix + "'" + shellSq(kExclusive + std::string("(") + s + ");x=$?" + windowStatusWritten(statusFile)) +
+           "'" + afterWindow(answerFile, true);
 }
 
 // (-s in password mode only; the title line unless the console is forced).
@@ -363,15 +385,17 @@ std::string terminalWindowBox(Box const &box, std::string const &terminalPrefix,
 // idle logins, which would cancel a prompt the user is still reading: the
 // variable goes first (it is never readonly in a fresh bash).  The file is
 // printed as it is (an escape typed in the prompt reaches the library, which
-// refuses the answer).
+// refuses the answer).  The prompt runs in a subshell, whose status (read's
+// 1 at the end of input) the window's line writes into the status file.
 std::string terminalWindowInput(input::Texts const &t, std::string const &terminalPrefix, bool showTitle,
-                                std::string const &answerFile) {
+                                std::string const &answerFile, std::string const &statusFile) {
     std::string s = "unset TMOUT;";
     if (showTitle && !isEmpty(t.title)) s += "printf \"%s\\n\" " + shellQuoted(t.title) + ";echo;";
     s += "printf \"%s\\n\" " + shellQuoted(t.message) + ";IFS= read -r ";
     if (t.password()) s += "-s ";
     s += "-p \"(esc+enter to cancel): \" ANSWER && printf \"1%s\\n\" \"$ANSWER\" >" + answerFile;
-    return terminalPrefix + "'" + shellSq(kExclusive + s) + "';cat " + answerFile + " 2>/dev/null";
+    return terminalPrefix + "'" + shellSq(kExclusive + std::string("(") + s + ");x=$?" + windowStatusWritten(statusFile)) +
+           "'" + afterWindow(answerFile, false);
 }
 
 }  // namespace gvx

@@ -19,8 +19,14 @@ namespace gvx {
 // dialog, whiptail, Xdialog and gdialog exit with 1 for Cancel (and No)
 // and with 255 for Escape or a closed window.  Their lines in this
 // process's terminal or in a graphic window end with the program's status;
-// in a new terminal window the status stays inside it.
+// in a new terminal window the line writes it into the status file.
 inline constexpr CancelStatuses kCursesCancels{1, 255};
+// The prompts in a new terminal window write the status of their prompt
+// into the status file too: the input prompt's read ends with 1 at the end
+// of input (Cancel); the box prompt has no status of its own for Cancel
+// (its Cancel is an answer, "0"), so every status but 0 is a failure.
+inline constexpr CancelStatuses kPromptInputCancels{1};
+inline constexpr CancelStatuses kPromptBoxCancels{0};
 
 enum class CursesProgram { Gdialog, Xdialog, Dialog, Whiptail };
 
@@ -34,6 +40,7 @@ struct CursesPlace {
     bool insecure = false;  // dialog newer than 0.9b shows stars in its password box
     std::string answerFile;
     std::string answerFile0;
+    std::string statusFile;  // a new window's line writes its program's status there
 };
 // The place from the probes; `insecure` is left false (only the input box
 // asks dialog's version).
@@ -65,20 +72,24 @@ struct CursesSelection {
     bool helpLine = true;        // neither Xdialog nor gdialog usable
     std::string home;            // HOME, for a new window without default path
     std::string answerFile;      // carries the choice out of the new window
+    std::string statusFile;      // and dialog's status
 };
 CursesSelection cursesSelection();
 // (dialog --title "T" --backtitle "tab: focus | ..." --fselect "./a.txt" 0 60  >/dev/tty) 2>&1 ;x=$?; clear >/dev/tty;exit $x
 std::string cursesFileSelection(FileKind kind, FileTexts const &t, CursesSelection const &s);
 
 // ---- the shell prompt in a new terminal window ----
-// xterm ... -e bash -c 'printf "%s\n" "Copy";echo;printf "%s\n" "Go on?"; echo -n "y/n: "; stty sane -echo;
+// xterm ... -e bash -c 'set -C;(printf "%s\n" "Copy";echo;printf "%s\n" "Go on?"; echo -n "y/n: "; stty sane -echo;
 //   answer=$(...one accepted letter...);if echo "$answer" | grep -iq "^y";then<lf><tab>echo 1<lf>else<lf>
-//   <tab>echo 0<lf>fi >DIR/gulvex.txt';cat DIR/gulvex.txt;rm DIR/gulvex.txt
+//   <tab>echo 0<lf>fi >DIR/gulvex.txt);x=$?;echo $x >DIR/gulvex-status.txt';t=$?;cat DIR/gulvex.txt 2>/dev/null;
+//   rm -f DIR/gulvex.txt;exit $t
 // (the console warning first when the box says so)
-std::string terminalWindowBox(Box const &box, std::string const &terminalPrefix, std::string const &answerFile);
-// xterm ... -e bash -c 'unset TMOUT;printf "%s\n" "T";echo;printf "%s\n" "Name?";
-//   IFS= read -r -s -p "(esc+enter to cancel): " ANSWER && printf "1%s\n" "$ANSWER" >DIR/gulvex.txt';cat DIR/gulvex.txt 2>/dev/null
+std::string terminalWindowBox(Box const &box, std::string const &terminalPrefix, std::string const &answerFile,
+                              std::string const &statusFile);
+// xterm ... -e bash -c 'set -C;(unset TMOUT;printf "%s\n" "T";echo;printf "%s\n" "Name?";
+//   IFS= read -r -s -p "(esc+enter to cancel): " ANSWER && printf "1%s\n" "$ANSWER" >DIR/gulvex.txt);x=$?;
+//   echo $x >DIR/gulvex-status.txt';t=$?;cat DIR/gulvex.txt 2>/dev/null;exit $t
 std::string terminalWindowInput(input::Texts const &t, std::string const &terminalPrefix, bool showTitle,
-                                std::string const &answerFile);
+                                std::string const &answerFile, std::string const &statusFile);
 
 }  // namespace gvx

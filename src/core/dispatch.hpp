@@ -175,9 +175,17 @@ bool answerQuery(Row const &row) {
 // files, and once the answer has been read nothing of it stays behind.
 // `input`, when given, is the command's standard input.  A cancelled call
 // ends the command and wipes the answer files all the same.
+// `windowStatus`, when given, receives the status a terminal window's line
+// left in the answer folder (see answerFilesRead).
 LastLine runCommand(std::string const &command, bool answerFiles, std::size_t readSize,
                     std::optional<std::string_view> input = std::nullopt,
-                    ProcessGroup group = ProcessGroup::Caller);
+                    ProcessGroup group = ProcessGroup::Caller, std::optional<int> *windowStatus = nullptr);
+
+// After the command of a row that passes its answer through the answer
+// files has ended and its answer has been read: takes the status its line
+// left there from inside a terminal window (none when it left none), and
+// wipes every file of the folder.
+std::optional<int> answerFilesRead();
 
 // The process group of a row's command.  A window's program of a call that
 // can be cancelled (a started dialog's) runs in a group of its own, which
@@ -198,8 +206,10 @@ LastLine runRow(Row const &row, Call const &call, std::size_t readSize) {
     std::optional<std::string> const input = row.input ? row.input(call) : std::nullopt;
     std::optional<std::string_view> view;
     if (input) view = *input;
-    LastLine line = runCommand(row.build(call), row.answerFiles, readSize, view, groupOf(row));
-    recordCommandEnd(row.program ? row.program : row.word, {line.started, line.startError, line.status, line.errorLine}, row.cancels);
+    std::optional<int> windowStatus;
+    LastLine line = runCommand(row.build(call), row.answerFiles, readSize, view, groupOf(row), &windowStatus);
+    recordCommandEnd(row.program ? row.program : row.word,
+                     {line.started, line.startError, line.status, line.errorLine, windowStatus}, row.cancels);
     return line;
 }
 

@@ -52,15 +52,25 @@ bool recordCommandEnd(char const *program, CommandEnd const &end, CancelStatuses
     if (end.status < 0) return false;
     if (WIFSIGNALED(end.status)) return fail(name + " was killed by " + signalText(WTERMSIG(end.status)));
     if (!WIFEXITED(end.status)) return false;
-    int const code = WEXITSTATUS(end.status);
+    int code = WEXITSTATUS(end.status);
     if (displayFailureLine(end.errorLine)) return fail(name + " could not open its display: " + end.errorLine);
+    std::string who = name;
+    std::string line = end.errorLine;
+    if (end.windowStatus) {
+        // The line inside the window got to its end, so the terminal did
+        // its part whatever its own status; the program wrote its error
+        // output in the window.
+        code = *end.windowStatus;
+        who = name + " in its terminal window";
+        line.clear();
+    }
     if (code == 0) return false;
-    if (code == 127) return fail(withLine(name + " was not found (status 127)", end.errorLine));
-    if (code == 126) return fail(withLine(name + " could not be run (status 126)", end.errorLine));
-    if (code > 128 && code < 128 + 65) return fail(name + " was killed by " + signalText(code - 128));
+    if (code == 127) return fail(withLine(who + " was not found (status 127)", line));
+    if (code == 126) return fail(withLine(who + " could not be run (status 126)", line));
+    if (code > 128 && code < 128 + 65) return fail(who + " was killed by " + signalText(code - 128));
     if (!cancels.known() || cancels.has(code)) return false;
-    if (cancels.cancelPhrase && end.errorLine.find(cancels.cancelPhrase) != std::string::npos) return false;
-    return fail(withLine(name + " ended with status " + std::to_string(code) + ", which is no answer", end.errorLine));
+    if (cancels.cancelPhrase && line.find(cancels.cancelPhrase) != std::string::npos) return false;
+    return fail(withLine(who + " ended with status " + std::to_string(code) + ", which is no answer", line));
 }
 
 void recordCancelled() { recordError(ErrorCode::Cancelled, "the user cancelled the dialog"); }

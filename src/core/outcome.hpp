@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace gvx {
@@ -36,10 +37,17 @@ struct CommandEnd {
     int startError = 0;     // why not
     int status = -1;        // the shell's wait status; -1 when not known
     std::string errorLine;  // the last line of its error output
+    // The exit status of the program's line inside a new terminal window,
+    // as that line left it in the answer folder; none when no window ran
+    // or its line did not get to its end (the window was closed).
+    std::optional<int> windowStatus;
 };
 
 // Records the program failure the end shows, if any (program: the
-// backend's word); true when it recorded one.
+// backend's word); true when it recorded one.  With a window's status, that
+// status is read in place of the command's own (the terminal's): the
+// command still fails when it could not start, was killed or could not
+// open its display.
 bool recordCommandEnd(char const *program, CommandEnd const &end, CancelStatuses cancels);
 
 // Records that the user cancelled, unless the call already knows better.

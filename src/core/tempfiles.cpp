@@ -17,6 +17,9 @@ namespace {
 
 char const kFile[] = "gulvex.txt";
 char const kFile0[] = "gulvex0.txt";
+char const kStatus[] = "gulvex-status.txt";
+// Every file a line may leave in the folder, each wiped the same way.
+char const *const kNames[] = {kFile, kFile0, kStatus};
 
 struct Identity {
     dev_t dev = 0;
@@ -29,6 +32,7 @@ struct PrivateDir {
     std::string dir;
     std::string file;
     std::string file0;
+    std::string status;
     pid_t maker = 0;     // the process that made the folder; 0 while none could be made
     Identity folder;     // the folder as made
     int writeEnd = -1;   // the watchdog pipe's write end; -1 when no watchdog could be started
@@ -193,8 +197,7 @@ void watchdog(void *context) {
         ssize_t const n = ::read(kWatchedPipe, &byte, 1);
         if (n == 0 || (n < 0 && errno != EINTR)) break;
     }
-    wipeAt(kHeldFolder, kFile);
-    wipeAt(kHeldFolder, kFile0);
+    for (char const *name : kNames) wipeAt(kHeldFolder, name);
     struct stat kept {}, named {};
     if (::fstat(kHeldFolder, &kept) == 0 && ::lstat(dir, &named) == 0 && same(named, {kept.st_dev, kept.st_ino}))
         ::rmdir(dir);
@@ -237,8 +240,7 @@ void startWatchdog(PrivateDir &d, int folderFd) {
 }
 
 void clearFolder(PrivateDir const &d, int folderFd) {
-    wipeAt(folderFd, kFile);
-    wipeAt(folderFd, kFile0);
+    for (char const *name : kNames) wipeAt(folderFd, name);
     ::rmdir(d.dir.c_str());
 }
 
@@ -272,6 +274,7 @@ int makeFolder(PrivateDir &d) {
     d.dir = pattern;
     d.file = pattern + "/" + kFile;
     d.file0 = pattern + "/" + kFile0;
+    d.status = pattern + "/" + kStatus;
     if (fd < 0) return -1;
     d.maker = ::getpid();
     d.folder = {made.st_dev, made.st_ino};
@@ -318,6 +321,7 @@ PrivateDir &privateDir() {
 
 std::string const &answerFile() { return privateDir().file; }
 std::string const &answerFile0() { return privateDir().file0; }
+std::string const &statusFile() { return privateDir().status; }
 
 void wipeAndRemove(std::string const &path) { wipeAt(AT_FDCWD, path.c_str()); }
 
@@ -329,9 +333,40 @@ void wipeAnswerFiles() {
     if (!state) return;
     int const fd = usableFolder();
     if (fd < 0) return;
-    wipeAt(fd, kFile);
-    wipeAt(fd, kFile0);
+    for (char const *name : kNames) wipeAt(fd, name);
     ::close(fd);
+}
+
+// The file is opened through the checked folder, without following a
+// link, and read only when it is a regular file of this user: a status is
+// a number of at most three digits and a line feed, anything else is no
+// status.
+std::optional<int> takeWindowStatus() {
+    if (!state) return std::nullopt;
+    int const dirFd = usableFolder();
+    if (dirFd < 0) return std::nullopt;
+    std::optional<int> status;
+    int const fd = ::openat(dirFd, kStatus, O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        struct stat info {};
+        char text[8] = {};
+        ssize_t const n = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()
+                              ? ::read(fd, text, sizeof text - 1)
+                              : -1;
+        ::close(fd);
+        if (n >= 2 && n <= 4 && text[n - 1] == '\n') {
+            int value = 0;
+            bool digits = true;
+            for (ssize_t i = 0; i + 1 < n; ++i) {
+                if (text[i] < '0' || text[i] > '9') digits = false;
+                else value = value * 10 + (text[i] - '0');
+            }
+            if (digits && value <= 255) status = value;
+        }
+    }
+    wipeAt(dirFd, kStatus);
+    ::close(dirFd);
+    return status;
 }
 
 int watchdogDescriptor() {

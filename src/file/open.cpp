@@ -212,10 +212,9 @@ std::optional<std::vector<std::string>> openNames(char const *aTitle, char const
         // A cut list of paths could end in a different, existing path: an
         // answer longer than the block is refused.
         WholeOutput const out = runForWholeOutput(row->build(t), block, size, groupOf(*row));
-        // A cancelled command never reached the end of its line, which
-        // removes the file.
-        if (row->answerFiles && out.cancelled) wipeAnswerFiles();
-        recordCommandEnd(row->word, {out.started, out.startError, out.status, out.errorLine}, row->cancels);
+        std::optional<int> const windowStatus = row->answerFiles ? answerFilesRead() : std::nullopt;
+        recordCommandEnd(row->word, {out.started, out.startError, out.status, out.errorLine, windowStatus},
+                         row->cancels);
         if (out.started && out.overflow)
             recordError(ErrorCode::NotCarried, "the chosen names are longer than the answer can hold");
         if (out.started && !out.overflow)

@@ -98,9 +98,10 @@ Row const kOrder[] = {
         .inTerminal(),
     Row::command("basicinput", [](Texts const &) { return !isTerminalRunning() && terminalCommand() != nullptr; },
                  [](Texts const &t) {
-                     return terminalWindowInput(t, terminalCommand(), !gulvex_forceConsole, answerFile());
+                     return terminalWindowInput(t, terminalCommand(), !gulvex_forceConsole, answerFile(), statusFile());
                  })
         .viaAnswerFiles()
+        .cancelling(kPromptInputCancels)
         .inTerminal()
         .with({true, true}),
     // The prompt needs a terminal to ask on.

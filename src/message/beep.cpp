@@ -153,7 +153,8 @@ void sound(Row const *row) {
                         "its bell");
         return;
     }
-    if (recordCommandEnd(row->word, {end.started, end.startError, end.status, end.errorLine}, kBeepEnds)) return;
+    if (recordCommandEnd(row->word, {end.started, end.startError, end.status, end.errorLine, std::nullopt}, kBeepEnds))
+        return;
     if (failureLine(end.errorLine)) recordError(ErrorCode::ProgramFailed, std::string(row->word) + " failed: " + end.errorLine);
 }
 

@@ -126,8 +126,9 @@ Row const kOrder[] = {
         .cancelling(kCursesCancels)
         .inTerminal(),
     Row::command("basicinput", [](Box const &) { return !isTerminalRunning() && terminalCommand(); },
-                 [](Box const &b) { return terminalWindowBox(b, terminalCommand(), answerFile()); })
+                 [](Box const &b) { return terminalWindowBox(b, terminalCommand(), answerFile(), statusFile()); })
         .viaAnswerFiles()
+        .cancelling(kPromptBoxCancels)
         .inTerminal()
         .with({true}),
     // A notification stands in for a plain "ok" box only.

@@ -8,6 +8,7 @@
 #include "support/standins.hpp"
 
 #include <cctype>
+#include <csignal>
 #include <cstdlib>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -118,11 +119,12 @@ std::string replaceRoot(std::string text, std::string const &root) {
     return text;
 }
 
-// True while a dialog program runs whose command line holds `text`.
-bool dialogRunning(std::string const &text) {
+// The process id of a dialog program whose command line holds `text`; 0
+// when none runs.
+pid_t dialogProcess(std::string const &text) {
     DIR *proc = ::opendir("/proc");
-    if (!proc) return false;
-    bool found = false;
+    if (!proc) return 0;
+    pid_t found = 0;
     while (dirent *entry = ::readdir(proc)) {
         std::string const dir = std::string("/proc/") + entry->d_name;
         if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0]))) continue;
@@ -130,11 +132,14 @@ bool dialogRunning(std::string const &text) {
         std::string cmdline = testkit::readFile(dir + "/cmdline");
         for (char &ch : cmdline)
             if (ch == '\0') ch = ' ';
-        if (cmdline.find(text) != std::string::npos) found = true;
+        if (cmdline.find(text) != std::string::npos) found = static_cast<pid_t>(std::atol(entry->d_name));
     }
     ::closedir(proc);
     return found;
 }
+
+// True while a dialog program runs whose command line holds `text`.
+bool dialogRunning(std::string const &text) { return dialogProcess(text) != 0; }
 
 enum class Kind { Save, Open, Folder };
 
@@ -625,6 +630,27 @@ TEST_P(CursesFiles, InANewXterm) {
 
 INSTANTIATE_TEST_SUITE_P(Real, CursesFiles, ::testing::ValuesIn(cursesFileCases()),
                          [](auto const &info) { return info.param.name; });
+
+// dialog killed inside its new xterm: the window closes with no answer, and
+// the status its line carried out of the window says the program failed.
+TEST_F(E2eTest, DialogKilledInANewXtermIsAFailure) {
+    std::string const root = makeTree(*session);
+    Programs programs{"dialog", "xterm", "bash"};
+    CallOptions const options = cursesOptions(programs);
+    CallArgs const args = withRoot({"openFileDialog", "E2E Killed", "ROOT/", "NULL", "0"}, root);
+    ShownDialog const shown = showAndAnswer(*session, x, args, options, "morlank", [&](std::string const &) {
+        pid_t dialog = 0;
+        ASSERT_TRUE(waitUntil([&] { return (dialog = dialogProcess(args[1])) != 0; }, Millis(15000)))
+            << "dialog never started";
+        ASSERT_EQ(::kill(dialog, SIGKILL), 0);
+    });
+    ASSERT_TRUE(shown.shown);
+    EXPECT_EQ(shown.report.value("backend"), "dialog") << shown.report.describe();
+    EXPECT_EQ(shown.report.value("result"), "(null)") << shown.report.describe();
+    EXPECT_EQ(shown.report.value("lastError"), "3") << shown.report.describe();
+    EXPECT_EQ(shown.report.value("why"), "dialog in its terminal window was killed by signal 9 (Killed)")
+        << shown.report.describe();
+}
 
 // --- the input box on the process's own terminal ---
 

@@ -23,6 +23,14 @@ using testkit::StandIns;
 
 namespace {
 
+// A graphic session of stand-ins with no session bus (no file chooser
+// portal) and the stand-ins' folder as HOME.
+testkit::Scenario filetestGraphic(StandIns const &s) {
+    testkit::Scenario sc = standin_env::desktop(s);
+    sc.env["HOME"] = s.root();
+    return sc;
+}
+
 // "code|message" of the last call.
 std::string record() {
     char const *message = nullptr;
@@ -330,6 +338,108 @@ TEST(LastError, CursesProgramsDeliverTheirStatus) {
                                        " ended with status 3, which is no answer"),
                           std::string::npos) << where;
             }
+        }
+}
+
+// The rows that run in a new terminal window: the window keeps its line's
+// status from the line that opened it, so the line writes its program's
+// status into the answer folder.  A stand-in terminal runs the window's
+// script (on a pseudo-terminal of its own where the program draws on
+// /dev/tty), and the program inside ends as each case says: the program's
+// own Cancel is Cancel, a status that is no answer and a kill are failures
+// and say so, an answer stays what it was.  A terminal that cannot open its
+// display or is not found fails the call; a window closed before its line
+// ended (nothing left in the folder) is Cancel.
+TEST(LastError, TerminalWindowRowsDeliverTheirProgramsStatus) {
+    enum class End { Answer, Cancel, NoAnswerStatus, Killed, TerminalWithoutDisplay, TerminalNotFound, WindowClosed };
+    struct Row {
+        char const *name;
+        char const *program;  // the stand-in inside the window; "" for the shell prompt
+        std::function<std::string()> call;  // the answer, as text
+        char const *answer;   // what an answer gives
+        char const *none;     // what no answer gives
+        char const *keys;     // the prompt's keys for an answer
+        char const *cancelKeys;
+        char const *hook;     // the prompt's command that a stand-in function replaces
+    };
+    auto box = [](char const *type) {
+        return [type] { return std::to_string(gulvex_messageBox("T", "M", type, "question", 1)); };
+    };
+    std::vector<Row> const rows = {
+        {"dialog message box", "dialog", box("okcancel"), "1", "0", "", "", ""},
+        {"whiptail yes/no/cancel box", "whiptail", box("yesnocancel"), "1", "0", "", "", ""},
+        {"dialog input box", "dialog", [] { return testkit::orNull(gulvex_inputBox("T", "M", "D")); }, "typed",
+         "(null)", "", "", ""},
+        {"dialog open dialog", "dialog",
+         [] { return testkit::orNull(gulvex_openFileDialog("T", "", 0, nullptr, "", 0)); }, "/etc/hostname", "(null)",
+         "", "", ""},
+        {"dialog folder dialog", "dialog", [] { return testkit::orNull(gulvex_selectFolderDialog("T", "/etc")); },
+         "/etc/", "(null)", "", "", ""},
+        {"prompt message box", "", box("okcancel"), "1", "0", "o", "c", "stty"},
+        {"prompt input box", "", [] { return testkit::orNull(gulvex_inputBox("T", "M", "D")); }, "typed", "(null)",
+         "typed\n", "", "read"},
+    };
+    struct Case {
+        End end;
+        int code;
+        char const *phrase;
+    } const cases[] = {
+        {End::Answer, GULVEX_OK, ""},
+        {End::Cancel, GULVEX_CANCELLED, "cancelled"},
+        {End::NoAnswerStatus, GULVEX_PROGRAM_FAILED, " in its terminal window ended with status 3, which is no answer"},
+        {End::Killed, GULVEX_PROGRAM_FAILED, " in its terminal window was killed by signal 9"},
+        {End::TerminalWithoutDisplay, GULVEX_PROGRAM_FAILED, "could not open its display: xterm: Xt error"},
+        {End::TerminalNotFound, GULVEX_PROGRAM_FAILED, "was not found (status 127): sh: 1: xterm: not found"},
+        {End::WindowClosed, GULVEX_CANCELLED, "cancelled"},
+    };
+    for (Row const &r : rows)
+        for (Case const &c : cases) {
+            StandIns s;
+            s.real("bash");
+            bool const prompt = *r.program == '\0';
+            if (!prompt) {
+                int const status = c.end == End::Cancel ? 1 : c.end == End::NoAnswerStatus ? 3 : 0;
+                std::string const answers =
+                    c.end == End::Answer
+                        ? "case \"$*\" in *fselect*) echo /etc/hostname >&2;; *dselect*) echo /etc/ >&2;; "
+                          "*menu*) echo Yes >&2;; *) echo typed >&2;; esac;"
+                        : "";
+                s.add(r.program, {Reply{"", status, "", "", answers + (c.end == End::Killed ? "kill -KILL $$" : "")}});
+            }
+            std::string const keys = s.file("keys"), hooks = s.file("hooks");
+            testkit::writeFile(keys, c.end == End::Answer ? r.keys : r.cancelKeys);
+            // The prompt's own command, replaced by a function in the
+            // window's shell: it ends the prompt with a status or a kill.
+            std::string hook;
+            if (prompt && c.end == End::NoAnswerStatus) hook = std::string(r.hook) + "() { exit 3; }\n";
+            if (prompt && c.end == End::Killed) hook = std::string(r.hook) + "() { kill -KILL $BASHPID; }\n";
+            testkit::writeFile(hooks, hook);
+            std::string window;
+            if (c.end == End::TerminalWithoutDisplay) window = "echo 'xterm: Xt error: Can'\\''t open display: :99' >&2; exit 1";
+            else if (c.end == End::TerminalNotFound) window = "echo 'sh: 1: xterm: not found' >&2; exit 127";
+            else if (c.end == End::WindowClosed) window = "exit 0";
+            else if (prompt)
+                window = "while [ \"$1\" != -e ]; do shift; done; BASH_ENV='" + hooks + "' bash -c \"$4\" <'" + keys +
+                         "' >/dev/null 2>&1; exit 0";
+            else
+                window = "while [ \"$1\" != -e ]; do shift; done; X=\"$4\"; export X\n"
+                         "/usr/bin/script -qec 'bash -c \"$X\"' /dev/null >/dev/null 2>&1; exit 0";
+            s.add("xterm", {Reply{"", 0, "", "", window}});
+            testkit::Outcome const o = testkit::runScenario(filetestGraphic(s), [&] {
+                gulvex_allowCursesDialogs = 1;
+                std::string const answer = r.call();
+                return answer + " " + record();
+            });
+            std::string const expected =
+                std::string(c.end == End::Answer ? r.answer : r.none) + " " + std::to_string(c.code) + "|";
+            std::string const where = std::string(r.name) + ", end " + std::to_string(static_cast<int>(c.end)) + ": " + o.value;
+            EXPECT_EQ(o.value.substr(0, expected.size()), expected) << where;
+            EXPECT_NE(o.value.find(c.phrase), std::string::npos) << where;
+            if (c.end == End::NoAnswerStatus || c.end == End::Killed) {
+                EXPECT_EQ(o.value.find(std::string(prompt ? "basicinput" : r.program) + " in its terminal window"),
+                          expected.size()) << where;
+            }
+            EXPECT_FALSE(s.callsOf("xterm").empty()) << where;
         }
 }
 

@@ -221,11 +221,10 @@ TEST(PrivateDirectory, LinksAtTheAnswerPathsAreNeverFollowed) {
         auto const o = testkit::runScenario(sc, [&] {
             std::string answers;
             for (int i = 0; i < 3; ++i) {
-                ::unlink(gvx::answerFile().c_str());
-                ::unlink(gvx::answerFile0().c_str());
-                if (::symlink(victim.c_str(), gvx::answerFile().c_str()) != 0 ||
-                    ::symlink(victim.c_str(), gvx::answerFile0().c_str()) != 0)
-                    return std::string("could not plant");
+                for (std::string const &path : {gvx::answerFile(), gvx::answerFile0(), gvx::statusFile()}) {
+                    ::unlink(path.c_str());
+                    if (::symlink(victim.c_str(), path.c_str()) != 0) return std::string("could not plant");
+                }
                 answers += b.call() + ";";
             }
             return answers;
@@ -395,6 +394,24 @@ TEST(PrivateDirectory, KilledCallerLeavesNoAnswer) {
              }).detach();
              gulvex_inputBox("T", "M", nullptr);
          }},
+        // The window's line writes its answer and its program's status
+        // into the folder after the caller has gone.
+        {"killed while a terminal window is open; its line ends afterwards",
+         [](StandIns &s) {
+             s.add("dialog", {Reply{"Version: 1.3-20230209\n", 0, "", "--version"}, Reply{"", 0, "secret", "", "sleep 1"}});
+             Reply window;
+             window.script = "while [ \"$1\" != -e ]; do shift; done\n"
+                             "bash -c \"$(printf %s \"$4\" | sed 's#/dev/tty#/dev/null#g')\" </dev/null >/dev/null 2>&1";
+             s.add("xterm", {window}).real("bash");
+         },
+         [] {
+             gulvex_allowCursesDialogs = 1;
+             std::thread([] {
+                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                 ::kill(::getpid(), SIGKILL);
+             }).detach();
+             gulvex_inputBox("T", "M", "D");
+         }},
     };
     for (Case const &c : cases) {
         SCOPED_TRACE(c.what);
@@ -412,6 +429,61 @@ TEST(PrivateDirectory, KilledCallerLeavesNoAnswer) {
         std::string const dir = testkit::readFile(record);
         ASSERT_EQ(dir.rfind(s.file("tmp") + "/gulvex-", 0), 0u) << dir;
         EXPECT_TRUE(goneWithin10s(dir)) << "left: " << testkit::readFile(dir + "/gulvex.txt")
-                                        << testkit::readFile(dir + "/gulvex0.txt");
+                                        << testkit::readFile(dir + "/gulvex0.txt")
+                                        << testkit::readFile(dir + "/gulvex-status.txt");
     }
+}
+
+// The status a terminal window's line leaves: read only from a regular file
+// of the user at its path (a link there is not followed, its target keeps
+// what it held), only when it is a status ("0" to "255" and a line feed),
+// and wiped once taken.
+TEST(PrivateDirectory, WindowStatusIsTakenOnlyFromItsOwnFile) {
+    struct Case {
+        char const *name;
+        char const *content;  // the file's content; null: a link to a file holding "3\n"
+        char const *taken;
+    } const cases[] = {
+        {"a status", "3\n", "3"},
+        {"a signal's status", "137\n", "137"},
+        {"Cancel", "1\n", "1"},
+        {"a number too big", "256\n", "none"},
+        {"no line feed", "3", "none"},
+        {"not a number", "x\n", "none"},
+        {"empty", "", "none"},
+        {"two lines", "1\n2\n", "none"},
+        {"a link", nullptr, "none"},
+    };
+    for (Case const &c : cases) {
+        StandIns s;
+        std::string const target = s.file("target");
+        testkit::writeFile(target, "3\n");
+        auto const o = testkit::runScenario(graphic(s), [&] {
+            std::string const &path = gvx::statusFile();
+            if (c.content) testkit::writeFile(path, c.content);
+            else if (::symlink(target.c_str(), path.c_str()) != 0) return std::string("could not plant");
+            std::optional<int> const status = gvx::takeWindowStatus();
+            std::string out = status ? std::to_string(*status) : "none";
+            struct stat info {};
+            if (::lstat(path.c_str(), &info) == 0) out += " (left)";
+            return out + " " + (gvx::takeWindowStatus() ? "again" : "once");
+        });
+        EXPECT_EQ(o.value, std::string(c.taken) + " once") << c.name;
+        EXPECT_EQ(testkit::readFile(target), "3\n") << c.name;
+    }
+}
+
+// A status that stands in the folder when a call starts (left by the user's
+// own program) is not the call's: a row outside any window, whose program
+// answered, still says Ok.
+TEST(PrivateDirectory, StatusLeftBeforeACallIsNotItsOwn) {
+    StandIns s;
+    s.add("gdialog", {Reply{"", 0, "typed"}});
+    auto const o = testkit::runScenario(graphic(s), [&] {
+        testkit::writeFile(gvx::statusFile(), "3\n");
+        std::string const answer = testkit::orNull(gulvex_inputBox("T", "M", "D"));
+        char const *message = nullptr;
+        return answer + " " + std::to_string(gulvex_lastError(&message));
+    });
+    EXPECT_EQ(o.value, "typed 0");
 }

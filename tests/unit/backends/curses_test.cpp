@@ -32,6 +32,7 @@ CursesPlace place(CursesProgram program, StandIns const &s, std::string terminal
     p.terminalPrefix = std::move(terminalPrefix);
     p.answerFile = s.file("gulvex.txt");
     p.answerFile0 = s.file("gulvex0.txt");
+    p.statusFile = s.file("gulvex-status.txt");
     return p;
 }
 
@@ -71,19 +72,23 @@ TEST(CursesBuilders, GoldenLines) {
     window.terminalPrefix = kTerminal;
     window.answerFile = "/d/a.txt";
     window.answerFile0 = "/d/a0.txt";
+    window.statusFile = "/d/s.txt";
     EXPECT_EQ(cursesBox(box("yesnocancel", 1, "", "M"), window),
               kDialogUnset + "xterm -e bash -c 'set -C;(dialog --backtitle \"tab: move focus\" --no-collapse --menu \"M\" 0 60 0 Yes \"\" No \"\" "
-              ">/dev/tty ) 2>/d/a.txt;\t\t\t\tif [ $? = 0 ];then gulvexBool=1;else gulvexBool=0;fi;\t\t\t\t"
-              "gulvexRes=$(cat /d/a.txt);echo $gulvexBool$gulvexRes >/d/a0.txt';cat /d/a0.txt");
+              ">/dev/tty ) 2>/d/a.txt;\t\t\t\tx=$?;if [ $x = 0 ];then gulvexBool=1;else gulvexBool=0;fi;\t\t\t\t"
+              "gulvexRes=$(cat /d/a.txt);echo $gulvexBool$gulvexRes >/d/a0.txt;echo $x >/d/s.txt';"
+              "t=$?;cat /d/a0.txt 2>/dev/null;exit $t");
     CursesSelection files;
     files.variant = CursesVariant::DialogNewWindow;
     files.terminalPrefix = kTerminal;
     files.home = "/home/u";
     files.helpLine = false;
     files.answerFile = "/tmp/p/gulvex.txt";
+    files.statusFile = "/tmp/p/gulvex-status.txt";
     EXPECT_EQ(cursesFileSelection(FileKind::Open, texts("", "a$1"), files),
               kDialogUnset + "xterm -e bash -c 'set -C;(dialog --title \"a\\$1\" --fselect \"/home/u/\" 0 60  >/dev/tty) "
-              "2>/tmp/p/gulvex.txt';cat /tmp/p/gulvex.txt;rm /tmp/p/gulvex.txt");
+              "2>/tmp/p/gulvex.txt;x=$?;echo $x >/tmp/p/gulvex-status.txt';"
+              "t=$?;cat /tmp/p/gulvex.txt 2>/dev/null;rm -f /tmp/p/gulvex.txt;exit $t");
 }
 
 // whiptail reads an argument starting with "-" as an option wherever it
@@ -178,7 +183,8 @@ TEST(CursesBuilders, TerminalWindowPromptAnswers) {
     for (Case const &c : cases) {
         StandIns s;
         addTerminal(s, c.keys);
-        std::string const command = terminalWindowBox(box(c.type, 1, "Copy", "-n Go on?"), kTerminal, s.file("gulvex.txt"));
+        std::string const command = terminalWindowBox(box(c.type, 1, "Copy", "-n Go on?"), kTerminal, s.file("gulvex.txt"),
+                                                       s.file("gulvex-status.txt"));
         EXPECT_EQ(s.runShell(command).out, c.printed) << c.type << " " << c.keys;
         // The texts are printed as they are, a leading "-n" included.
         EXPECT_EQ(testkit::readFile(s.file("screen")).rfind("Copy\n\n-n Go on?\n", 0), 0u) << c.type;
@@ -275,7 +281,8 @@ TEST(CursesBuilders, TerminalWindowInput) {
                              "shift; export TMOUT=1; (sleep 2; cat '" + s.file("keys") + "') | \"$@\" > '" +
                                  s.file("screen") + "'"}});
         }
-        std::string const command = terminalWindowInput(c.t, kTerminal, c.showTitle, s.file("gulvex.txt"));
+        std::string const command = terminalWindowInput(c.t, kTerminal, c.showTitle, s.file("gulvex.txt"),
+                                                         s.file("gulvex-status.txt"));
         EXPECT_EQ(s.runShell(command).out, c.printed) << c.keys;
         EXPECT_EQ(testkit::readFile(s.file("screen")), c.screen) << c.keys;
         Args const argv = s.callsOf("xterm").at(0).args;
@@ -331,6 +338,7 @@ TEST(CursesBuilders, FileSelectionInANewWindow) {
         window.home = home;
         window.helpLine = false;
         window.answerFile = s.file("gulvex.txt");
+        window.statusFile = s.file("gulvex-status.txt");
         EXPECT_EQ(s.runShell(cursesFileSelection(FileKind::Open, texts("", "a$1 'q'"), window)).out, "/home/u/f.txt");
         EXPECT_EQ(s.callsOf("dialog").at(0).args,
                   (Args{"--title", "a$1 'q'", "--fselect", home.empty() ? "./" : "/home/u/", "0", "60"}));
