@@ -105,6 +105,21 @@ TEST(Beep, FirstUsableProgramServesInOrder) {
     }
 }
 
+namespace {
+
+// A child that sends this process Ctrl-C's SIGINT once the file `started`
+// exists (the stand-in tone has begun), or after five seconds.
+void interruptOnceStarted(std::string const &started) {
+    pid_t const host = getpid();
+    if (fork() == 0) {
+        for (int i = 0; i < 500 && !fileExists(started); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        kill(host, SIGINT);
+        _exit(0);
+    }
+}
+
+}  // namespace
+
 // Ctrl-C while the tone plays unloads it at once, leaves the library's
 // caller running and gives it its own handler back.
 TEST(Beep, InterruptDuringTheToneUnloadsItAndRestoresTheHostsHandler) {
@@ -112,13 +127,7 @@ TEST(Beep, InterruptDuringTheToneUnloadsItAndRestoresTheHostsHandler) {
     std::string const started = s.file("tone-started");
     s.add("pactl", {{"42\n", 0, "", "load-module", "touch '" + started + "'; sleep 1"}, {}});
     Outcome const o = runScenario(desktop(s), [&] {
-        pid_t const host = getpid();
-        if (fork() == 0) {
-            for (int i = 0; i < 500 && !fileExists(started); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            kill(host, SIGINT);
-            _exit(0);
-        }
+        interruptOnceStarted(started);
         return beepAsHost(s.file("none"));
     });
     EXPECT_EQ(o.exitCode, 0);
@@ -160,13 +169,7 @@ TEST(Beep, TheUnloadRunFromTheSignalHandlerHoldsNothingOfTheCallers) {
         int const held[] = {::open("/etc/passwd", O_RDONLY), ::open("/dev/null", O_WRONLY), ends[0], ends[1]};
         for (int i = 0; i < 4; ++i)
             if (held[i] < 0 || ::dup2(held[i], 20 + i) != 20 + i) std::abort();
-        pid_t const host = getpid();
-        if (fork() == 0) {
-            for (int i = 0; i < 500 && !fileExists(started); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            kill(host, SIGINT);
-            _exit(0);
-        }
+        interruptOnceStarted(started);
         return beepAsHost(s.file("none"));
     });
     EXPECT_EQ(o.value, "host handler kept");
