@@ -167,7 +167,14 @@ dbus::Dict optionsOf(FileTexts const &t, std::string const &token) {
         std::size_t const slash = path.rfind('/');
         std::string const folder = path.substr(0, slash + 1);
         std::string const name = path.substr(slash + 1);
-        if (t.kind == FileKind::Save && !name.empty()) options.emplace_back("current_name", name);
+        // A name is a D-Bus string, which must be UTF-8; a name of other
+        // bytes goes as the existing file it names (bytes, as the folder
+        // goes), or else is left out, and the chooser still opens in its
+        // folder.
+        if (t.kind == FileKind::Save && !name.empty()) {
+            if (dbus::validUtf8(name)) options.emplace_back("current_name", name);
+            else if (isReadableFile(path)) options.emplace_back("current_file", dbus::Bytes{path});
+        }
         if (isExistingDirectory(folder)) options.emplace_back("current_folder", dbus::Bytes{folder});
     }
     return options;

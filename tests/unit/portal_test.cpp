@@ -209,6 +209,38 @@ TEST(PortalCalls, Options) {
     EXPECT_EQ(lines[2].find("\"filters\""), std::string::npos);
 }
 
+// A save's default name that is not UTF-8 cannot be a D-Bus string: the
+// call still goes to the portal, naming the existing file in bytes, or the
+// folder alone.
+TEST(PortalCalls, SaveDefaultNameOfOtherBytes) {
+    PortalDesk d;
+    std::string const existing = d.tree.root + "/caf\xe9.txt", missing = d.tree.root + "/n\xe9w.txt";
+    writeFile(existing, "x");
+    auto out = testkit::runScenario(d.scenario(), [&] {
+        writeFile(d.reply, "{\"code\": 1}");
+        gulvex_saveFileDialog("T", existing.c_str(), 0, nullptr, nullptr);
+        gulvex_saveFileDialog("T", missing.c_str(), 0, nullptr, nullptr);
+        return std::string();
+    });
+    ASSERT_EQ(out.exitCode, 0) << out.describe();
+    std::string const log = readFile(d.log);
+    std::size_t const split = log.find('\n');
+    ASSERT_NE(split, std::string::npos) << log;
+    std::string const first = log.substr(0, split), second = log.substr(split + 1);
+    auto bytes = [](std::string const &text) {
+        std::string r = "{\"bytes\": [";
+        for (unsigned char c : text) r += std::to_string(c) + ", ";
+        return r + "0]}";
+    };
+    for (std::string const *line : {&first, &second}) {
+        EXPECT_NE(line->find("\"method\": \"SaveFile\""), std::string::npos) << *line;
+        EXPECT_NE(line->find("\"current_folder\": " + bytes(d.tree.root + "/")), std::string::npos) << *line;
+        EXPECT_EQ(line->find("\"current_name\""), std::string::npos) << *line;
+    }
+    EXPECT_NE(first.find("\"current_file\": " + bytes(existing)), std::string::npos) << first;
+    EXPECT_EQ(second.find("\"current_file\""), std::string::npos) << second;
+}
+
 // Where the portal stands in the order, as a query tells it.
 TEST(PortalOrder, Query) {
     struct Case {
