@@ -858,13 +858,15 @@ Target portalTarget(Dialog d) {
                      nlohmann::json const &o = call["options"];
                      s["title"] = call["title"];
                      s["name"] = o.contains("current_name") ? o["current_name"].get<std::string>() : "(none)";
-                     std::string folder = "(none)";
-                     if (o.contains("current_folder")) {
-                         folder.clear();
-                         for (int byte : o["current_folder"]["bytes"])
-                             if (byte != 0) folder += static_cast<char>(byte);
-                     }
-                     s["folder"] = folder;
+                     auto bytes = [&o](char const *key) {
+                         if (!o.contains(key)) return std::string("(none)");
+                         std::string text;
+                         for (int byte : o[key]["bytes"])
+                             if (byte != 0) text += static_cast<char>(byte);
+                         return text;
+                     };
+                     s["folder"] = bytes("current_folder");
+                     s["file"] = bytes("current_file");
                      s["filter"] = o.contains("filters") ? o["filters"][0][0].get<std::string>() + " " +
                                                                o["filters"][0][1][0][1].get<std::string>()
                                                          : "(none)";
@@ -875,20 +877,24 @@ Target portalTarget(Dialog d) {
              },
              [d](Texts const &t) {
                  // The path is made absolute in the working directory; the
-                 // save chooser gets its last part as the name, every
+                 // save chooser gets its last part as the name (a name that
+                 // is no UTF-8 as the existing file, else not at all), every
                  // chooser its folder where that folder exists.
                  std::string path = t.path.value_or("");
                  if (!path.empty() && path[0] != '/') path = t.cwd + "/" + path;
                  std::string const folder = path.empty() ? "" : path.substr(0, path.rfind('/') + 1);
                  std::string const name = path.empty() ? "" : path.substr(path.rfind('/') + 1);
                  bool const filtered = d != Dialog::Folder && !t.patternRejected;
-                 std::string const shownName = d == Dialog::Save && !name.empty() ? name : "(none)";
-                 if (!sendable({&t.title, &shownName}) || (filtered && !sendable({&t.description, &t.pattern})))
+                 bool const named = d == Dialog::Save && !name.empty();
+                 bool const nameSendable = sendable({&name});
+                 if (!sendable({&t.title}) || (filtered && !sendable({&t.description, &t.pattern})))
                      return Seen{{"sent", "no"}};
                  struct stat st {};
                  bool const folderExists = !folder.empty() && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+                 bool const fileExists = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
                  return Seen{{"title", t.title},
-                             {"name", shownName},
+                             {"name", named && nameSendable ? name : "(none)"},
+                             {"file", named && !nameSendable && fileExists ? path : "(none)"},
                              {"folder", folderExists ? folder : "(none)"},
                              {"filter", filtered ? (t.description.empty() ? t.pattern : t.description) + " " +
                                                        gvx::caseFreeGlob(t.pattern)
