@@ -98,8 +98,6 @@ Scratch::~Scratch() {
     std::filesystem::remove_all(root_, ignored);
 }
 
-namespace {
-
 // The display of the places that have one: the library uses a display only
 // when its socket accepts a connection.  An X socket of the harness's own,
 // in the abstract namespace; a small process takes each connection and
@@ -139,7 +137,6 @@ std::string const &answeringDisplay() {
     return name;
 }
 
-}  // namespace
 
 std::vector<std::string> Scratch::environment(Place place) const {
     std::string path;

@@ -17,6 +17,11 @@ double median(std::vector<double> values);
 // change of the machine's load touches both sides of a pair alike.
 double pairedRatio(std::vector<double> const &a, std::vector<double> const &b);
 
+// A DISPLAY value whose socket accepts a connection, as the library asks
+// of a display before it counts one: an X socket of the benchmark's own in
+// the abstract namespace, served until the benchmark ends.
+std::string const &answeringDisplay();
+
 // Where a child runs: which PATH, and whether a display is set.
 enum class Place {
     Bare,     // basic utilities only, no DISPLAY: the console fallbacks

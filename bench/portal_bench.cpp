@@ -3,6 +3,7 @@
 // the stand-in portal on a private bus answering at once; and what asking
 // for the portal costs a process where there is none.
 #include "gulvex.h"
+#include "harness.hpp"
 #include "raw_dbus.hpp"
 
 #include <algorithm>
@@ -16,9 +17,7 @@
 #include <fstream>
 #include <random>
 #include <string>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -26,31 +25,6 @@
 #ifndef FAKE_PORTAL_SCRIPT
 #error "FAKE_PORTAL_SCRIPT must name the stand-in portal"
 #endif
-
-namespace {
-
-// A display whose socket accepts a connection (the library counts a display
-// only then): a listening X socket of the bench's own in the abstract
-// namespace.  The kernel completes each connection from the listen queue;
-// the library connects once and closes.
-std::string answeringDisplay() {
-    std::mt19937 random(std::random_device{}());
-    for (;;) {
-        std::string const number = std::to_string(std::uniform_int_distribution<long>(100000, 999999999)(random));
-        std::string const path = std::string(1, '\0') + "/tmp/.X11-unix/X" + number;
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, path.data(), path.size());
-        int const fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0) return ":0";
-        socklen_t const size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size());
-        if (::bind(fd, reinterpret_cast<sockaddr *>(&address), size) == 0 && ::listen(fd, SOMAXCONN) == 0)
-            return ":" + number;  // kept open until the bench ends
-        ::close(fd);
-    }
-}
-
-}  // namespace
 
 namespace {
 
@@ -190,7 +164,7 @@ int main(int argc, char **argv) {
         // The library's call with no program on PATH and a display: the
         // portal row, after the programs that are not there.
         ::setenv("PATH", (root + "/empty").c_str(), 1);
-        ::setenv("DISPLAY", answeringDisplay().c_str(), 1);
+        ::setenv("DISPLAY", bench::answeringDisplay().c_str(), 1);
         std::vector<double> library, raw;
         double const first = nowMs();
         char const *answer = gulvex_openFileDialog("Bench", nullptr, 0, nullptr, nullptr, 0);
