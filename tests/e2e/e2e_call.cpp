@@ -38,6 +38,20 @@ char const *textArg(char const *arg) { return std::strcmp(arg, "NULL") == 0 ? nu
 
 std::string orNull(char const *text) { return text ? text : "(null)"; }
 
+// Cancels the started dialog `h` once the file `signal` exists (or the
+// dialog has ended first), takes its outcome and frees it: the report's
+// lines of a cancelled text dialog.
+std::string cancelOnceExists(gulvex_handle *h, char const *signal) {
+    while (::access(signal, F_OK) != 0 && !gulvex_handleReady(h)) ::usleep(20 * 1000);
+    std::string report = std::string("readyBeforeCancel=") + (gulvex_handleReady(h) ? "1" : "0") + "\n";
+    gulvex_handleCancel(h);
+    char const *text = nullptr;
+    report += "result=" + std::to_string(gulvex_handleTake(h, nullptr, &text, nullptr, nullptr)) + "\ntext=" +
+              orNull(text) + "\n";
+    gulvex_handleFree(h);
+    return report;
+}
+
 int usage() {
     std::fprintf(stderr,
                  "usage: e2e_call [--result FILE] [--set SETTING=VALUE]... [--query] [--input-first TITLE] [--cd DIR] probes\n"
@@ -138,25 +152,12 @@ int main(int argc, char **argv) {
     } else if (call == "cancelInputBox" && args.size() == 4) {
         // cancelInputBox TITLE MESSAGE DEFAULT FILE: the input box through a
         // handle, cancelled once FILE exists.
-        gulvex_handle *const h = gulvex_startInputBox(textArg(args[0]), textArg(args[1]), textArg(args[2]));
-        while (::access(args[3], F_OK) != 0 && !gulvex_handleReady(h)) ::usleep(20 * 1000);
-        report += std::string("readyBeforeCancel=") + (gulvex_handleReady(h) ? "1" : "0") + "\n";
-        gulvex_handleCancel(h);
-        char const *text = nullptr;
-        report += "result=" + std::to_string(gulvex_handleTake(h, nullptr, &text, nullptr, nullptr)) + "\ntext=" +
-                  orNull(text) + "\n";
-        gulvex_handleFree(h);
+        report += cancelOnceExists(gulvex_startInputBox(textArg(args[0]), textArg(args[1]), textArg(args[2])), args[3]);
     } else if (call == "cancelOpenFileDialog" && args.size() == 3) {
         // cancelOpenFileDialog TITLE PATH FILE: the open dialog through a
         // handle, cancelled once FILE exists.
-        gulvex_handle *const h = gulvex_startOpenFileDialog(textArg(args[0]), textArg(args[1]), 0, nullptr, nullptr, 0);
-        while (::access(args[2], F_OK) != 0 && !gulvex_handleReady(h)) ::usleep(20 * 1000);
-        report += std::string("readyBeforeCancel=") + (gulvex_handleReady(h) ? "1" : "0") + "\n";
-        gulvex_handleCancel(h);
-        char const *text = nullptr;
-        report += "result=" + std::to_string(gulvex_handleTake(h, nullptr, &text, nullptr, nullptr)) + "\ntext=" +
-                  orNull(text) + "\n";
-        gulvex_handleFree(h);
+        report += cancelOnceExists(
+            gulvex_startOpenFileDialog(textArg(args[0]), textArg(args[1]), 0, nullptr, nullptr, 0), args[2]);
     } else if (call == "beep" && args.empty()) {
         gulvex_beep();
         report += "result=done\n";

@@ -72,6 +72,19 @@ std::vector<EndCase> const kEndCases = {
     {"gone when its line runs", {"1\n"}, GULVEX_PROGRAM_FAILED, "was not found (status 127): ", true},
 };
 
+// The stand-ins' desktop without a display.
+testkit::Scenario withoutDisplay(StandIns &s) {
+    testkit::Scenario sc = standin_env::desktop(s);
+    sc.env["DISPLAY"] = std::nullopt;
+    return sc;
+}
+
+// Puts /dev/null on each of `fds`: no terminal there for a console prompt.
+void nullOn(std::initializer_list<int> fds) {
+    int const null = ::open("/dev/null", O_RDWR);
+    for (int fd : fds) ::dup2(null, fd);
+}
+
 }  // namespace
 
 // Every dialog that zenity shows reads the same ends: the message box (its
@@ -177,11 +190,8 @@ TEST(LastError, RefusedTextIsNamed) {
 // dialog and for a query; a query that finds one says Ok.
 TEST(LastError, NoBackendAndQueries) {
     StandIns s;
-    testkit::Scenario sc = standin_env::desktop(s);
-    sc.env["DISPLAY"] = std::nullopt;
-    testkit::Outcome const o = testkit::runScenario(sc, [&] {
-        int const null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, 0);
+    testkit::Outcome const o = testkit::runScenario(withoutDisplay(s), [&] {
+        nullOn({0});
         std::string out = gulvex_inputBox("T", "M", "D") ? "answer " : "none ";
         out += record() + "\n";
         gulvex_inputBox("gulvex_query", "M", "D");
@@ -503,12 +513,8 @@ TEST(LastError, NoBackendForEveryDialog) {
     };
     for (Case const &c : cases) {
         StandIns s;
-        testkit::Scenario sc = standin_env::desktop(s);
-        sc.env["DISPLAY"] = std::nullopt;
-        testkit::Outcome const o = testkit::runScenario(sc, [&] {
-            int const null = ::open("/dev/null", O_RDWR);
-            ::dup2(null, 0);
-            ::dup2(null, 1);
+        testkit::Outcome const o = testkit::runScenario(withoutDisplay(s), [&] {
+            nullOn({0, 1});
             c.call();
             return record();
         });
