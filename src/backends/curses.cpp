@@ -30,6 +30,15 @@ std::string windowStatusWritten(std::string const &statusFile) { return ";echo $
 std::string afterWindow(std::string const &answer, bool remove) {
     return ";t=$?;cat " + answer + " 2>/dev/null;" + (remove ? "rm -f " + answer + ";" : std::string()) + "exit $t";
 }
+// A shell prompt's line in a new terminal window: the prompt runs in a
+// subshell, whose status (0 once its answer is written) goes into the status
+// file.
+std::string promptInWindow(std::string const &terminalPrefix, std::string const &prompt, std::string const &answer,
+                           std::string const &statusFile, bool removeAnswer) {
+    return terminalPrefix + "'" + shellSq(kExclusive + std::string("(") + prompt + ");x=$?" +
+                                          windowStatusWritten(statusFile)) +
+           "'" + afterWindow(answer, removeAnswer);
+}
 
 
 bool isCurses(CursesProgram program) { return program == CursesProgram::Dialog || program == CursesProgram::Whiptail; }
@@ -373,8 +382,7 @@ std::string terminalWindowBox(Box const &box, std::string const &terminalPrefix,
              "answer=$(head -c 1;echo x);if [ \"$answer\" != x ];then echo 1;else echo 0;fi";
     }
     s += " >" + answerFile;
-    return terminalPrefix + "'" + shellSq(kExclusive + std::string("(") + s + ");x=$?" + windowStatusWritten(statusFile)) +
-           "'" + afterWindow(answerFile, true);
+    return promptInWindow(terminalPrefix, s, answerFile, statusFile, true);
 }
 
 // (-s in password mode only; the title line unless the console is forced).
@@ -394,8 +402,7 @@ std::string terminalWindowInput(input::Texts const &t, std::string const &termin
     s += "printf \"%s\\n\" " + shellQuoted(t.message) + ";IFS= read -r ";
     if (t.password()) s += "-s ";
     s += "-p \"(esc+enter to cancel): \" ANSWER && printf \"1%s\\n\" \"$ANSWER\" >" + answerFile;
-    return terminalPrefix + "'" + shellSq(kExclusive + std::string("(") + s + ");x=$?" + windowStatusWritten(statusFile)) +
-           "'" + afterWindow(answerFile, false);
+    return promptInWindow(terminalPrefix, s, answerFile, statusFile, false);
 }
 
 }  // namespace gvx
