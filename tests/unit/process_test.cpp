@@ -100,11 +100,14 @@ TEST(ProgramsStart, ABackgroundNotificationKeepsNoPipeOpen) {
 
 // A probe whose program could not be started because the caller had run out
 // of descriptors keeps no answer: once descriptors are free again, the next
-// call asks again and shows its dialog.
+// call asks again and shows its dialog.  The display is taken as graphic,
+// so that the starved call gets as far as the probes (a display check cut
+// short by the shortage would end it before them).
 TEST(ProgramsStart, AProbeThatFoundNoDescriptorIsAskedAgain) {
     StandIns s;
     s.add("zenity", {Reply{"3.44.0\n", 0, "", "--version", ""}, Reply{"typed\n", 0, "", "", ""}});
     Outcome const o = runScenario(desktop(s), [] {
+        gulvex_assumeGraphicDisplay = 1;
         std::vector<int> taken;
         for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
         if (errno != EMFILE) std::abort();
