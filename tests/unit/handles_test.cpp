@@ -85,6 +85,14 @@ bool gone(pid_t pid) {
     return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
 }
 
+// A program sent SIGKILL ends once it is next scheduled, which on a loaded
+// machine may come a moment after the call that sent it has returned.
+bool goneWithin2s(pid_t pid) {
+    for (int i = 0; i < 200; ++i, ::usleep(10 * 1000))
+        if (gone(pid)) return true;
+    return false;
+}
+
 pid_t pidIn(std::string const &file) {
     std::string const text = readFile(file);
     return text.empty() ? 0 : static_cast<pid_t>(std::stol(text));
@@ -227,9 +235,7 @@ TEST(Handles, CancelEndsTheProgramAndItsChildrenAndWipesTheAnswerFiles) {
             for (char const *name : {"program", "child", "orphan"}) {
                 pid_t const pid = pidIn(pids + "/" + name);
                 if (pid == 0 && std::string(name) == "orphan") continue;  // none in the caller's group
-                bool ended = false;
-                for (int i = 0; i < 200 && !(ended = gone(pid)); ++i) ::usleep(10 * 1000);
-                if (!ended) {
+                if (!goneWithin2s(pid)) {
                     r += std::string("; ") + name + " still runs";
                     ::kill(pid, SIGKILL);
                 }
@@ -374,7 +380,7 @@ TEST(Handles, CtrlCReachesTheProgramOfABlockingCallOnly) {
                     if (fileExists(pids + "/int")) r += "the program got the SIGINT; ";
                     gulvex_handleCancel(h);
                     r += "code " + std::to_string(gulvex_handleTake(h, nullptr, nullptr, nullptr, nullptr));
-                    if (!gone(pidIn(pids + "/program"))) r += "; the program still runs";
+                    if (!goneWithin2s(pidIn(pids + "/program"))) r += "; the program still runs";
                     gulvex_handleFree(h);
                 }
                 if (!interrupted) r += "; the caller got no SIGINT";
