@@ -406,6 +406,7 @@ TEST(PortalCalls, HandlesAnswerAndCancel) {
         sc.timeoutSeconds = 20;
         auto out = testkit::runScenario(sc, [&] {
             std::string const dialog = c.dialog;
+            auto const started = std::chrono::steady_clock::now();
             gulvex_handle *const h = dialog == "save"   ? gulvex_startSaveFileDialog("T", nullptr, 0, nullptr, nullptr)
                                      : dialog == "open" ? gulvex_startOpenFileDialog("T", nullptr, 0, nullptr, nullptr, 0)
                                                         : gulvex_startSelectFolderDialog("T", nullptr);
@@ -419,10 +420,13 @@ TEST(PortalCalls, HandlesAnswerAndCancel) {
                 gulvex_handleCancel(h);
                 pollfd one{gulvex_handleDescriptor(h), POLLIN, 0};
                 if (::poll(&one, 1, 3000) != 1) return r + "not ready after the cancel";
-                long const ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                    std::chrono::steady_clock::now() - start).count();
-                if (ms > 800) r += "ready only after " + std::to_string(ms) + " ms; ";
-                if (ms < 200) r += "closed at once, before the chooser can be up; ";
+                auto const ready = std::chrono::steady_clock::now();
+                auto const ms = [](auto span) {
+                    return std::chrono::duration_cast<std::chrono::milliseconds>(span).count();
+                };
+                if (ms(ready - start) > 800) r += "ready only after " + std::to_string(ms(ready - start)) + " ms; ";
+                // Measured from before the call, which the close may follow no sooner than 0.3 s.
+                if (ms(ready - started) < 300) r += "closed at once, before the chooser can be up; ";
             }
             char const *text = nullptr;
             int const code = gulvex_handleTake(h, nullptr, &text, nullptr, nullptr);
