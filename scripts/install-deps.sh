@@ -23,6 +23,8 @@ test_pkgs=(xvfb xauth xdotool x11-utils imagemagick zenity yad gxmessage python3
            dbus dbus-x11 python3-dbus libnet-dbus-perl sox gfortran default-jdk-headless
            valgrind fonts-dejavu-core clang python3-gi gir1.2-pango-1.0 openbox man-db locales
            busybox mksh posh)
+# xclip: the clipboard a path is pasted from into a chooser.
+test_pkgs+=(xclip)
 # strace: the tests that count the system calls of a long file answer.
 test_pkgs+=(strace)
 # The desktop's file chooser portal, its GTK and KDE choosers, the document

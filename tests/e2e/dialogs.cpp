@@ -52,6 +52,30 @@ bool drawn(Rect const &r) {
     return out.exitCode == 0 && !out.out.empty() && std::strtod(out.out.c_str(), nullptr) > 0.5;
 }
 
+std::string areaDigest(Rect const &r) {
+    RunResult const out = run({systemProgram("import"), "-window", "root", "-crop",
+                               std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) +
+                                   "+" + std::to_string(r.y),
+                               "-format", "%#", "info:"},
+                              Millis(10000));
+    return out.exitCode == 0 ? out.out : "";
+}
+
+bool waitSettled(Rect const &r, Millis still, Millis timeout) {
+    std::string last = areaDigest(r);
+    auto stillSince = Clock::now();
+    return waitUntil(
+        [&] {
+            std::string const now = areaDigest(r);
+            if (now.empty() || now != last) {
+                last = now;
+                stillSince = Clock::now();
+            }
+            return Clock::now() - stillSince >= still;
+        },
+        timeout, Millis(200));
+}
+
 }  // namespace e2e
 
 namespace e2e {

@@ -56,6 +56,15 @@ ShownDialog showAndAnswer(Session &session, XDriver &x, CallArgs const &args, Ca
 // dialog has drawn its face there, not only mapped its window.
 bool drawn(Rect const &r);
 
+// A digest of the pixels of the area of the screen; "" when none was taken.
+std::string areaDigest(Rect const &r);
+
+// Waits until the area has shown the same pixels for `still`, and false if
+// it is still changing at the deadline.  A dialog that fills a view step by
+// step (a folder tree walking down to a path) has ended once its view
+// settles; the area should hold no blinking caret.
+bool waitSettled(Rect const &r, Millis still, Millis timeout);
+
 }  // namespace e2e
 
 namespace e2e {

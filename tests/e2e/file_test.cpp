@@ -179,16 +179,6 @@ bool hasText(int x, int y, int w, int h) {
     return r.exitCode == 0 && !r.out.empty() && std::strtod(r.out.c_str(), nullptr) < 0.5;
 }
 
-// A digest of the pixels of the w x h area at x,y of the screen.
-std::string areaDigest(Rect const &r) {
-    RunResult const out = run({systemProgram("import"), "-window", "root", "-crop",
-                               std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) +
-                                   "+" + std::to_string(r.y),
-                               "-format", "%#", "info:"},
-                              Millis(10000));
-    return out.exitCode == 0 ? out.out : "";
-}
-
 // KDE's folder dialog fills its tree and its path entry after the window
 // comes up, walking down from the parent one level at a time, the path
 // entry following; Return before the walk has ended chooses a folder on the
@@ -199,20 +189,8 @@ void waitKdeFolderPath(XDriver &x, std::string const &window) {
     Rect const r = x.geometry(window);
     ASSERT_TRUE(waitUntil([&] { return hasText(r.x + 193, r.y + 524, 200, 14); }, Millis(10000), Millis(100)))
         << "the folder's path never showed";
-    Rect const entry{r.x + 190, r.y + 518, 600, 26};
-    std::string last = areaDigest(entry);
-    auto stillSince = Clock::now();
-    bool const still = waitUntil(
-        [&] {
-            std::string const now = areaDigest(entry);
-            if (now.empty() || now != last) {
-                last = now;
-                stillSince = Clock::now();
-            }
-            return Clock::now() - stillSince >= Millis(1500);
-        },
-        Millis(15000), Millis(200));
-    ASSERT_TRUE(still) << "the folder's path never stopped changing";
+    ASSERT_TRUE(waitSettled({r.x + 190, r.y + 518, 600, 26}, Millis(1500), Millis(15000)))
+        << "the folder's path never stopped changing";
 }
 
 struct DesktopCase : RealBackend {

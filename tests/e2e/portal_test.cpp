@@ -55,9 +55,13 @@ protected:
         x.keys(keys);
     }
     void typePath(std::string const &path) {
-        pauseThen({GetParam().name == "gtk" ? "ctrl+l" : "ctrl+a"});
+        bool const gtk = GetParam().name == "gtk";
+        pauseThen({gtk ? "ctrl+l" : "ctrl+a"});
         std::this_thread::sleep_for(Millis(300));
-        x.type(path, 20);
+        if (gtk)
+            x.type(path, 20);
+        else
+            x.paste(path);
         std::this_thread::sleep_for(Millis(300));
         x.keys({"Return"});
     }
@@ -89,18 +93,26 @@ TEST_P(PortalFiles, EveryDialogAnswers) {
             if (folder && !gtk) {
                 // KDE's folder chooser keeps the keyboard on a tree of the
                 // whole file system (or on OK, by version).  Below the tree,
-                // along the window's foot, is its location field, where
-                // Return moves the tree to the typed folder; OK is at the
-                // foot's right, before Cancel.
+                // along the window's foot, is its location field; as a path
+                // is entered there, the tree walks down to it one level at a
+                // time, and OK takes the folder the walk has reached.  So OK
+                // (at the foot's right, before Cancel) is pressed once the
+                // tree has left its first view and settled.
                 std::this_thread::sleep_for(Millis(800));
                 Rect const w = x.geometry(id);
+                Rect const tree{w.x + 190, w.y + 40, w.width - 230, w.height - 130};
+                std::string const first = areaDigest(tree);
                 x.click(w.x + w.width - 200, w.y + w.height - 63);
                 std::this_thread::sleep_for(Millis(300));
                 x.keys({"ctrl+a"});
-                x.type(c.typed, 20);
+                x.paste(c.typed);
                 std::this_thread::sleep_for(Millis(500));
                 x.keys({"Return"});
-                std::this_thread::sleep_for(Millis(800));
+                EXPECT_TRUE(waitUntil([&] { return areaDigest(tree) != first; }, Millis(10000), Millis(200)))
+                    << "the tree never moved";
+                // A level may take a while to list (/tmp is long) on a loaded machine.
+                EXPECT_TRUE(waitSettled(tree, Millis(3000), Millis(20000))) << "the tree never settled";
+                session->screenshot();  // what is answered
                 x.click(w.x + w.width - 140, w.y + w.height - 24);
             } else if (c.typed.empty())
                 pauseThen({"Return"});

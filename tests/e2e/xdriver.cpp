@@ -119,6 +119,16 @@ void XDriver::type(std::string const &text, int delayMs) {
     xdotool({"type", "--delay", std::to_string(delayMs), text}, Millis(30000));
 }
 
+void XDriver::paste(std::string const &text) {
+    clipboard_.reset();
+    clipboard_ = std::make_unique<Process>(Launch{
+        {"sh", "-c", "printf %s \"$1\" | exec xclip -quiet -selection clipboard -in", "sh", text}, {}, "", "", -1});
+    EXPECT_TRUE(waitUntil([&] { return run({"xclip", "-out", "-selection", "clipboard"}, Millis(5000)).out == text; },
+                          Millis(10000), Millis(100)))
+        << "the clipboard never held " << text;
+    keys({"ctrl+v"});
+}
+
 void XDriver::click(int x, int y) {
     // Not --sync: it waits for a pointer motion that never comes when the
     // pointer is already there.

@@ -7,6 +7,7 @@
 #include "process.hpp"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +50,11 @@ public:
     bool pressUntilGone(std::string const &name, std::vector<std::string> const &keys, int attempts = 4);
     // Types text letter by letter; Qt and xterm drop letters sent faster.
     void type(std::string const &text, int delayMs = 60);
+    // Puts `text` on the clipboard and pastes it with ctrl+V, as one edit:
+    // letters typed one by one can be lost on a loaded machine to a
+    // completion list that pops up between them (Qt's location fields).
+    // The clipboard is served until the next paste or the driver's end.
+    void paste(std::string const &text);
     void click(int x, int y);
     // Disconnects the window's client from the X server, as a window
     // manager does with a window that ignores being closed.
@@ -57,6 +63,9 @@ public:
     // The X windows below `window` (toolkits with a window per widget,
     // such as the Athena widgets of xmessage), in screen coordinates.
     std::vector<Rect> descendants(std::string const &window);
+
+private:
+    std::unique_ptr<Process> clipboard_;  // the owner of the pasted text
 };
 
 // Regular-expression text matching `text` literally.
