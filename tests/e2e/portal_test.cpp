@@ -54,7 +54,9 @@ protected:
         std::this_thread::sleep_for(Millis(800));
         x.keys(keys);
     }
-    void typePath(std::string const &path) {
+    // GTK's location field takes a path typed; KDE's gets it pasted, since
+    // its completion list, popping up between letters, can take some.
+    void enterPath(std::string const &path) {
         bool const gtk = GetParam().name == "gtk";
         pauseThen({gtk ? "ctrl+l" : "ctrl+a"});
         std::this_thread::sleep_for(Millis(300));
@@ -117,7 +119,7 @@ TEST_P(PortalFiles, EveryDialogAnswers) {
             } else if (c.typed.empty())
                 pauseThen({"Return"});
             else
-                typePath(c.typed);
+                enterPath(c.typed);
             if (folder && gtk) x.pressUntilGone(c.args[1], {"Return"});
         });
         ASSERT_TRUE(shown.shown) << c.name;
@@ -137,14 +139,14 @@ TEST_P(PortalFiles, TwoFilesChosen) {
     bool const gtk = GetParam().name == "gtk";
     auto chooseBoth = [&] {
         if (gtk) {
-            typePath(two + "/");
+            enterPath(two + "/");
             std::this_thread::sleep_for(Millis(800));
             x.keys({"ctrl+a"});
             std::this_thread::sleep_for(Millis(300));
             x.keys({"alt+o"});
         } else {
-            typePath(two + "/");
-            typePath("\"c.txt\" \"d.txt\"");
+            enterPath(two + "/");
+            enterPath("\"c.txt\" \"d.txt\"");
         }
     };
     std::string const both = two + "/c.txt|" + two + "/d.txt";
@@ -214,7 +216,7 @@ TEST_P(PortalFiles, TheToolAnswers) {
     std::optional<std::string> const window = x.waitWindow("Portal Tool", Millis(20000), [&] { return !tool.running(); });
     ASSERT_TRUE(window) << testkit::readFile(session->file("tool.err"));
     x.focus(*window);
-    typePath(root + "/a.txt");
+    enterPath(root + "/a.txt");
     ASSERT_TRUE(waitUntil([&] { return !tool.running(); }, Millis(20000), Millis(50)));
     EXPECT_EQ(testkit::readFile(out), root + "/a.txt\n") << testkit::readFile(session->file("tool.err"));
 }
@@ -285,7 +287,7 @@ protected:
         std::optional<std::string> const shown = x.waitWindow(window, Millis(20000), [&] { return !p.running(); });
         if (!shown) return "no window: " + testkit::readFile(session->file("sandbox.err"));
         x.focus(*shown);
-        typePath(path);
+        enterPath(path);
         if (!waitUntil([&] { return !p.running(); }, Millis(20000), Millis(50))) return "no end";
         return testkit::readFile(out);
     }
