@@ -43,21 +43,21 @@ ShownDialog showAndAnswer(Session &session, XDriver &x, CallArgs const &args, Ca
     return out;
 }
 
+RunResult importArea(Rect const &r, std::vector<std::string> const &rest) {
+    std::vector<std::string> argv = {systemProgram("import"), "-window", "root", "-crop",
+                                     std::to_string(r.width) + "x" + std::to_string(r.height) + "+" +
+                                         std::to_string(r.x) + "+" + std::to_string(r.y)};
+    argv.insert(argv.end(), rest.begin(), rest.end());
+    return run(argv, Millis(10000));
+}
+
 bool drawn(Rect const &r) {
-    RunResult const out = run({systemProgram("import"), "-window", "root", "-crop",
-                               std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) +
-                                   "+" + std::to_string(r.y),
-                               "-colorspace", "gray", "-format", "%[fx:mean]", "info:"},
-                              Millis(10000));
+    RunResult const out = importArea(r, {"-colorspace", "gray", "-format", "%[fx:mean]", "info:"});
     return out.exitCode == 0 && !out.out.empty() && std::strtod(out.out.c_str(), nullptr) > 0.5;
 }
 
 std::string areaDigest(Rect const &r) {
-    RunResult const out = run({systemProgram("import"), "-window", "root", "-crop",
-                               std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) +
-                                   "+" + std::to_string(r.y),
-                               "-format", "%#", "info:"},
-                              Millis(10000));
+    RunResult const out = importArea(r, {"-format", "%#", "info:"});
     return out.exitCode == 0 ? out.out : "";
 }
 

@@ -52,6 +52,10 @@ struct ShownDialog {
 ShownDialog showAndAnswer(Session &session, XDriver &x, CallArgs const &args, CallOptions const &options,
                           std::string const &window, std::function<void(std::string const &)> const &answer);
 
+// ImageMagick's import of the area of the screen, with `rest` after the
+// crop (a measure and "info:", or where the picture goes).
+RunResult importArea(Rect const &r, std::vector<std::string> const &rest);
+
 // True once the area of the screen is mostly light: a (light-themed)
 // dialog has drawn its face there, not only mapped its window.
 bool drawn(Rect const &r);

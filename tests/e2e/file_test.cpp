@@ -147,9 +147,7 @@ enum class Kind { Save, Open, Folder };
 
 // The colour of the pixel at x,y of the screen as "#RRGGBB".
 std::string pixel(int x, int y) {
-    RunResult const r = run({systemProgram("import"), "-window", "root", "-crop",
-                             "1x1+" + std::to_string(x) + "+" + std::to_string(y), "-depth", "8", "txt:-"},
-                            Millis(10000));
+    RunResult const r = importArea({x, y, 1, 1}, {"-depth", "8", "txt:-"});
     std::size_t const hash = r.out.rfind('#');
     return hash == std::string::npos ? "" : r.out.substr(hash, 7);
 }
@@ -171,11 +169,7 @@ void waitChosen(XDriver &x, std::string const &window, int row) {
 
 // True when the w x h area at x,y of the screen holds something dark: text.
 bool hasText(int x, int y, int w, int h) {
-    RunResult const r = run({systemProgram("import"), "-window", "root", "-crop",
-                             std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" +
-                                 std::to_string(y),
-                             "-colorspace", "gray", "-format", "%[fx:minima]", "info:"},
-                            Millis(10000));
+    RunResult const r = importArea({x, y, w, h}, {"-colorspace", "gray", "-format", "%[fx:minima]", "info:"});
     return r.exitCode == 0 && !r.out.empty() && std::strtod(r.out.c_str(), nullptr) < 0.5;
 }
 

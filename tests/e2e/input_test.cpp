@@ -358,11 +358,7 @@ struct XtermCase {
 // A picture of a region of the screen, and the number of pixels in which
 // two pictures differ (ImageMagick's compare; -1 when it cannot tell).
 void regionShot(Rect const &r, std::string const &path) {
-    RunResult const shot = run({systemProgram("import"), "-window", "root", "-crop",
-                                std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) +
-                                    "+" + std::to_string(r.y),
-                                "+repage", path},
-                               Millis(10000));
+    RunResult const shot = importArea(r, {"+repage", path});
     if (shot.exitCode != 0) ADD_FAILURE() << "region shot failed: " << shot.err;
 }
 
