@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -54,6 +55,21 @@ testkit::Scenario graphic(StandIns &s, std::string const &script = "") {
 }
 
 std::string ask() { return testkit::orNull(gulvex_inputBox("T", "M", "D")); }
+
+// Runs `body` in a caller that is killed (SIGKILL) once it has returned,
+// and gives what it returned, which it left in a file before it died.
+std::string recordOfAKilledCaller(StandIns &s, std::function<std::string()> const &body) {
+    testkit::Scenario sc = graphic(s);
+    sc.expectedSignal = SIGKILL;
+    std::string const record = s.file("record");
+    auto const o = testkit::runScenario(sc, [&] {
+        testkit::writeFile(record, body());
+        ::kill(::getpid(), SIGKILL);
+        return std::string("not killed");
+    });
+    EXPECT_EQ(o.value, "") << o.value;
+    return testkit::readFile(record);
+}
 
 // `n` answers, each followed by ";".
 std::string askTimes(int n) {
@@ -282,10 +298,7 @@ TEST(PrivateDirectory, DaemonClosesEveryDescriptorAboveTwo) {
 // new folder with a new watchdog, and clears the old one itself.
 TEST(PrivateDirectory, KilledWatchdogIsReplaced) {
     StandIns s;
-    testkit::Scenario sc = graphic(s);
-    sc.expectedSignal = SIGKILL;
-    std::string const record = s.file("record");
-    auto const o = testkit::runScenario(sc, [&] {
+    std::string const r = recordOfAKilledCaller(s, [] {
         std::string const first = ask();
         std::string const oldDir = dirOf(gvx::answerFile());
         pid_t const watchdog = watchdogPid();
@@ -293,13 +306,10 @@ TEST(PrivateDirectory, KilledWatchdogIsReplaced) {
         while (::kill(watchdog, 0) == 0) pause(10);
         std::string const answers = askTimes(2);
         std::string const dir = dirOf(gvx::answerFile());
-        testkit::writeFile(record, oldDir + "\n" + dir + "\n" + first + "|" + answers + "|" + currentFolder() + "|" +
-                                       (watchdogPid() > 0 ? "watched" : "unwatched"));
-        ::kill(::getpid(), SIGKILL);
-        return std::string("not killed");
+        return oldDir + "\n" + dir + "\n" + first + "|" + answers + "|" + currentFolder() + "|" +
+               (watchdogPid() > 0 ? "watched" : "unwatched");
     });
-    EXPECT_EQ(o.value, "") << o.value;
-    std::string const r = testkit::readFile(record);
+    ASSERT_EQ(std::count(r.begin(), r.end(), '\n'), 2) << r;
     std::string const oldDir = r.substr(0, r.find('\n'));
     std::string const rest = r.substr(oldDir.size() + 1);
     std::string const dir = rest.substr(0, rest.find('\n'));
@@ -604,19 +614,11 @@ TEST(PrivateDirectory, TheWatchdogOfACallerThatIgnoresOrReapsItsChildren) {
     for (Case const &c : cases) {
         SCOPED_TRACE(c.what);
         StandIns s;
-        testkit::Scenario sc = graphic(s);
-        sc.expectedSignal = SIGKILL;
-        std::string const record = s.file("record");
-        auto const o = testkit::runScenario(sc, [&] {
+        std::string const r = recordOfAKilledCaller(s, [&] {
             c.setUp();
             std::string const answers = askTimes(2);
-            testkit::writeFile(record, dirOf(gvx::answerFile()) + "\n" + answers + "|" +
-                                           (watchdogPid() > 0 ? "watched" : "unwatched"));
-            ::kill(::getpid(), SIGKILL);
-            return std::string("not killed");
+            return dirOf(gvx::answerFile()) + "\n" + answers + "|" + (watchdogPid() > 0 ? "watched" : "unwatched");
         });
-        EXPECT_EQ(o.value, "") << o.value;
-        std::string const r = testkit::readFile(record);
         std::string const dir = r.substr(0, r.find('\n'));
         EXPECT_EQ(r.substr(dir.size()), "\ntyped;typed;|watched");
         EXPECT_TRUE(goneWithin10s(dir)) << "the folder outlived its killed caller";
