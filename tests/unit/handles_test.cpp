@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace testkit;
@@ -249,6 +250,35 @@ TEST(Handles, CancelEndsTheProgramAndItsChildrenAndWipesTheAnswerFiles) {
             << c.name << (c.open ? " open" : "") << "\n" << o.describe() << o.output;
         EXPECT_FALSE(s.calls().empty()) << c.name;
     }
+}
+
+// A cancel outranks whatever the dialog's job ends with: this input box
+// waits in the call queue behind another thread's dialog and is cancelled
+// there, so that once its turn comes no program is started for it, which
+// the job by itself reads as a program that could not start.
+TEST(Handles, CancelOutranksWhatTheJobEndedWith) {
+    StandIns s;
+    s.add("zenity", {Reply{"3.44.0\n", 0, "", "--version", ""}, Reply{"", 0, "", "", kGatedZenity}});
+    std::string const gate = s.file("gate");
+    ::mkfifo(gate.c_str(), 0600);
+    Scenario sc = desktop(s);
+    sc.env["GATE"] = gate;
+    Outcome const o = runScenario(sc, [&] {
+        std::string first;
+        std::thread holder([&] { first = orNull(gulvex_inputBox("t1", "M", "x")); });
+        // The other thread's dialog is up, and holds the queue, once zenity has been asked for it.
+        for (int i = 0; i < 1000 && s.calls().size() < 2; ++i) ::usleep(10 * 1000);
+        gulvex_handle *const h = gulvex_startInputBox("T", "M", nullptr);
+        ::usleep(100 * 1000);
+        gulvex_handleCancel(h);
+        openGate(gate);
+        holder.join();
+        std::string const r = "first " + first + "; " + taken(h);
+        gulvex_handleFree(h);
+        return r;
+    });
+    EXPECT_EQ(o.value, "first t1; code " + std::to_string(GULVEX_CANCELLED) + " button 0 text (null) rgb 0,0,0")
+        << o.describe();
 }
 
 // No program at all: the input box asks on the terminal, and a cancel
